@@ -1,0 +1,90 @@
+#pragma once
+
+#include "probe/GpuProbe.h"
+#include "records/GameConfig.h"
+#include "records/GameEntry.h"
+#include "records/GpuInfo.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QMap>
+#include <QSet>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+
+// Where the window meets the machine's hardware description; the defaults are the real places.
+struct HostPaths
+{
+    QString drmDir = QStringLiteral("/sys/class/drm");
+    QStringList pciIdsFiles = pciIdsLocations();
+};
+
+// The tool's only window: GPU panel, game list, per-game settings, Refresh and Apply.
+// Handlers are connected as lambdas, so the class needs no meta-object code.
+class MainWindow : public QMainWindow
+{
+public:
+    explicit MainWindow(const HostPaths &host = HostPaths());
+    ~MainWindow() override;
+
+private:
+    // Layout (MainWindowLayout.cpp)
+    void buildUi();
+
+    // GPU panel (MainWindowGpu.cpp)
+    void setupGpuPanel();
+
+    // Game list and editing (MainWindowGames.cpp)
+    void loadGames();
+    const GameEntry *currentGame() const;
+    void updateGameSettings();
+    void showGameConfig();
+    QString frameCapText() const;
+    void onControlChanged();
+    void onItemChanged(QListWidgetItem *item);
+    void openAdvanced();
+    QString desiredLaunchOptions(const GameEntry &game) const;
+    void updatePendingSummary();
+
+    // Apply (MainWindowApply.cpp)
+    void apply();
+
+    HostPaths host;
+    QList<GpuInfo> gpus;
+    int compositingGpu = -1;
+    QList<GameEntry> games;
+    QMap<QString, GameConfig> configs;
+    QSet<QString> enabledGames;
+    QString gamescopePrefix;
+    QString lsfgDllPath;
+    bool lsfgAvailable = false;
+    int refreshHz = 0;
+    mutable QSettings settings;
+    bool updatingControls = false;
+
+    QLabel *gpuInfoLabel = nullptr;
+    QComboBox *renderGpuCombo = nullptr;
+    QListWidget *gameList = nullptr;
+    QGroupBox *settingsGroup = nullptr;
+    QCheckBox *upscaleCheck = nullptr;
+    QComboBox *renderResCombo = nullptr;
+    QComboBox *outputResCombo = nullptr;
+    QCheckBox *frameGenCheck = nullptr;
+    QComboBox *fgMethodCombo = nullptr;
+    QComboBox *holdBackCombo = nullptr;
+    QCheckBox *frameCapCheck = nullptr;
+    QPushButton *advancedButton = nullptr;
+    QLabel *noteLabel = nullptr;
+    QPushButton *refreshButton = nullptr;
+    QPushButton *applyButton = nullptr;
+    QLabel *statusLabel = nullptr;
+};

@@ -1,0 +1,142 @@
+#include "app/MainWindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QVBoxLayout>
+
+namespace {
+
+const QStringList resolutionPresets = {
+    QStringLiteral("3840x2160"), QStringLiteral("2560x1440"), QStringLiteral("1920x1080"),
+    QStringLiteral("1600x900"),  QStringLiteral("1280x720"),  QStringLiteral("960x540"),
+    QStringLiteral("854x480"),
+};
+
+// A "Label: [widget]" row whose widget takes the spare width.
+void addRow(QVBoxLayout *layout, const QString &label, QWidget *widget)
+{
+    auto *row = new QHBoxLayout;
+    row->addWidget(new QLabel(label), 0);
+    row->addWidget(widget, 1);
+    layout->addLayout(row);
+}
+
+template <typename W>
+W *named(W *widget, const char *name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+} // namespace
+
+void MainWindow::buildUi()
+{
+    auto *central = new QWidget;
+    auto *root = new QVBoxLayout(central);
+
+    auto *gpuBox = new QGroupBox(QStringLiteral("GPUs"));
+    auto *gpuLayout = new QVBoxLayout(gpuBox);
+    gpuInfoLabel = named(new QLabel, "gpuInfoLabel");
+    gpuInfoLabel->setWordWrap(true);
+    gpuLayout->addWidget(gpuInfoLabel);
+    renderGpuCombo = named(new QComboBox, "renderGpuCombo");
+    addRow(gpuLayout, QStringLiteral("Rendering GPU:"), renderGpuCombo);
+    root->addWidget(gpuBox, 0);
+
+    auto *splitter = new QSplitter;
+    gameList = named(new QListWidget, "gameList");
+    gameList->setIconSize(QSize(32, 32));
+    splitter->addWidget(gameList);
+
+    settingsGroup = named(new QGroupBox(QStringLiteral("Game settings")), "settingsGroup");
+    auto *settingsLayout = new QVBoxLayout(settingsGroup);
+    upscaleCheck = named(new QCheckBox(QStringLiteral("Upscaling (FSR)")), "upscaleCheck");
+    settingsLayout->addWidget(upscaleCheck);
+    renderResCombo = named(new QComboBox, "renderResCombo");
+    renderResCombo->setEditable(true);
+    renderResCombo->addItems(resolutionPresets);
+    addRow(settingsLayout, QStringLiteral("Render resolution:"), renderResCombo);
+    outputResCombo = named(new QComboBox, "outputResCombo");
+    outputResCombo->setEditable(true);
+    outputResCombo->addItems(resolutionPresets);
+    addRow(settingsLayout, QStringLiteral("Output resolution:"), outputResCombo);
+    frameGenCheck = named(new QCheckBox(QStringLiteral("Frame generation")), "frameGenCheck");
+    settingsLayout->addWidget(frameGenCheck);
+    fgMethodCombo = named(new QComboBox, "fgMethodCombo");
+    fgMethodCombo->addItems({QStringLiteral("MCFI (built-in)"), QStringLiteral("LSFG (Lossless Scaling)")});
+    addRow(settingsLayout, QStringLiteral("Method:"), fgMethodCombo);
+    holdBackCombo = named(new QComboBox, "holdBackCombo");
+    holdBackCombo->addItems({QStringLiteral("1 frame (low latency)"),
+                             QStringLiteral("2 frames (smoother when fps dips below ~30, +1 frame latency)")});
+    addRow(settingsLayout, QStringLiteral("Hold-back:"), holdBackCombo);
+    frameCapCheck = named(new QCheckBox, "frameCapCheck");
+    frameCapCheck->setToolTip(QStringLiteral(
+        "Frame generation interpolates between the frames the game produces, so it works best when those "
+        "arrive at a steady rate. Capping the game below your display's refresh rate is the biggest "
+        "smoothness improvement available, and for games with no frame rate limit of their own it is the "
+        "only way to get one. The cost is slightly more input delay. Use the gear button to set an exact "
+        "value."));
+    settingsLayout->addWidget(frameCapCheck);
+    noteLabel = named(new QLabel, "noteLabel");
+    noteLabel->setWordWrap(true);
+    noteLabel->setTextFormat(Qt::PlainText); // the line holds paths and names from outside
+    noteLabel->setStyleSheet(QStringLiteral("color: gray; font-size: 8pt;"));
+    settingsLayout->addWidget(noteLabel);
+    settingsLayout->addStretch(0);
+    auto *advancedRow = new QHBoxLayout;
+    advancedRow->addStretch(0);
+    advancedButton = named(new QPushButton(QStringLiteral("Advanced\u2026")), "advancedButton");
+    advancedButton->setIcon(QIcon::fromTheme(QStringLiteral("preferences-system")));
+    advancedButton->setToolTip(QStringLiteral("Advanced settings for this game: exact frame rate cap, frame "
+                                              "generation internals, and the in-game overlay."));
+    advancedRow->addWidget(advancedButton);
+    settingsLayout->addLayout(advancedRow);
+    splitter->addWidget(settingsGroup);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    root->addWidget(splitter, 1);
+
+    auto *bottomRow = new QHBoxLayout;
+    statusLabel = named(new QLabel, "statusLabel");
+    bottomRow->addWidget(statusLabel, 1);
+    refreshButton = named(new QPushButton(QStringLiteral("&Refresh")), "refreshButton");
+    refreshButton->setToolTip(
+        QStringLiteral("Re-scan installed Steam games (e.g. after installing one). Keeps unsaved changes."));
+    bottomRow->addWidget(refreshButton, 0);
+    applyButton = named(new QPushButton(QStringLiteral("&Apply")), "applyButton");
+    bottomRow->addWidget(applyButton, 0);
+    root->addLayout(bottomRow, 0);
+
+    if (!lsfgAvailable) {
+        auto *model = qobject_cast<QStandardItemModel *>(fgMethodCombo->model());
+        if (QStandardItem *lsfg = model ? model->item(1) : nullptr) {
+            lsfg->setFlags(lsfg->flags() & ~Qt::ItemIsEnabled);
+            lsfg->setToolTip(QStringLiteral(
+                "Lossless Scaling not found. Install it on Steam to enable LSFG frame generation."));
+        }
+    }
+
+    setCentralWidget(central);
+
+    connect(gameList, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) { onItemChanged(item); });
+    connect(gameList, &QListWidget::currentRowChanged, this, [this] { updateGameSettings(); });
+    connect(applyButton, &QPushButton::clicked, this, [this] { apply(); });
+    connect(refreshButton, &QPushButton::clicked, this, [this] { loadGames(); });
+    connect(renderGpuCombo, &QComboBox::currentIndexChanged, this, [this] { updatePendingSummary(); });
+    connect(advancedButton, &QPushButton::clicked, this, [this] { openAdvanced(); });
+    for (QCheckBox *check : {upscaleCheck, frameGenCheck, frameCapCheck})
+        connect(check, &QCheckBox::toggled, this, [this] { onControlChanged(); });
+    for (QComboBox *combo : {renderResCombo, outputResCombo})
+        connect(combo, &QComboBox::currentTextChanged, this, [this] { onControlChanged(); });
+    connect(holdBackCombo, &QComboBox::currentIndexChanged, this, [this] { onControlChanged(); });
+    connect(fgMethodCombo, &QComboBox::currentIndexChanged, this, [this] { onControlChanged(); });
+}

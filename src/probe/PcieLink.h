@@ -1,0 +1,11 @@
+#pragma once
+
+#include "records/GpuInfo.h"
+
+#include <QString>
+
+// GB/s of one lane for a link-speed text such as "16.0 GT/s PCIe"; 0.0 when not recognised.
+double pcieLaneBandwidth(const QString &linkSpeed);
+
+// One line such as "PCIe x16 @ 16.0 GT/s (~31.50 GB/s)", or "link unknown".
+QString pcieLinkText(const GpuInfo &gpu);

@@ -1,0 +1,22 @@
+#pragma once
+
+// One game's choices for running it inside the gamescope compositor.
+// The field names double as the keys of the settings store.
+struct GameConfig
+{
+    bool upscaling = true; // FSR from renderW x renderH to outputW x outputH
+    int renderW = 1280;
+    int renderH = 720;
+    int outputW = 1920;
+    int outputH = 1080;
+    bool framegen = true;
+    int fgbackend = 0; // 0 = MCFI (built-in), 1 = LSFG (needs Lossless Scaling)
+    int holdback = 1;  // frames held back by frame generation
+    bool framecap = true;
+    int caphz = 0;          // below 1 means automatic: 75 % of the refresh rate
+    bool renderres = true;  // interpolate at render resolution
+    int pacing = 0;         // presenter pacing times ten: 0 off, 22 balanced, 14 aggressive
+    bool debugoverlay = false;
+
+    bool operator==(const GameConfig &) const = default;
+};

@@ -1,0 +1,225 @@
+#include "support/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+QTemporaryDir *processHome = nullptr;
+
+} // namespace
+
+TestEnvironment::TestEnvironment()
+{
+    processHome = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/tarvik-test-home-XXXXXX"));
+    if (!processHome->isValid())
+        qFatal("cannot create a temporary HOME");
+    qputenv("HOME", QFile::encodeName(processHome->path()));
+    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "TARVIKSURGE_GAMESCOPE_PREFIX"})
+        qunsetenv(name);
+    // Font caches are the platform's business, not the tool's: keep them out of HOME.
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(QDir::tempPath() + QStringLiteral("/tarvik-test-cache")));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+TestEnvironment::~TestEnvironment()
+{
+    delete processHome;
+    processHome = nullptr;
+}
+
+QString testHome()
+{
+    return processHome ? processHome->path() : QString();
+}
+
+void resetHome()
+{
+    {
+        QSettings settings(QStringLiteral("TarvikSurge"), QStringLiteral("TarvikSurge"));
+        settings.clear();
+        settings.sync();
+    }
+    const QString home = testHome();
+    if (home.isEmpty() || QDir::homePath() != home)
+        qFatal("HOME is not the test's temporary directory");
+    QDir dir(home);
+    const auto entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &info : entries) {
+        if (info.isDir() && !info.isSymLink())
+            QDir(info.filePath()).removeRecursively();
+        else
+            QFile::remove(info.filePath());
+    }
+}
+
+ScopedEnv::ScopedEnv(const char *name, const std::optional<QByteArray> &value) : name(name)
+{
+    if (qEnvironmentVariableIsSet(name))
+        saved = qgetenv(name);
+    if (value)
+        qputenv(name, *value);
+    else
+        qunsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv()
+{
+    if (saved)
+        qputenv(name.constData(), *saved);
+    else
+        qunsetenv(name.constData());
+}
+
+bool writeTree(const QString &root, const TreeEntries &entries)
+{
+    for (const auto &[relative, node] : entries) {
+        const QString path = root + QLatin1Char('/') + relative;
+        if (relative.endsWith(QLatin1Char('/'))) {
+            if (!QDir().mkpath(path)) {
+                qWarning("cannot create directory %s", qPrintable(path));
+                return false;
+            }
+            continue;
+        }
+        const QFileInfo info(path);
+        if (!QDir().mkpath(info.absolutePath())) {
+            qWarning("cannot create directory %s", qPrintable(info.absolutePath()));
+            return false;
+        }
+        if (const Link *link = std::get_if<Link>(&node.value)) {
+            QFile::remove(path);
+            if (!QFile::link(link->target, path)) {
+                qWarning("cannot link %s -> %s", qPrintable(path), qPrintable(link->target));
+                return false;
+            }
+            continue;
+        }
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            qWarning("cannot write %s", qPrintable(path));
+            return false;
+        }
+        const QByteArray &bytes = std::get<QByteArray>(node.value);
+        if (file.write(bytes) != bytes.size()) {
+            qWarning("short write to %s", qPrintable(path));
+            return false;
+        }
+    }
+    return true;
+}
+
+QString writeFakeProgram(const QString &dir, const QString &name, const QByteArray &body)
+{
+    QDir().mkpath(dir);
+    const QString path = dir + QLatin1Char('/') + name;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    file.write("#!/bin/sh\n" + body + "\n");
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                        QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    return path;
+}
+
+ScopedPath::ScopedPath(const QString &dir, bool replace)
+    : env("PATH", QFile::encodeName(replace ? dir : dir + QLatin1Char(':') + qEnvironmentVariable("PATH")))
+{
+}
+
+QString localConfigText(const QList<FixtureGame> &games)
+{
+    QString text = QStringLiteral("\"UserLocalConfigStore\"\n{\n"
+                                  "\t\"Software\"\n\t{\n"
+                                  "\t\t\"Valve\"\n\t\t{\n"
+                                  "\t\t\t\"Steam\"\n\t\t\t{\n"
+                                  "\t\t\t\t\"apps\"\n\t\t\t\t{\n");
+    for (const FixtureGame &game : games) {
+        text += QStringLiteral("\t\t\t\t\t\"%1\"\n\t\t\t\t\t{\n").arg(game.appId);
+        text += QStringLiteral("\t\t\t\t\t\t\"LastPlayed\"\t\t\"1733000000\"\n");
+        if (game.launchOptions)
+            text += QStringLiteral("\t\t\t\t\t\t\"LaunchOptions\"\t\t\"") + *game.launchOptions +
+                    QStringLiteral("\"\n");
+        text += QStringLiteral("\t\t\t\t\t\t\"Playtime\"\t\t\"42\"\n\t\t\t\t\t}\n");
+    }
+    text += QStringLiteral("\t\t\t\t}\n\t\t\t}\n\t\t}\n\t}\n}\n");
+    return text;
+}
+
+QString writeSteamFixture(const QString &home, const QList<FixtureGame> &games)
+{
+    const QString steam = QStringLiteral(".local/share/Steam/");
+    TreeEntries entries{{steam + QStringLiteral("steamapps/common/"), ""}};
+    for (const FixtureGame &game : games) {
+        const QString manifest = QStringLiteral("\"AppState\"\n{\n\t\"appid\"\t\t\"%1\"\n\t\"name\"\t\t\"%2\"\n"
+                                                "\t\"installdir\"\t\t\"%2\"\n\t\"StateFlags\"\t\t\"4\"\n}\n")
+                                     .arg(game.appId, game.name);
+        entries.append({steam + QStringLiteral("steamapps/appmanifest_%1.acf").arg(game.appId), manifest});
+    }
+    const QString config = steam + QStringLiteral("userdata/12345678/config/localconfig.vdf");
+    entries.append({config, localConfigText(games)});
+    if (!writeTree(home, entries))
+        return {};
+    return QFileInfo(home + QLatin1Char('/') + config).canonicalFilePath();
+}
+
+void answerBoxes(const QList<QMessageBox::StandardButton> &buttons, QList<SeenBox> *seen)
+{
+    auto *timer = new QTimer(qApp);
+    auto pending = std::make_shared<QList<QMessageBox::StandardButton>>(buttons);
+    auto answered = std::make_shared<QPointer<QMessageBox>>();
+    auto polls = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [=] {
+        if (++*polls > 30000 / 20) { // a box that never came: give up rather than hang the test
+            qWarning("answerBoxes: %lld box(es) never appeared", static_cast<long long>(pending->size()));
+            timer->deleteLater();
+            return;
+        }
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || box == answered->data())
+            return;
+        if (seen)
+            seen->append({box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
+        const QMessageBox::StandardButton button = pending->takeFirst();
+        *answered = box;
+        if (QAbstractButton *b = box->button(button))
+            b->click();
+        else
+            box->reject(); // the wanted button is missing: close the box as Escape would
+        if (pending->isEmpty())
+            timer->deleteLater();
+    });
+    timer->start(20);
+}
+
+QWidgetList visibleTopLevelWidgets()
+{
+    QWidgetList visible;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isVisible())
+            visible.append(w);
+    }
+    return visible;
+}
+
+QByteArray readFileBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = file.readAll();
+    if (bytes.isNull())
+        bytes = QByteArray("");
+    return bytes;
+}

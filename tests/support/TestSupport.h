@@ -1,0 +1,132 @@
+#pragma once
+
+// Shared helpers for the test executables: a private HOME, fixture trees with real symbolic links,
+// fake programs on PATH, a fixture Steam installation, and answering modal message boxes.
+
+#include <QApplication>
+#include <QByteArray>
+#include <QList>
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+#include <QtTest>
+
+#include <optional>
+#include <utility>
+#include <variant>
+
+// Sets up the process before the application object exists: HOME points into a fresh temporary
+// directory (so QSettings, the prefix file and the Steam paths all land there), the XDG variables
+// that would lead elsewhere are cleared, and the offscreen platform is used unless told otherwise.
+class TestEnvironment
+{
+public:
+    TestEnvironment();
+    ~TestEnvironment();
+    TestEnvironment(const TestEnvironment &) = delete;
+    TestEnvironment &operator=(const TestEnvironment &) = delete;
+};
+
+#define TARVIK_TEST_MAIN(TestObject)                                                                         \
+    int main(int argc, char **argv)                                                                          \
+    {                                                                                                        \
+        TestEnvironment environment;                                                                         \
+        QApplication app(argc, argv);                                                                        \
+        TestObject tc;                                                                                       \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
+        return QTest::qExec(&tc, argc, argv);                                                                \
+    }
+
+// The temporary HOME of this test process.
+QString testHome();
+
+// Empties HOME and the settings store, so the next case starts from nothing.
+void resetHome();
+
+// Sets (or, with std::nullopt, unsets) an environment variable for one scope.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char *name, const std::optional<QByteArray> &value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+private:
+    QByteArray name;
+    std::optional<QByteArray> saved;
+};
+
+// A symbolic link in a fixture tree, pointing at `target` (relative or absolute, as written).
+struct Link
+{
+    QString target;
+};
+
+// A file's bytes or a symbolic link. A path that ends in '/' makes a directory.
+struct TreeNode
+{
+    TreeNode(const char *text) : value(QByteArray(text)) {}
+    TreeNode(const QByteArray &bytes) : value(bytes) {}
+    TreeNode(const QString &text) : value(text.toUtf8()) {}
+    TreeNode(const Link &link) : value(link) {}
+    std::variant<QByteArray, Link> value;
+};
+
+using TreeEntries = QList<std::pair<QString, TreeNode>>;
+
+// Writes the entries below root, creating parent directories. False (with a warning) on any failure.
+bool writeTree(const QString &root, const TreeEntries &entries);
+
+// Writes an executable shell script `dir/name` whose body follows "#!/bin/sh"; returns its path.
+QString writeFakeProgram(const QString &dir, const QString &name, const QByteArray &body);
+
+// Puts dir in front of PATH (or, with replace, makes it the whole PATH) for one scope.
+class ScopedPath
+{
+public:
+    explicit ScopedPath(const QString &dir, bool replace = false);
+
+private:
+    ScopedEnv env;
+};
+
+// One game of a fixture Steam installation. launchOptions is stored exactly as given, in the
+// escaped form Steam keeps on disk; without launch options the app block has no such key.
+struct FixtureGame
+{
+    QString appId;
+    QString name;
+    std::optional<QString> launchOptions;
+};
+
+// A localconfig.vdf in Steam's own layout (UserLocalConfigStore > Software > Valve > Steam > apps)
+// with one block per game.
+QString localConfigText(const QList<FixtureGame> &games);
+
+// Writes a Steam installation below home: ~/.local/share/Steam with steamapps, one appmanifest per
+// game, and userdata/12345678/config/localconfig.vdf. Returns that file's path (empty on failure).
+QString writeSteamFixture(const QString &home, const QList<FixtureGame> &games);
+
+// What a message box showed before it was answered.
+struct SeenBox
+{
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+};
+
+// Answers the next modal message boxes, in order, by clicking the given buttons; each box's look is
+// appended to *seen. The boxes' own exec() runs the event loop that fires the polling timer.
+void answerBoxes(const QList<QMessageBox::StandardButton> &buttons, QList<SeenBox> *seen = nullptr);
+inline void answerNextBox(QMessageBox::StandardButton button, QList<SeenBox> *seen = nullptr)
+{
+    answerBoxes({button}, seen);
+}
+
+// Top-level widgets that are still visible (a test should leave none behind).
+QWidgetList visibleTopLevelWidgets();
+
+// Bytes of a file, or a null QByteArray when it cannot be read.
+QByteArray readFileBytes(const QString &path);

@@ -1,0 +1,218 @@
+#include "app/MainWindow.h"
+#include "support/TestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QStandardItemModel>
+
+namespace {
+
+QString widgetText(QWidget *w)
+{
+    if (auto *b = qobject_cast<QAbstractButton *>(w))
+        return b->text();
+    if (auto *l = qobject_cast<QLabel *>(w))
+        return l->text();
+    if (auto *g = qobject_cast<QGroupBox *>(w))
+        return g->title();
+    return {};
+}
+
+QStringList comboItems(QComboBox *combo)
+{
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    return items;
+}
+
+const QStringList presets = {"3840x2160", "2560x1440", "1920x1080", "1600x900",
+                             "1280x720",  "960x540",   "854x480"};
+
+} // namespace
+
+class TestLayout : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { resetHome(); }
+    void cleanup() { QCOMPARE(visibleTopLevelWidgets(), QWidgetList()); }
+
+    void titleAndSize()
+    {
+        MainWindow window;
+        QCOMPARE(window.windowTitle(), QStringLiteral("TarvikSurge"));
+        QCOMPARE(window.size(), QSize(900, 620));
+    }
+
+    void widgets_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("toolTip");
+        QTest::newRow("gpuInfoLabel") << "gpuInfoLabel" << "QLabel" << "" << "";
+        QTest::newRow("renderGpuCombo") << "renderGpuCombo" << "QComboBox" << "" << "";
+        QTest::newRow("gameList") << "gameList" << "QListWidget" << "" << "";
+        QTest::newRow("settingsGroup") << "settingsGroup" << "QGroupBox" << "Game settings" << "";
+        QTest::newRow("upscaleCheck") << "upscaleCheck" << "QCheckBox" << "Upscaling (FSR)" << "";
+        QTest::newRow("renderResCombo") << "renderResCombo" << "QComboBox" << "" << "";
+        QTest::newRow("outputResCombo") << "outputResCombo" << "QComboBox" << "" << "";
+        QTest::newRow("frameGenCheck") << "frameGenCheck" << "QCheckBox" << "Frame generation" << "";
+        QTest::newRow("fgMethodCombo") << "fgMethodCombo" << "QComboBox" << "" << "";
+        QTest::newRow("holdBackCombo") << "holdBackCombo" << "QComboBox" << "" << "";
+        QTest::newRow("frameCapCheck")
+            << "frameCapCheck" << "QCheckBox" << ""
+            << "Frame generation interpolates between the frames the game produces, so it works best when "
+               "those arrive at a steady rate. Capping the game below your display's refresh rate is the "
+               "biggest smoothness improvement available, and for games with no frame rate limit of their "
+               "own it is the only way to get one. The cost is slightly more input delay. Use the gear "
+               "button to set an exact value.";
+        QTest::newRow("advancedButton") << "advancedButton" << "QPushButton" << "Advanced\u2026"
+                                        << "Advanced settings for this game: exact frame rate cap, frame "
+                                           "generation internals, and the in-game overlay.";
+        QTest::newRow("noteLabel") << "noteLabel" << "QLabel" << "" << "";
+        QTest::newRow("refreshButton")
+            << "refreshButton" << "QPushButton" << "&Refresh"
+            << "Re-scan installed Steam games (e.g. after installing one). Keeps unsaved changes.";
+        QTest::newRow("applyButton") << "applyButton" << "QPushButton" << "&Apply" << "";
+        QTest::newRow("statusLabel") << "statusLabel" << "QLabel" << "" << "";
+    }
+
+    void widgets()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, className);
+        QFETCH(QString, text);
+        QFETCH(QString, toolTip);
+        MainWindow window;
+        const auto found = window.findChildren<QWidget *>(name);
+        QCOMPARE(found.size(), 1);
+        QWidget *w = found.first();
+        QCOMPARE(QString::fromLatin1(w->metaObject()->className()), className);
+        if (!name.endsWith(QLatin1String("Label")) || name == QLatin1String("noteLabel") ||
+            name == QLatin1String("statusLabel"))
+            QCOMPARE(widgetText(w), text);
+        QCOMPARE(w->toolTip(), toolTip);
+    }
+
+    void choiceLists_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("editable");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("render resolution") << "renderResCombo" << true << presets;
+        QTest::newRow("output resolution") << "outputResCombo" << true << presets;
+        QTest::newRow("method") << "fgMethodCombo" << false
+                                << QStringList{"MCFI (built-in)", "LSFG (Lossless Scaling)"};
+        QTest::newRow("hold-back")
+            << "holdBackCombo" << false
+            << QStringList{"1 frame (low latency)", "2 frames (smoother when fps dips below ~30, +1 frame latency)"};
+        QTest::newRow("rendering GPU, before the probe") << "renderGpuCombo" << false << QStringList{};
+    }
+
+    void choiceLists()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, editable);
+        QFETCH(QStringList, items);
+        MainWindow window;
+        auto *combo = window.findChild<QComboBox *>(name);
+        QVERIFY(combo);
+        QCOMPARE(combo->isEditable(), editable);
+        QCOMPARE(comboItems(combo), items);
+        for (int i = 0; i < combo->count(); ++i) {
+            QVERIFY(combo->itemIcon(i).isNull());
+            QVERIFY(!combo->itemData(i).isValid());
+        }
+    }
+
+    void styleAndFormat()
+    {
+        MainWindow window;
+        auto *note = window.findChild<QLabel *>("noteLabel");
+        QCOMPARE(note->styleSheet(), QStringLiteral("color: gray; font-size: 8pt;"));
+        QVERIFY(note->wordWrap());
+        QCOMPARE(note->textFormat(), Qt::PlainText);
+        QVERIFY(window.findChild<QLabel *>("gpuInfoLabel")->wordWrap());
+        QCOMPARE(window.findChild<QListWidget *>("gameList")->iconSize(), QSize(32, 32));
+    }
+
+    void resolutionBoxesAcceptFreeText()
+    {
+        MainWindow window;
+        auto *combo = window.findChild<QComboBox *>("outputResCombo");
+        QVERIFY(!combo->validator());
+        combo->setEditText(QStringLiteral("3440x1440"));
+        QCOMPARE(combo->currentText(), QStringLiteral("3440x1440"));
+    }
+
+    void lsfgItemDisabledWithoutLosslessScaling()
+    {
+        MainWindow window; // the test HOME has no Steam, so no Lossless Scaling
+        auto *combo = window.findChild<QComboBox *>("fgMethodCombo");
+        auto *model = qobject_cast<QStandardItemModel *>(combo->model());
+        QVERIFY(model);
+        QVERIFY(model->item(0)->isEnabled());
+        QVERIFY(!model->item(1)->isEnabled());
+        QCOMPARE(model->item(1)->toolTip(),
+                 QStringLiteral("Lossless Scaling not found. Install it on Steam to enable LSFG frame generation."));
+        QVERIFY(model->item(0)->toolTip().isEmpty());
+    }
+
+    void mnemonics_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        QTest::newRow("Alt+R refreshes") << "refreshButton" << int(Qt::Key_R);
+        QTest::newRow("Alt+A applies") << "applyButton" << int(Qt::Key_A);
+    }
+
+    void mnemonics()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *target = window.findChild<QPushButton *>(button);
+        target->setEnabled(true);
+        QSignalSpy clicked(target, &QPushButton::clicked);
+        QTest::keyClick(&window, Qt::Key(key), Qt::AltModifier);
+        QTRY_COMPARE(clicked.size(), 1);
+        window.close();
+    }
+
+    // QSplitter turns the stretch factors into its panes' horizontal stretch; a wider window widens both.
+    void splitterStretchIsThreeToTwo()
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *list = window.findChild<QListWidget *>("gameList");
+        auto *group = window.findChild<QGroupBox *>("settingsGroup");
+        auto *splitter = qobject_cast<QSplitter *>(list->parentWidget());
+        QVERIFY(splitter);
+        QCOMPARE(splitter->orientation(), Qt::Horizontal);
+        QCOMPARE(splitter->indexOf(list), 0);
+        QCOMPARE(splitter->indexOf(group), 1);
+        QCOMPARE(list->sizePolicy().horizontalStretch(), 3);
+        QCOMPARE(group->sizePolicy().horizontalStretch(), 2);
+        const int listBefore = list->width();
+        const int groupBefore = group->width();
+        window.resize(window.width() + 500, window.height());
+        QTRY_VERIFY(list->width() > listBefore);
+        QVERIFY(group->width() > groupBefore);
+        window.close();
+    }
+};
+
+TARVIK_TEST_MAIN(TestLayout)
+#include "tst_layout.moc"
