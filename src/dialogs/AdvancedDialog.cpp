@@ -1,0 +1,139 @@
+#include "dialogs/AdvancedDialog.h"
+
+#include "config/LaunchOptionsCodec.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+
+// Small grey explanatory text under a group of controls.
+QLabel *makeHelpLabel(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: gray; font-size: 8pt;"));
+    return label;
+}
+
+template <typename W>
+W *named(W *widget, const char *name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+} // namespace
+
+AdvancedDialog::AdvancedDialog(const GameConfig &config, int refreshHz, QWidget *parent)
+    : QDialog(parent), edited(config), refreshHz(refreshHz)
+{
+    setWindowTitle(QStringLiteral("Advanced settings"));
+    setMinimumWidth(480);
+    auto *root = new QVBoxLayout(this);
+
+    auto *capBox = new QGroupBox(QStringLiteral("Frame rate cap"));
+    auto *capLayout = new QVBoxLayout(capBox);
+    limitCheck = named(new QCheckBox(QStringLiteral("Limit the game's frame rate")), "limitCheck");
+    limitCheck->setChecked(config.framecap);
+    capLayout->addWidget(limitCheck);
+    autoCheck =
+        named(new QCheckBox(QStringLiteral("Automatic (75% of the display refresh rate)")), "autoCheck");
+    autoCheck->setChecked(config.caphz < 1);
+    capLayout->addWidget(autoCheck);
+    auto *capRow = new QHBoxLayout;
+    capRow->addWidget(new QLabel(QStringLiteral("Cap at:")));
+    capSpin = named(new QSpinBox, "capSpin");
+    capSpin->setRange(20, 480);
+    capSpin->setSuffix(QStringLiteral(" fps"));
+    capSpin->setValue(config.caphz >= 1 ? config.caphz : LaunchOptionsCodec::autoFrameCap(refreshHz));
+    capRow->addWidget(capSpin);
+    capRow->addStretch();
+    capLayout->addLayout(capRow);
+    const QString detected =
+        refreshHz < 1 ? QStringLiteral("unknown, assuming 60") : QString::number(refreshHz);
+    capLayout->addWidget(makeHelpLabel(
+        QStringLiteral("A steady base frame rate is what frame generation interpolates from, so capping the "
+                       "game is the single biggest smoothness improvement available, and it is the only "
+                       "limiter for games that have none of their own. It costs a little input delay, "
+                       "because a lower base rate means each frame is held slightly longer. Detected "
+                       "refresh rate: %1 Hz.")
+            .arg(detected)));
+    root->addWidget(capBox);
+
+    auto *fgBox = new QGroupBox(QStringLiteral("Frame generation"));
+    auto *fgLayout = new QVBoxLayout(fgBox);
+    renderResCheck =
+        named(new QCheckBox(QStringLiteral("Interpolate before upscaling (recommended)")), "renderResCheck");
+    renderResCheck->setChecked(config.renderres);
+    renderResCheck->setToolTip(
+        QStringLiteral("Generate frames at the game's render resolution instead of the output resolution. "
+                       "Roughly halves the cost of frame generation. Needs a compositor built with LSFG "
+                       "support."));
+    fgLayout->addWidget(renderResCheck);
+    auto *pacingRow = new QHBoxLayout;
+    pacingRow->addWidget(new QLabel(QStringLiteral("Presenter pacing:")));
+    pacingCombo = named(new QComboBox, "pacingCombo");
+    pacingCombo->addItem(QStringLiteral("Off (recommended)"), 0);
+    pacingCombo->addItem(QStringLiteral("Balanced"), 22);
+    pacingCombo->addItem(QStringLiteral("Aggressive"), 14);
+    const int pacingIndex = pacingCombo->findData(config.pacing, Qt::UserRole, Qt::MatchExactly);
+    pacingCombo->setCurrentIndex(pacingIndex >= 0 ? pacingIndex : 0);
+    pacingRow->addWidget(pacingCombo, 1);
+    fgLayout->addLayout(pacingRow);
+    fgLayout->addWidget(makeHelpLabel(
+        QStringLiteral("Experimental. Holds fewer finished frames in the display queue, which cuts input "
+                       "delay, but leaves less slack to absorb a heavy scene. In testing it saved a few "
+                       "milliseconds and cost occasional dropped frames, so Off is the tested default.")));
+    root->addWidget(fgBox);
+
+    auto *diagBox = new QGroupBox(QStringLiteral("Diagnostics"));
+    auto *diagLayout = new QVBoxLayout(diagBox);
+    overlayCheck =
+        named(new QCheckBox(QStringLiteral("Show frame generation overlay in game")), "overlayCheck");
+    overlayCheck->setChecked(config.debugoverlay);
+    overlayCheck->setToolTip(
+        QStringLiteral("Draws live counters in the top-left corner: target and effective frame rate, "
+                       "generated and duplicated frames, and dropped frames."));
+    diagLayout->addWidget(overlayCheck);
+    root->addWidget(diagBox);
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    root->addWidget(buttons);
+
+    connect(limitCheck, &QCheckBox::toggled, this, [this] { updateEnabled(); });
+    connect(autoCheck, &QCheckBox::toggled, this, [this] { updateEnabled(); });
+    updateEnabled();
+}
+
+AdvancedDialog::~AdvancedDialog() = default;
+
+void AdvancedDialog::updateEnabled()
+{
+    const bool limit = limitCheck->isChecked();
+    const bool automatic = autoCheck->isChecked();
+    autoCheck->setEnabled(limit);
+    capSpin->setEnabled(limit && !automatic);
+    // The disabled spin box still shows what the automatic cap works out to.
+    if (automatic)
+        capSpin->setValue(LaunchOptionsCodec::autoFrameCap(refreshHz));
+}
+
+GameConfig AdvancedDialog::config() const
+{
+    GameConfig result = edited;
+    result.framecap = limitCheck->isChecked();
+    result.caphz = autoCheck->isChecked() ? 0 : capSpin->value();
+    result.renderres = renderResCheck->isChecked();
+    result.pacing = pacingCombo->currentData(Qt::UserRole).toInt();
+    result.debugoverlay = overlayCheck->isChecked();
+    return result;
+}
