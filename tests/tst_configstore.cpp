@@ -1,0 +1,392 @@
+#include "config/GameConfigStore.h"
+#include "config/LaunchOptionsCodec.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QSettings>
+
+#include <climits>
+#include <functional>
+
+Q_DECLARE_METATYPE(GameConfig)
+
+char *toString(const GameConfig &c)
+{
+    const QString text = QStringLiteral("{upscaling=%1 render=%2x%3 output=%4x%5 framegen=%6 fgbackend=%7 "
+                                        "holdback=%8 framecap=%9 caphz=%10 renderres=%11 pacing=%12 "
+                                        "debugoverlay=%13}")
+                             .arg(c.upscaling)
+                             .arg(c.renderW)
+                             .arg(c.renderH)
+                             .arg(c.outputW)
+                             .arg(c.outputH)
+                             .arg(c.framegen)
+                             .arg(c.fgbackend)
+                             .arg(c.holdback)
+                             .arg(c.framecap)
+                             .arg(c.caphz)
+                             .arg(c.renderres)
+                             .arg(c.pacing)
+                             .arg(c.debugoverlay);
+    return qstrdup(text.toUtf8().constData());
+}
+
+namespace {
+
+const QString appId = QStringLiteral("570");
+
+// The tool's own store, in the test's HOME.
+QSettings *newSettings()
+{
+    return new QSettings(QStringLiteral("TarvikSurge"), QStringLiteral("TarvikSurge"));
+}
+
+QString storeFile()
+{
+    return testHome() + QStringLiteral("/.config/TarvikSurge/TarvikSurge.conf");
+}
+
+GameConfig with(const std::function<void(GameConfig &)> &change)
+{
+    GameConfig c;
+    change(c);
+    return c;
+}
+
+QVariantMap configKeys(const QVariantMap &fields)
+{
+    QVariantMap keys;
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+        keys.insert(QStringLiteral("config/") + appId + QLatin1Char('/') + it.key(), it.value());
+    return keys;
+}
+
+const QString managedLine = QStringLiteral("TARVIKSURGE=1 tarviksurge-gamescope --backend sdl -- %command%");
+
+} // namespace
+
+class TestConfigStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { resetHome(); }
+
+    // Keys written into the store file by another session, then read by a fresh store object, so
+    // that values arrive as the native file's text.
+    void load_data()
+    {
+        QTest::addColumn<QVariantMap>("keys");
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<GameConfig>("expected");
+
+        const QVariantMap firstEight{{"upscaling", true}, {"renderW", 1600}, {"renderH", 900},
+                                     {"outputW", 2560},   {"outputH", 1440}, {"framegen", true},
+                                     {"fgbackend", 1},    {"holdback", 2}};
+        const GameConfig firstEightRecord = with([](GameConfig &c) {
+            c.renderW = 1600;
+            c.renderH = 900;
+            c.outputW = 2560;
+            c.outputH = 1440;
+            c.fgbackend = 1;
+            c.holdback = 2;
+        });
+        QVariantMap all = firstEight;
+        all.insert(QStringLiteral("framecap"), false);
+        all.insert(QStringLiteral("caphz"), 72);
+        all.insert(QStringLiteral("renderres"), false);
+        all.insert(QStringLiteral("pacing"), 22);
+        all.insert(QStringLiteral("debugoverlay"), true);
+        const GameConfig allRecord = with([&](GameConfig &c) {
+            c = firstEightRecord;
+            c.framecap = false;
+            c.caphz = 72;
+            c.renderres = false;
+            c.pacing = 22;
+            c.debugoverlay = true;
+        });
+        QVariantMap allButFramegen = all;
+        allButFramegen.remove(QStringLiteral("framegen"));
+        QVariantMap renderWMissing = all;
+        renderWMissing.remove(QStringLiteral("renderW"));
+
+        QTest::newRow("no keys: no record") << QVariantMap() << false << GameConfig();
+        QTest::newRow("all keys") << configKeys(all) << true << allRecord;
+        QTest::newRow("every key but framegen is ignored")
+            << configKeys(allButFramegen) << false << GameConfig();
+        QTest::newRow("missing renderW reads 0")
+            << configKeys(renderWMissing) << true << with([&](GameConfig &c) {
+                   c = allRecord;
+                   c.renderW = 0;
+               });
+        QTest::newRow("first eight keys: the rest take their defaults")
+            << configKeys(firstEight) << true << firstEightRecord;
+        QTest::newRow("framegen alone: the first eight read false or 0")
+            << configKeys({{"framegen", true}}) << true << with([](GameConfig &c) {
+                   c.upscaling = false;
+                   c.renderW = 0;
+                   c.renderH = 0;
+                   c.outputW = 0;
+                   c.outputH = 0;
+                   c.holdback = 0;
+               });
+        QTest::newRow("framegen stored false still makes a record")
+            << configKeys({{"framegen", false}}) << true << with([](GameConfig &c) {
+                   c.upscaling = false;
+                   c.renderW = 0;
+                   c.renderH = 0;
+                   c.outputW = 0;
+                   c.outputH = 0;
+                   c.framegen = false;
+                   c.holdback = 0;
+               });
+        QTest::newRow("values that do not convert read 0")
+            << configKeys({{"framegen", true}, {"renderW", "wide"}, {"caphz", "fast"}, {"pacing", ""}})
+            << true << with([](GameConfig &c) {
+                   c.upscaling = false;
+                   c.renderW = 0;
+                   c.renderH = 0;
+                   c.outputW = 0;
+                   c.outputH = 0;
+                   c.holdback = 0;
+               });
+        QTest::newRow("text forms convert")
+            << configKeys(
+                   {{"framegen", "false"}, {"upscaling", "true"}, {"outputW", "3840"}, {"framecap", "false"}})
+            << true << with([](GameConfig &c) {
+                   c.renderW = 0;
+                   c.renderH = 0;
+                   c.outputW = 3840;
+                   c.outputH = 0;
+                   c.framegen = false;
+                   c.holdback = 0;
+                   c.framecap = false;
+               });
+        QVariantMap otherGame;
+        otherGame.insert(QStringLiteral("config/5700/framegen"), true);
+        otherGame.insert(QStringLiteral("config/57/framegen"), true);
+        QTest::newRow("another game's keys are not this one's") << otherGame << false << GameConfig();
+    }
+
+    void load()
+    {
+        QFETCH(QVariantMap, keys);
+        QFETCH(bool, exists);
+        QFETCH(GameConfig, expected);
+        {
+            QScopedPointer<QSettings> writer(newSettings());
+            for (auto it = keys.cbegin(); it != keys.cend(); ++it)
+                writer->setValue(it.key(), it.value());
+            writer->sync();
+            QCOMPARE(writer->status(), QSettings::NoError);
+        }
+        QScopedPointer<QSettings> settings(newSettings());
+        const GameConfigStore store(*settings);
+        const std::optional<GameConfig> loaded = store.load(appId);
+        QCOMPARE(loaded.has_value(), exists);
+        if (exists)
+            QCOMPARE(*loaded, expected);
+    }
+
+    void saveThenLoad_data()
+    {
+        QTest::addColumn<GameConfig>("config");
+        QTest::newRow("defaults") << GameConfig();
+        QTest::newRow("every field changed") << with([](GameConfig &c) {
+            c.upscaling = false;
+            c.renderW = 1600;
+            c.renderH = 900;
+            c.outputW = 2560;
+            c.outputH = 1440;
+            c.framegen = false;
+            c.fgbackend = 1;
+            c.holdback = 2;
+            c.framecap = false;
+            c.caphz = 480;
+            c.renderres = false;
+            c.pacing = 14;
+            c.debugoverlay = true;
+        });
+        QTest::newRow("values no editor makes") << with([](GameConfig &c) {
+            c.renderW = INT_MAX;
+            c.renderH = INT_MIN;
+            c.outputW = 0;
+            c.outputH = -1;
+            c.fgbackend = 7;
+            c.holdback = 12;
+            c.caphz = -3;
+            c.pacing = 125;
+        });
+    }
+
+    void saveThenLoad()
+    {
+        QFETCH(GameConfig, config);
+        {
+            QScopedPointer<QSettings> settings(newSettings());
+            GameConfigStore store(*settings);
+            store.save(appId, config);
+            QCOMPARE(store.load(appId), std::optional<GameConfig>(config));
+            store.sync();
+        }
+        // And after a restart, from the file.
+        QScopedPointer<QSettings> settings(newSettings());
+        const GameConfigStore store(*settings);
+        QCOMPARE(store.load(appId), std::optional<GameConfig>(config));
+    }
+
+    void savedKeysAndTypes()
+    {
+        QScopedPointer<QSettings> settings(newSettings());
+        GameConfigStore store(*settings);
+        store.save(appId, GameConfig());
+
+        settings->beginGroup(QStringLiteral("config/570"));
+        QStringList keys = settings->childKeys();
+        keys.sort();
+        QStringList expectedKeys{"upscaling", "renderW",   "renderH",     "outputW",  "outputH",
+                                 "framegen",  "fgbackend", "holdback",    "framecap", "caphz",
+                                 "renderres", "pacing",    "debugoverlay"};
+        expectedKeys.sort();
+        QCOMPARE(keys, expectedKeys);
+        for (const char *key : {"upscaling", "framegen", "framecap", "renderres", "debugoverlay"})
+            QVERIFY2(settings->value(QLatin1String(key)).typeId() == QMetaType::Bool, key);
+        for (const char *key :
+             {"renderW", "renderH", "outputW", "outputH", "fgbackend", "holdback", "caphz", "pacing"})
+            QVERIFY2(settings->value(QLatin1String(key)).typeId() == QMetaType::Int, key);
+        settings->endGroup();
+        store.sync();
+
+        // The native file holds plain bool and number texts, not strings or serialised variants.
+        const QByteArray file = readFileBytes(storeFile());
+        QVERIFY2(!file.isNull(), qPrintable(storeFile()));
+        QVERIFY(file.contains("[config]\n"));
+        for (const char *line :
+             {"570\\upscaling=true\n", "570\\renderW=1280\n", "570\\renderH=720\n", "570\\outputW=1920\n",
+              "570\\outputH=1080\n", "570\\framegen=true\n", "570\\fgbackend=0\n", "570\\holdback=1\n",
+              "570\\framecap=true\n", "570\\caphz=0\n", "570\\renderres=true\n", "570\\pacing=0\n",
+              "570\\debugoverlay=false\n"})
+            QVERIFY2(file.contains(line), line);
+        QVERIFY(!file.contains("original"));
+    }
+
+    // A sequence of Apply runs, each remembering the game's line just before the tool's own replaced
+    // it; afterwards the record under "original/" is checked.
+    void rememberPrevious_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("recorded");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("empty line with nothing recorded stores nothing") << QStringList{""} << false << "";
+        QTest::newRow("managed line stores nothing") << QStringList{managedLine} << false << "";
+        QTest::newRow("marker-less framegen line is the tool's too")
+            << QStringList{"GAMESCOPE_FRAMEGEN=auto gamescope -f -- %command%"} << false << "";
+        QTest::newRow("user's line is stored")
+            << QStringList{"PROTON_LOG=1 %command%"} << true << "PROTON_LOG=1 %command%";
+        QTest::newRow("marker without %command% is the user's")
+            << QStringList{"TARVIKSURGE=1 -novid"} << true << "TARVIKSURGE=1 -novid";
+        QTest::newRow("a newer user line replaces the older")
+            << QStringList{"PROTON_LOG=1 %command%", "gamemoderun %command%"} << true
+            << "gamemoderun %command%";
+        QTest::newRow("the tool's line keeps the user's record")
+            << QStringList{"PROTON_LOG=1 %command%", managedLine} << true << "PROTON_LOG=1 %command%";
+        QTest::newRow("cleared options replace the older record")
+            << QStringList{"PROTON_LOG=1 %command%", ""} << true << "";
+        QTest::newRow("options typed after clearing are stored")
+            << QStringList{"PROTON_LOG=1 %command%", "", "-novid"} << true << "-novid";
+        QTest::newRow("blank line is the user's own") << QStringList{" "} << true << " ";
+    }
+
+    void rememberPrevious()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(bool, recorded);
+        QFETCH(QString, expected);
+        const QString key = QStringLiteral("original/") + appId;
+        {
+            QScopedPointer<QSettings> settings(newSettings());
+            GameConfigStore store(*settings);
+            for (const QString &line : lines)
+                store.rememberPreviousLaunchOptions(appId, line);
+            QCOMPARE(settings->contains(key), recorded);
+            QCOMPARE(store.previousLaunchOptions(appId), expected);
+            store.sync();
+        }
+        QScopedPointer<QSettings> settings(newSettings());
+        const GameConfigStore store(*settings);
+        QCOMPARE(settings->contains(key), recorded);
+        QCOMPARE(store.previousLaunchOptions(appId), expected);
+        QVERIFY(!settings->contains(QStringLiteral("original/5700")));
+    }
+
+    // The user's own launch options come back byte for byte from the native file, whatever they hold.
+    void previousOptionsSurviveTheFile_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::newRow("escaped quotes and a comma") << R"(WINEDLLOVERRIDES=\"dinput8=n,b\" %command%)";
+        QTest::newRow("comma list") << "GALLIUM_HUD=fps,GPU-load %command%";
+        QTest::newRow("leading at sign") << "@Variant(foo) %command%";
+        QTest::newRow("semicolon and hash") << "A=1;B=2 #x %command% ; -c";
+        QTest::newRow("backslashes") << R"(%command% C:\\Games\\x \n)";
+        QTest::newRow("surrounding blanks and a tab") << "  PROTON_LOG=1\t%command%  ";
+        QTest::newRow("looks like a bool") << "true";
+        QTest::newRow("looks like a number") << "0";
+        QTest::newRow("equals signs and brackets") << "[General] key=value %command%";
+        QTest::newRow("non-ASCII") << QString::fromUtf8("MANGOHUD_CONFIG=fps_text=Bildrate→ü %command%");
+        QTest::newRow("line break") << "A=1\nB=2 %command%";
+    }
+
+    void previousOptionsSurviveTheFile()
+    {
+        QFETCH(QString, line);
+        {
+            QScopedPointer<QSettings> settings(newSettings());
+            GameConfigStore store(*settings);
+            store.rememberPreviousLaunchOptions(appId, line);
+            store.sync();
+        }
+        QScopedPointer<QSettings> settings(newSettings());
+        const GameConfigStore store(*settings);
+        QCOMPARE(settings->value(QStringLiteral("original/") + appId).typeId(), QMetaType::QString);
+        QCOMPARE(store.previousLaunchOptions(appId), line);
+    }
+
+    // One user, several sessions: the saved text is always what the game had right before the tool
+    // last took it over.
+    void userChangesOptionsBetweenManagedSpells()
+    {
+        QString steamLine = QStringLiteral("PROTON_LOG=1 %command%");
+        const auto session = [&](const std::function<void(GameConfigStore &)> &work) {
+            QScopedPointer<QSettings> settings(newSettings());
+            GameConfigStore store(*settings);
+            work(store);
+            store.sync();
+        };
+        const auto manage = [&](GameConfigStore &store) {
+            store.rememberPreviousLaunchOptions(appId, steamLine);
+            steamLine = LaunchOptionsCodec::build(GameConfig(), GpuInfo(), GpuInfo(), {}, {}, 60);
+        };
+        const auto unmanage = [&](GameConfigStore &store) {
+            steamLine = store.previousLaunchOptions(appId);
+        };
+
+        session(manage);
+        session(unmanage);
+        QCOMPARE(steamLine, QStringLiteral("PROTON_LOG=1 %command%"));
+
+        steamLine = QStringLiteral("gamemoderun %command%"); // edited in Steam
+        session(manage);
+        session(manage); // a second Apply while managed keeps the user's text
+        session(unmanage);
+        QCOMPARE(steamLine, QStringLiteral("gamemoderun %command%"));
+
+        steamLine.clear(); // the user clears the options in Steam
+        session(manage);
+        session(unmanage);
+        QCOMPARE(steamLine, QString());
+    }
+};
+
+TARVIK_TEST_MAIN(TestConfigStore)
+#include "tst_configstore.moc"
