@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Checks the desktop integration files and the Debian package.
+#   scripts/check-package.sh [build-dir]      (default: build, relative to the project folder)
+# Validates the .desktop file and the AppStream metainfo, builds the program in the given build
+# directory, makes the .deb with CPack and checks its file list and its dependencies.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=${1:-build}
+case $build_dir in
+/*) ;;
+*) build_dir=$top/$build_dir ;;
+esac
+
+desktop=tarviksurge.desktop
+icon=tarviksurge.svg
+metainfo=io.github.tarviksurge.TarvikSurge.metainfo.xml
+
+fail() {
+    echo "check-package: $*" >&2
+    exit 1
+}
+
+echo "== desktop file"
+desktop-file-validate "$top/data/$desktop"
+
+echo "== AppStream metainfo"
+appstreamcli validate --no-net "$top/data/$metainfo"
+
+echo "== icon"
+xmllint --noout "$top/data/$icon" 2>/dev/null ||
+    /usr/bin/python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])' "$top/data/$icon"
+
+[ -f "$build_dir/CPackConfig.cmake" ] ||
+    fail "$build_dir is not a configured build directory (no CPackConfig.cmake)"
+
+echo "== package"
+cmake --build "$build_dir" --target tarviksurge --parallel "$(nproc)"
+out=$build_dir/package
+rm -rf "$out"
+mkdir -p "$out"
+cpack --config "$build_dir/CPackConfig.cmake" -G DEB -B "$out" >"$out/cpack.log" 2>&1 ||
+    { cat "$out/cpack.log" >&2; fail "cpack failed"; }
+debs=("$out"/tarviksurge_*.deb)
+[ -f "${debs[0]}" ] || fail "cpack made no tarviksurge_*.deb in $out"
+[ ${#debs[@]} -eq 1 ] || fail "more than one package in $out: ${debs[*]}"
+deb=${debs[0]}
+echo "$deb"
+
+contents=$(dpkg-deb -c "$deb")
+missing=0
+for path in usr/bin/tarviksurge \
+    "usr/share/applications/$desktop" \
+    "usr/share/icons/hicolor/scalable/apps/$icon" \
+    "usr/share/metainfo/$metainfo"; do
+    if ! awk '{print $NF}' <<<"$contents" | grep -qxF "./$path"; then
+        echo "check-package: the package lacks /$path" >&2
+        missing=1
+    fi
+done
+[ $missing -eq 0 ] || { echo "$contents" >&2; fail "incomplete file list"; }
+
+info=$(dpkg-deb -I "$deb")
+depends=$(sed -n 's/^ Depends: //p' <<<"$info")
+[ -n "$depends" ] || { echo "$info" >&2; fail "the package has no Depends line"; }
+grep -qE '(^|[ ,])libqt6widgets6([ ,(]|$)' <<<"$depends" ||
+    { echo "$info" >&2; fail "Depends does not name libqt6widgets6: $depends"; }
+
+echo "Depends: $depends"
+echo "== package OK"
