@@ -15,6 +15,7 @@
 namespace {
 
 QTemporaryDir *processHome = nullptr;
+QList<QPointer<QTimer>> boxAnswerers;
 
 } // namespace
 
@@ -200,7 +201,15 @@ void answerBoxes(const QList<QMessageBox::StandardButton> &buttons, QList<SeenBo
         if (pending->isEmpty())
             timer->deleteLater();
     });
+    boxAnswerers.append(timer);
     timer->start(20);
+}
+
+void stopAnsweringBoxes()
+{
+    for (const QPointer<QTimer> &timer : std::as_const(boxAnswerers))
+        delete timer.data();
+    boxAnswerers.clear();
 }
 
 QWidgetList visibleTopLevelWidgets()

@@ -125,6 +125,9 @@ inline void answerNextBox(QMessageBox::StandardButton button, QList<SeenBox> *se
     answerBoxes({button}, seen);
 }
 
+// Stops every answerer that is still waiting for a box (for a case in which no box should come).
+void stopAnsweringBoxes();
+
 // Top-level widgets that are still visible (a test should leave none behind).
 QWidgetList visibleTopLevelWidgets();
 
