@@ -1,0 +1,43 @@
+#include "steam/SteamProcess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+
+bool isSteamRunning()
+{
+    QFile pidFile(QDir::homePath() + QStringLiteral("/.steam/steam.pid"));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return false;
+    const QString pid = QString::fromLatin1(pidFile.readAll()).trimmed();
+    // The content becomes part of a /proc path: only a plain process number may get there, never
+    // "self", "../..", blanks or an empty name.
+    static const QRegularExpression digits(QStringLiteral("\\A[0-9]+\\z"));
+    if (!digits.match(pid).hasMatch())
+        return false;
+    const QString executable =
+        QFileInfo(QStringLiteral("/proc/") + pid + QStringLiteral("/exe")).symLinkTarget();
+    return executable.contains(QStringLiteral("steam"));
+}
+
+bool shutdownSteam(int timeoutSeconds, const std::function<void()> &onTick)
+{
+    QProcess::startDetached(QStringLiteral("steam"), {QStringLiteral("-shutdown")});
+    const long long polls = 2LL * timeoutSeconds;
+    for (long long poll = 0; poll < polls; ++poll) {
+        if (!isSteamRunning())
+            return true;
+        QThread::msleep(500);
+        if (onTick)
+            onTick();
+    }
+    return !isSteamRunning();
+}
+
+void startSteam()
+{
+    QProcess::startDetached(QStringLiteral("steam"), {});
+}
