@@ -1,12 +1,225 @@
 #include "app/MainWindow.h"
+#include "app/Resolution.h"
+#include "config/GameConfigStore.h"
+#include "config/LaunchOptionsCodec.h"
+#include "dialogs/AdvancedDialog.h"
+#include "steam/LibraryScan.h"
 
-void MainWindow::loadGames() {}
-const GameEntry *MainWindow::currentGame() const { return nullptr; }
-void MainWindow::updateGameSettings() {}
-void MainWindow::showGameConfig() {}
-QString MainWindow::frameCapText() const { return {}; }
-void MainWindow::onControlChanged() {}
-void MainWindow::onItemChanged(QListWidgetItem *) {}
-void MainWindow::openAdvanced() {}
-QString MainWindow::desiredLaunchOptions(const GameEntry &game) const { return game.launchOptions; }
-void MainWindow::updatePendingSummary() {}
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+QString resolutionText(int width, int height)
+{
+    return QStringLiteral("%1x%2").arg(width).arg(height);
+}
+
+} // namespace
+
+void MainWindow::loadGames()
+{
+    const QListWidgetItem *current = gameList->currentItem();
+    const QString rememberedId = current ? current->data(Qt::UserRole).toString() : QString();
+
+    updatingControls = true;
+    gameList->clear();
+    games = scanInstalledGames();
+    const GameConfigStore store(settings);
+    for (const GameEntry &game : games) {
+        if (!configs.contains(game.appId)) {
+            if (LaunchOptionsCodec::isManaged(game.launchOptions)) {
+                configs.insert(game.appId, LaunchOptionsCodec::parse(game.launchOptions));
+                enabledGames.insert(game.appId);
+            } else {
+                configs.insert(game.appId, store.load(game.appId).value_or(GameConfig()));
+            }
+        }
+
+        auto *item = new QListWidgetItem(game.name);
+        if (!game.iconPath.isEmpty())
+            item->setIcon(QIcon(game.iconPath));
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setData(Qt::UserRole, game.appId);
+        const bool enabled = enabledGames.contains(game.appId);
+        item->setCheckState(enabled ? Qt::Checked : Qt::Unchecked);
+        if (!enabled && !game.launchOptions.isEmpty() && !LaunchOptionsCodec::isManaged(game.launchOptions)) {
+            // The fixed first line holds no markup, so Qt shows the whole tooltip as plain text.
+            item->setToolTip(
+                QStringLiteral(
+                    "Has custom launch options; enabling will replace them (restored on disable):\n") +
+                game.launchOptions);
+        }
+        gameList->addItem(item);
+    }
+    updatingControls = false;
+
+    int row = 0;
+    if (!rememberedId.isEmpty()) {
+        for (int i = 0; i < gameList->count(); ++i) {
+            if (gameList->item(i)->data(Qt::UserRole).toString() == rememberedId) {
+                row = i;
+                break;
+            }
+        }
+    }
+    if (gameList->count() > 0)
+        gameList->setCurrentRow(row);
+
+    updateGameSettings();
+    updatePendingSummary();
+}
+
+const GameEntry *MainWindow::currentGame() const
+{
+    const QListWidgetItem *item = gameList->currentItem();
+    if (!item)
+        return nullptr;
+    const QString appId = item->data(Qt::UserRole).toString();
+    for (const GameEntry &game : games) {
+        if (game.appId == appId)
+            return &game;
+    }
+    return nullptr;
+}
+
+void MainWindow::updateGameSettings()
+{
+    const GameEntry *game = currentGame();
+    if (!game) {
+        settingsGroup->setEnabled(false);
+        settingsGroup->setTitle(QStringLiteral("Game settings"));
+        return;
+    }
+    settingsGroup->setEnabled(enabledGames.contains(game->appId));
+    settingsGroup->setTitle(QStringLiteral("Game settings: ") + game->name);
+    showGameConfig();
+}
+
+void MainWindow::showGameConfig()
+{
+    const GameEntry *game = currentGame();
+    if (!game)
+        return;
+    const GameConfig &config = configs[game->appId];
+
+    updatingControls = true;
+    upscaleCheck->setChecked(config.upscaling);
+    renderResCombo->setEditText(resolutionText(config.renderW, config.renderH));
+    outputResCombo->setEditText(resolutionText(config.outputW, config.outputH));
+    renderResCombo->setEnabled(config.upscaling);
+    frameGenCheck->setChecked(config.framegen);
+    fgMethodCombo->setCurrentIndex(config.fgbackend == 1 && lsfgAvailable ? 1 : 0);
+    fgMethodCombo->setEnabled(config.framegen);
+    holdBackCombo->setCurrentIndex(config.holdback == 2 ? 1 : 0);
+    holdBackCombo->setEnabled(config.framegen);
+    frameCapCheck->setText(frameCapText());
+    frameCapCheck->setChecked(config.framecap);
+    updatingControls = false;
+
+    noteLabel->setText(desiredLaunchOptions(*game));
+}
+
+QString MainWindow::frameCapText() const
+{
+    int cap = LaunchOptionsCodec::autoFrameCap(refreshHz);
+    if (const GameEntry *game = currentGame()) {
+        const auto it = configs.constFind(game->appId);
+        if (it != configs.constEnd() && it->caphz >= 1)
+            cap = it->caphz;
+    }
+    return QStringLiteral("Limit frame rate to %1 fps (smoother)").arg(cap);
+}
+
+void MainWindow::onControlChanged()
+{
+    if (updatingControls)
+        return;
+    const GameEntry *game = currentGame();
+    if (!game)
+        return;
+
+    GameConfig &config = configs[game->appId];
+    config.upscaling = upscaleCheck->isChecked();
+    parseResolution(renderResCombo->currentText(), config.renderW, config.renderH);
+    parseResolution(outputResCombo->currentText(), config.outputW, config.outputH);
+    config.framegen = frameGenCheck->isChecked();
+    config.fgbackend = fgMethodCombo->currentIndex() == 1 && lsfgAvailable ? 1 : 0;
+    config.holdback = holdBackCombo->currentIndex() == 1 ? 2 : 1;
+    config.framecap = frameCapCheck->isChecked();
+
+    renderResCombo->setEnabled(config.upscaling);
+    fgMethodCombo->setEnabled(config.framegen);
+    holdBackCombo->setEnabled(config.framegen);
+
+    noteLabel->setText(desiredLaunchOptions(*game));
+    updatePendingSummary();
+}
+
+void MainWindow::onItemChanged(QListWidgetItem *item)
+{
+    if (updatingControls)
+        return;
+    const QString appId = item->data(Qt::UserRole).toString();
+    if (item->checkState() == Qt::Checked)
+        enabledGames.insert(appId);
+    else
+        enabledGames.remove(appId);
+    gameList->setCurrentItem(item);
+    updateGameSettings();
+    updatePendingSummary();
+}
+
+void MainWindow::openAdvanced()
+{
+    const GameEntry *game = currentGame();
+    if (!game)
+        return;
+    const QString appId = game->appId;
+    AdvancedDialog dialog(configs[appId], refreshHz, this);
+    if (dialog.exec() == QDialog::Accepted) {
+        configs[appId] = dialog.config();
+        showGameConfig();
+        updatePendingSummary();
+    }
+}
+
+QString MainWindow::desiredLaunchOptions(const GameEntry &game) const
+{
+    if (compositingGpu < 0)
+        return game.launchOptions; // without a GPU the tool changes nothing
+
+    if (enabledGames.contains(game.appId)) {
+        bool ok = false;
+        int render = renderGpuCombo->currentData().toInt(&ok);
+        if (!ok || render < 0 || render >= gpus.size())
+            render = compositingGpu;
+        const GameConfig config = configs.value(game.appId);
+        return LaunchOptionsCodec::build(config, gpus[compositingGpu], gpus[render], gamescopePrefix,
+                                         lsfgDllPath, refreshHz);
+    }
+
+    // Unchecked: only the tool's own line is taken back; a line the user wrote stays theirs.
+    if (LaunchOptionsCodec::isManaged(game.launchOptions))
+        return GameConfigStore(settings).previousLaunchOptions(game.appId);
+    return game.launchOptions;
+}
+
+void MainWindow::updatePendingSummary()
+{
+    int pending = 0;
+    for (const GameEntry &game : games) {
+        if (desiredLaunchOptions(game) != game.launchOptions)
+            ++pending;
+    }
+    applyButton->setEnabled(pending > 0);
+    statusLabel->setText(
+        pending > 0 ? QStringLiteral("%1 game(s) with pending changes. Steam must close briefly to apply.")
+                          .arg(pending)
+                    : QStringLiteral("No pending changes."));
+}

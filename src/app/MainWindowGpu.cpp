@@ -1,3 +1,33 @@
+#include "app/GpuChoice.h"
 #include "app/MainWindow.h"
+#include "probe/PcieLink.h"
 
-void MainWindow::setupGpuPanel() {}
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+void MainWindow::setupGpuPanel()
+{
+    gpus = probeGpus(host.drmDir, host.pciIdsFiles);
+    compositingGpu = pickCompositingGpu(gpus);
+    if (compositingGpu < 0) {
+        gpuInfoLabel->setText(
+            QStringLiteral("<b>No GPU detected.</b> TarvikSurge needs /sys/class/drm access."));
+        applyButton->setEnabled(false);
+        return;
+    }
+
+    // Model names come from pci.ids and sysfs: they are text, not markup.
+    const GpuInfo &compositor = gpus[compositingGpu];
+    gpuInfoLabel->setText(
+        QStringLiteral("Compositing GPU (drives the display): <b>%1</b><br>Link: %2")
+            .arg(gpuDisplayName(compositor).toHtmlEscaped(), pcieLinkText(compositor).toHtmlEscaped()));
+
+    for (int i = 0; i < gpus.size(); ++i) {
+        QString text = gpuDisplayName(gpus[i]) + QStringLiteral(", ") + pcieLinkText(gpus[i]);
+        if (i == compositingGpu)
+            text += QStringLiteral("  [same as compositing GPU]");
+        renderGpuCombo->addItem(text, i);
+    }
+    renderGpuCombo->setCurrentIndex(pickRenderingGpu(gpus, compositingGpu));
+}

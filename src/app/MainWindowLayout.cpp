@@ -75,8 +75,9 @@ void MainWindow::buildUi()
     fgMethodCombo->addItems({QStringLiteral("MCFI (built-in)"), QStringLiteral("LSFG (Lossless Scaling)")});
     addRow(settingsLayout, QStringLiteral("Method:"), fgMethodCombo);
     holdBackCombo = named(new QComboBox, "holdBackCombo");
-    holdBackCombo->addItems({QStringLiteral("1 frame (low latency)"),
-                             QStringLiteral("2 frames (smoother when fps dips below ~30, +1 frame latency)")});
+    holdBackCombo->addItems(
+        {QStringLiteral("1 frame (low latency)"),
+         QStringLiteral("2 frames (smoother when fps dips below ~30, +1 frame latency)")});
     addRow(settingsLayout, QStringLiteral("Hold-back:"), holdBackCombo);
     frameCapCheck = named(new QCheckBox, "frameCapCheck");
     frameCapCheck->setToolTip(QStringLiteral(
@@ -127,7 +128,8 @@ void MainWindow::buildUi()
 
     setCentralWidget(central);
 
-    connect(gameList, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) { onItemChanged(item); });
+    connect(gameList, &QListWidget::itemChanged, this,
+            [this](QListWidgetItem *item) { onItemChanged(item); });
     connect(gameList, &QListWidget::currentRowChanged, this, [this] { updateGameSettings(); });
     connect(applyButton, &QPushButton::clicked, this, [this] { apply(); });
     connect(refreshButton, &QPushButton::clicked, this, [this] { loadGames(); });
