@@ -59,9 +59,12 @@ QString lookupPciDeviceName(const QString &vendorHex, const QString &deviceHex,
             continue;
         bool inVendor = false;
         while (!file.atEnd()) {
-            const QString line = QString::fromLatin1(file.readLine());
-            if (line.startsWith(QLatin1Char('#')))
+            const QByteArray raw = file.readLine();
+            // Comments, and every tab-indented line outside the wanted vendor, are skipped whatever
+            // else they hold; most of the file is skipped this way without decoding it.
+            if (raw.startsWith('#') || (!inVendor && raw.startsWith('\t')))
                 continue;
+            const QString line = QString::fromLatin1(raw);
             if (line.trimmed().isEmpty())
                 continue;
             if (!line.startsWith(QLatin1Char('\t'))) {
