@@ -2,7 +2,8 @@
 # Checks the desktop integration files and the Debian package.
 #   scripts/check-package.sh [build-dir]      (default: build, relative to the project folder)
 # Validates the .desktop file and the AppStream metainfo, builds the program in the given build
-# directory, makes the .deb with CPack and checks its file list and its dependencies.
+# directory, makes the .deb with CPack and checks its file list, its dependencies and the installed
+# AppStream tree. CPack builds the whole tree first (its preinstall step), so everything must build.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${1:-build}
@@ -64,6 +65,11 @@ depends=$(sed -n 's/^ Depends: //p' <<<"$info")
 [ -n "$depends" ] || { echo "$info" >&2; fail "the package has no Depends line"; }
 grep -qE '(^|[ ,])libqt6widgets6([ ,(]|$)' <<<"$depends" ||
     { echo "$info" >&2; fail "Depends does not name libqt6widgets6: $depends"; }
+
+# The installed tree as a whole: the metainfo's launchable must name the packaged desktop file.
+tree=$out/tree
+dpkg-deb -x "$deb" "$tree"
+appstreamcli validate-tree --no-net "$tree"
 
 echo "Depends: $depends"
 echo "== package OK"
