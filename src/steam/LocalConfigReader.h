@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
+#include <QStringView>
 
 // Extent of one brace-delimited block in the localconfig.vdf text; -1 when not found.
 struct BlockSpan
@@ -17,3 +19,12 @@ BlockSpan findAppBlock(const QString &text, const BlockSpan &apps, const QString
 
 // The app's "LaunchOptions" value, verbatim (escapes included); null when absent.
 QString readLaunchOptions(const QString &text, const QString &appId);
+
+// Launch options of every app (decimal app id) in one pass over the text: for each id, exactly
+// what readLaunchOptions(text, id) gives. Apps without a value are not in the index.
+QHash<QString, QString> indexLaunchOptions(const QString &text);
+
+// Index just past the closing quote of a VDF string whose contents start at `from` (just after
+// its opening quote): the first double quote that no backslash escapes ends it, and a backslash
+// escapes the one character after it. -1 when no such quote comes before `limit`.
+qsizetype quotedStringEnd(QStringView text, qsizetype from, qsizetype limit);

@@ -1,0 +1,329 @@
+#include "steam/LocalConfigWriter.h"
+
+#include "steam/LocalConfigReader.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QList>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace {
+
+bool isPatternSpace(QChar c)
+{
+    // What \s matches in the patterns (no Unicode properties): ASCII white space only.
+    const char16_t u = c.unicode();
+    return u == u' ' || (u >= u'\t' && u <= u'\r');
+}
+
+// One "LaunchOptions" entry of an app block: the key's opening quote and the value between its
+// quotes, [valueStart, valueEnd).
+struct Entry
+{
+    qsizetype keyStart;
+    qsizetype valueStart;
+    qsizetype valueEnd;
+};
+
+const QString launchOptionsKey = QStringLiteral("\"LaunchOptions\"");
+
+// Every "LaunchOptions" entry inside the block, in text order. False when one of them cannot be
+// delimited for sure: its value does not end inside the block, or what follows its closing quote
+// is neither another key nor the end of a block (a stray backslash before the real closing quote
+// makes a value run on into the next key).
+bool findEntries(const QString &text, const BlockSpan &block, QList<Entry> *entries)
+{
+    static const QRegularExpression entryKey(QLatin1String(R"re("LaunchOptions"\s*")re"));
+    const QStringView view = QStringView(text).mid(block.open, block.close - block.open);
+    qsizetype from = 0;
+    for (;;) {
+        const QRegularExpressionMatch match = entryKey.match(view, from);
+        if (!match.hasMatch())
+            return true;
+        const qsizetype valueStart = match.capturedEnd();
+        const qsizetype end = quotedStringEnd(view, valueStart, view.size());
+        if (end < 0)
+            return false;
+        qsizetype next = end;
+        while (next < view.size() && isPatternSpace(view[next]))
+            ++next;
+        if (next < view.size() && view[next] != u'"' && view[next] != u'}')
+            return false;
+        entries->append({block.open + match.capturedStart(), block.open + valueStart, block.open + end - 1});
+        from = end;
+    }
+}
+
+// Index of the opening quote of the key that the '{' at `brace` belongs to, or -1.
+qsizetype keyStartBefore(const QString &text, qsizetype brace)
+{
+    qsizetype i = brace - 1;
+    while (i >= 0 && isPatternSpace(text[i]))
+        --i;
+    if (i < 0 || text[i] != u'"')
+        return -1;
+    for (--i; i >= 0; --i) {
+        if (text[i] == u'"')
+            return i;
+    }
+    return -1;
+}
+
+struct StringCheck
+{
+    bool key;           // must be a key (else a value)
+    qsizetype lastChar; // index of its closing quote
+};
+
+// Reads the text as a VDF parser does (quoted strings with backslash escapes, braces, white space,
+// bare words). True when each listed string starts at its index in its role and ends where given.
+// For each listed '{', *blocks receives the index of the '}' that closes it for the parser, or -1
+// when that '{' lies inside a string or never closes. Braces or quotes inside quoted text can make
+// plain brace counting and pattern matching see a structure that is not there.
+bool probeStructure(const QString &text, const QMap<qsizetype, StringCheck> &strings,
+                    QMap<qsizetype, qsizetype> *blocks)
+{
+    qsizetype stringsLeft = strings.size();
+    qsizetype blocksLeft = blocks->size();
+    for (qsizetype &close : *blocks)
+        close = -1;
+    bool expectKey = true;
+    QList<qsizetype> open;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n && (stringsLeft > 0 || blocksLeft > 0);) {
+        const QChar c = text[i];
+        if (isPatternSpace(c)) {
+            ++i;
+        } else if (c == u'"') {
+            const qsizetype end = quotedStringEnd(text, i + 1, n);
+            const auto wanted = strings.constFind(i);
+            if (wanted != strings.cend()) {
+                if (wanted->key != expectKey || end - 1 != wanted->lastChar)
+                    return false;
+                --stringsLeft;
+            }
+            if (end < 0)
+                break;
+            expectKey = !expectKey;
+            i = end;
+        } else if (c == u'{') {
+            open.append(i);
+            expectKey = true;
+            ++i;
+        } else if (c == u'}') {
+            if (open.isEmpty())
+                return false;
+            const auto wanted = blocks->find(open.takeLast());
+            if (wanted != blocks->end()) {
+                *wanted = i;
+                --blocksLeft;
+            }
+            expectKey = true;
+            ++i;
+        } else {
+            while (i < n && !isPatternSpace(text[i]) && text[i] != u'"' && text[i] != u'{' && text[i] != u'}')
+                ++i;
+            expectKey = !expectKey;
+        }
+    }
+    return stringsLeft == 0;
+}
+
+// Whether the spans found by brace counting are what a parser sees where the edit happens: the
+// "apps" key and the app's key are real keys, their '{' are real, the app's block ends where its
+// counted span ends and inside the "apps" block, and each entry is a real key with its value.
+// Without an app block, the "apps" block must end where its counted span ends, or the app may
+// well be there, beyond a brace inside a value.
+bool structureSound(const QString &text, const BlockSpan &apps, const BlockSpan &app,
+                    const QList<Entry> &entries)
+{
+    QMap<qsizetype, StringCheck> strings;
+    QMap<qsizetype, qsizetype> blocks;
+    for (const BlockSpan &block : {apps, app}) {
+        if (block.open < 0)
+            continue;
+        const qsizetype key = keyStartBefore(text, block.open);
+        if (key < 0)
+            return false;
+        qsizetype lastChar = key + 1;
+        while (text[lastChar] != u'"')
+            ++lastChar;
+        strings.insert(key, {true, lastChar});
+        blocks.insert(block.open, -1);
+    }
+    for (const Entry &entry : entries) {
+        strings.insert(entry.keyStart, {true, entry.keyStart + launchOptionsKey.size() - 1});
+        strings.insert(entry.valueStart - 1, {false, entry.valueEnd});
+    }
+    if (!probeStructure(text, strings, &blocks))
+        return false;
+    const qsizetype appsClose = blocks.value(apps.open, -1);
+    if (appsClose < 0 || (app.open < 0 && appsClose != apps.close))
+        return false;
+    if (app.open >= 0 && (blocks.value(app.open, -1) != app.close || app.close >= appsClose))
+        return false;
+    return true;
+}
+
+QString undelimitedError(const QString &appId)
+{
+    return QStringLiteral("cannot tell where the launch options of %1 end; refusing to write").arg(appId);
+}
+
+QString ambiguousError(const QString &appId)
+{
+    return QStringLiteral("quotes or braces inside values make the block of %1 ambiguous; refusing to write")
+        .arg(appId);
+}
+
+} // namespace
+
+bool isStorableLaunchOptions(const QString &launchOptions)
+{
+    for (qsizetype i = 0, n = launchOptions.size(); i < n; ++i) {
+        const QChar c = launchOptions[i];
+        if (c == u'\\') {
+            if (++i == n)
+                return false;
+        } else if (c == u'"') {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<QString> editLaunchOptions(const QString &text, const QString &appId,
+                                         const QString &launchOptions, QString *error)
+{
+    const auto fail = [error](const QString &message) -> std::optional<QString> {
+        if (error)
+            *error = message;
+        return std::nullopt;
+    };
+    if (!isStorableLaunchOptions(launchOptions))
+        return fail(QStringLiteral("options contain characters VDF cannot store unescaped"));
+
+    const qsizetype closesBefore = text.count(u'}');
+    const qsizetype opensBefore = text.count(u'{');
+    const BlockSpan apps = findAppsBlock(text);
+    if (apps.open < 0)
+        return fail(QStringLiteral("no apps section found"));
+    const BlockSpan app = findAppBlock(text, apps, appId);
+    const QStringView whole(text);
+
+    QString edited;
+    if (app.open >= 0) {
+        QList<Entry> entries;
+        if (!findEntries(text, app, &entries))
+            return fail(undelimitedError(appId));
+        if (!structureSound(text, apps, app, entries))
+            return fail(ambiguousError(appId));
+        if (!entries.isEmpty()) {
+            // Every entry of the block gets the new value; key and white space stay.
+            edited.reserve(text.size() + entries.size() * launchOptions.size());
+            qsizetype copied = 0;
+            for (const Entry &entry : entries) {
+                edited += whole.mid(copied, entry.valueStart - copied);
+                edited += launchOptions;
+                copied = entry.valueEnd;
+            }
+            edited += whole.mid(copied);
+        } else {
+            // A new first key line, indented like the key line it goes in front of.
+            static const QRegularExpression firstKeyLine(QLatin1String(R"re(\{\n(\s*)")re"));
+            const QRegularExpressionMatch match =
+                firstKeyLine.match(text, app.open, QRegularExpression::NormalMatch,
+                                   QRegularExpression::AnchorAtOffsetMatchOption);
+            if (!match.hasMatch())
+                return fail(QStringLiteral("cannot determine indentation for ") + appId);
+            const qsizetype at = match.capturedStart(1);
+            edited = whole.left(at).toString() + match.captured(1) + launchOptionsKey +
+                     QStringLiteral("\t\t\"") + launchOptions + QStringLiteral("\"\n") +
+                     whole.mid(at).toString();
+        }
+        if (edited.count(u'}') != closesBefore || edited.count(u'{') != opensBefore)
+            return fail(QStringLiteral("brace count changed; refusing to write"));
+    } else {
+        if (!structureSound(text, apps, {}, {}))
+            return fail(ambiguousError(appId));
+        // A new block as the first child of "apps", indented like the first app there.
+        static const QRegularExpression appIdLine(QLatin1String(R"re(\n(\t+)"\d+")re"));
+        const QRegularExpressionMatch match = appIdLine.match(whole.mid(apps.open, apps.close - apps.open));
+        const QString indent = match.hasMatch() ? match.captured(1) : QStringLiteral("\t\t\t\t\t");
+        const QString block = QLatin1Char('\n') + indent + QLatin1Char('"') + appId + QStringLiteral("\"\n") +
+                              indent + QStringLiteral("{\n") + indent + QLatin1Char('\t') + launchOptionsKey +
+                              QStringLiteral("\t\t\"") + launchOptions + QStringLiteral("\"\n") + indent +
+                              QLatin1Char('}');
+        edited = whole.left(apps.open + 1).toString() + block + whole.mid(apps.open + 1).toString();
+    }
+
+    if (readLaunchOptions(edited, appId) != launchOptions)
+        return fail(QStringLiteral("post-edit verification failed for ") + appId);
+    // The edited text must stay one that this edit would accept again.
+    const BlockSpan editedApps = findAppsBlock(edited);
+    const BlockSpan editedApp = findAppBlock(edited, editedApps, appId);
+    QList<Entry> editedEntries;
+    if (!findEntries(edited, editedApp, &editedEntries) ||
+        !structureSound(edited, editedApps, editedApp, editedEntries))
+        return fail(ambiguousError(appId));
+    return edited;
+}
+
+QString backupLocalConfig(const QString &path)
+{
+    const QString base =
+        path + QStringLiteral(".bak-tarvik-") + QString::number(QDateTime::currentSecsSinceEpoch());
+    QString candidate = base;
+    for (int n = 1; QFile::exists(candidate); ++n)
+        candidate = base + QLatin1Char('-') + QString::number(n);
+    if (!QFile::copy(path, candidate))
+        return {};
+    return candidate;
+}
+
+bool writeLaunchOptions(const QString &path, const QString &appId, const QString &launchOptions,
+                        bool makeBackup, QString *error)
+{
+    const auto fail = [error](const QString &message) {
+        if (error)
+            *error = message;
+        return false;
+    };
+    if (!isStorableLaunchOptions(launchOptions))
+        return fail(QStringLiteral("options contain characters VDF cannot store unescaped"));
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("cannot open ") + path);
+    const QByteArray bytes = file.readAll();
+    const bool readFailed = file.error() != QFileDevice::NoError;
+    file.close();
+    if (readFailed)
+        return fail(QStringLiteral("cannot open ") + path);
+
+    // The whole text is written back, so it must decode to exactly these bytes: any sequence that
+    // is not UTF-8 would come back as U+FFFD. A byte order mark is kept as a character.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError() || text.toUtf8() != bytes)
+        return fail(QStringLiteral("localconfig.vdf is not valid UTF-8; refusing to write"));
+
+    const std::optional<QString> edited = editLaunchOptions(text, appId, launchOptions, error);
+    if (!edited)
+        return false;
+
+    if (makeBackup && backupLocalConfig(path).isEmpty())
+        return fail(QStringLiteral("could not write backup for ") + path);
+
+    QSaveFile save(path);
+    if (!save.open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("cannot write ") + path);
+    save.write(edited->toUtf8());
+    if (!save.commit())
+        return fail(QStringLiteral("commit failed for ") + path);
+    return true;
+}

@@ -1,0 +1,99 @@
+"""Checks localconfig.vdf edits with an independent VDF parser (Debian's python3-vdf).
+
+Usage: localconfig_agreement.py CASE_DIR
+
+CASE_DIR/cases.json lists edits that the writer made: {"before": file, "after": file,
+"appid": id, "value": line as stored}. Whenever the parser reads the file before the edit, it
+must read the file after it, and every key must have the same value as before, except the
+"LaunchOptions" keys inside the edited app's block, which must hold the written line. A new key
+may only be that app's "LaunchOptions", directly in its block.
+"""
+
+import json
+import os
+import sys
+
+import vdf
+
+
+UNREADABLE = object()
+
+
+def load(path):
+    with open(path, encoding="utf-8", newline="") as f:
+        return vdf.loads(f.read(), mapper=vdf.VDFDict, merge_duplicate_keys=False)
+
+
+def flatten(node, path=(), out=None):
+    """Every leaf as (key, occurrence) path -> value; blocks give their children."""
+    if out is None:
+        out = {}
+    seen = {}
+    for key, value in node.items():
+        n = seen.get(key, 0)
+        seen[key] = n + 1
+        here = path + ((key, n),)
+        if isinstance(value, vdf.VDFDict):
+            out[here + (("{}", 0),)] = "{}"
+            flatten(value, here, out)
+        else:
+            out[here] = value
+    return out
+
+
+def under_app(keys, appid):
+    """Inside a block keyed by the app id, somewhere in an "apps" block. The first block keyed by
+    the id in the "apps" block is the app's, even one nested in another app's block."""
+    return "apps" in keys and appid in keys[keys.index("apps") + 1:-1]
+
+
+def check(case, directory):
+    try:
+        before = flatten(load(os.path.join(directory, case["before"])))
+    except SyntaxError:
+        return UNREADABLE  # nothing to compare
+    try:
+        after = flatten(load(os.path.join(directory, case["after"])))
+    except SyntaxError as e:
+        return "the edited file no longer parses: %s" % e
+    appid = case["appid"]
+    expected = vdf.loads('"k" "%s"' % case["value"])["k"]
+    for path in sorted(set(before) | set(after), key=repr):
+        old, new = before.get(path), after.get(path)
+        if old == new:
+            continue
+        keys = [k for k, _ in path]
+        is_entry = keys[-1] == "LaunchOptions" and under_app(keys, appid)
+        if new is None:
+            return "key %r disappeared" % (path,)
+        if old is None:
+            if keys[-1] == "{}" and keys[-3:-1] == ["apps", appid]:
+                continue  # the app's new block
+            if not (is_entry and keys[-2] == appid):
+                return "unexpected new key %r" % (path,)
+        elif not is_entry:
+            return "key %r changed from %r to %r" % (path, old, new)
+        if new != expected:
+            return "key %r holds %r, not %r" % (path, new, expected)
+    return None
+
+
+def main():
+    directory = sys.argv[1]
+    with open(os.path.join(directory, "cases.json"), encoding="utf-8") as f:
+        cases = json.load(f)
+    failures = unreadable = 0
+    for case in cases:
+        problem = check(case, directory)
+        if problem is UNREADABLE:
+            unreadable += 1
+        elif problem:
+            failures += 1
+            print("%s (app %s): %s" % (case["before"], case["appid"], problem))
+    print("%d edits, %d of them on files the parser cannot read; %d disagreements"
+          % (len(cases), unreadable, failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

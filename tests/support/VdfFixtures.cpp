@@ -1,0 +1,426 @@
+#include "support/VdfFixtures.h"
+
+#include "steam/LocalConfigReader.h"
+
+#include <QSet>
+
+namespace {
+
+class Dice
+{
+public:
+    explicit Dice(std::mt19937 &rng) : rng(rng) {}
+    int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+    bool chance(double p) { return std::bernoulli_distribution(p)(rng); }
+    template <typename T>
+    const T &oneOf(const QList<T> &list)
+    {
+        return list[below(int(list.size()))];
+    }
+
+private:
+    std::mt19937 &rng;
+};
+
+// Pieces of launch-options lines and other values, in the escaped form Steam keeps on disk.
+const QStringList linePieces = {
+    QStringLiteral("%command%"),
+    QStringLiteral("-novid"),
+    QStringLiteral("PROTON_LOG=1"),
+    QStringLiteral("gamemoderun"),
+    QStringLiteral("mangohud"),
+    QStringLiteral("-console"),
+    QStringLiteral(R"(GALLIUM_HUD=\"fps,GPU-load,VRAM-usage\")"),
+    QStringLiteral(R"(WINEDLLOVERRIDES=\"dinput8=n,b\")"),
+    QStringLiteral(R"(C:\\Games\\)"),
+    QStringLiteral("\t"),
+    QStringLiteral("${HOME}"),
+    QStringLiteral("{x}"),
+    QStringLiteral("{"),
+    QStringLiteral("}"),
+    QStringLiteral("}{"),
+    QStringLiteral("é"),
+    QStringLiteral("日本語"),
+    QStringLiteral("😀"),
+    QStringLiteral("\\n"),
+    QStringLiteral("TARVIKSURGE=1 tarviksurge-gamescope -w 1280 -h 720 -- %command%"),
+};
+
+QString randomValue(Dice &dice)
+{
+    const int count = dice.below(4);
+    QString value;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0 && dice.chance(0.7))
+            value += QLatin1Char(' ');
+        value += dice.oneOf(linePieces);
+    }
+    return value;
+}
+
+struct Node
+{
+    QString key;
+    QString value;
+    bool block = false;
+    QList<Node> children;
+};
+
+Node pair(const QString &key, const QString &value)
+{
+    return {key, value, false, {}};
+}
+
+Node block(const QString &key, QList<Node> children = {})
+{
+    return {key, QString(), true, std::move(children)};
+}
+
+const QStringList appIdPool = {
+    QStringLiteral("0"),      QStringLiteral("10"),      QStringLiteral("100"),
+    QStringLiteral("570"),    QStringLiteral("730"),     QStringLiteral("228980"),
+    QStringLiteral("993090"), QStringLiteral("1091500"), QStringLiteral("2358720")};
+
+QString digits(Dice &dice, int length)
+{
+    QString s;
+    for (int i = 0; i < length; ++i)
+        s += QChar(u'0' + dice.below(10));
+    return s;
+}
+
+// A stored value, now and then with the damage of a hand edit.
+QString storedValue(Dice &dice)
+{
+    QString value = randomValue(dice);
+    if (dice.chance(0.03))
+        value += QLatin1Char('\\'); // a stray backslash before the closing quote
+    if (dice.chance(0.03))
+        value += QStringLiteral("\nsecond line");
+    return value;
+}
+
+Node appBlock(Dice &dice, const QString &appId, int depth = 0)
+{
+    Node app = block(appId);
+    if (dice.chance(0.05))
+        return app; // no key at all
+    QList<Node> keys{pair(QStringLiteral("LastPlayed"), QStringLiteral("17") + digits(dice, 8)),
+                     pair(QStringLiteral("Playtime"), digits(dice, 1 + dice.below(4))),
+                     block(QStringLiteral("cloud"),
+                           {pair(QStringLiteral("last_sync_state"), QStringLiteral("synchronized"))})};
+    if (dice.chance(0.5))
+        keys.append(pair(QStringLiteral("Playtime2wks"), digits(dice, 2)));
+    if (dice.chance(0.3))
+        keys.append(pair(QStringLiteral("BadgeData"), QStringLiteral("0201") + digits(dice, 6)));
+    if (dice.chance(0.5))
+        keys.append(block(QStringLiteral("autocloud"), {pair(QStringLiteral("lastlaunch"), digits(dice, 10)),
+                                                        pair(QStringLiteral("lastexit"), digits(dice, 10))}));
+    if (dice.chance(0.55))
+        keys.append(pair(QStringLiteral("LaunchOptions"), storedValue(dice)));
+    if (dice.chance(0.08))
+        keys[2].children.append(pair(QStringLiteral("LaunchOptions"), storedValue(dice))); // nested entry
+    if (depth == 0 && dice.chance(0.06))
+        keys.append(appBlock(dice, dice.oneOf(appIdPool), depth + 1)); // a numeric key nested deeper
+    if (dice.chance(0.04))
+        keys.append(
+            pair(QStringLiteral("note"), dice.chance(0.5) ? QStringLiteral("{") : QStringLiteral("}")));
+    if (dice.chance(0.03))
+        keys.append(pair(QStringLiteral("launchoptions"), randomValue(dice))); // other letter case
+    std::shuffle(keys.begin(), keys.end(), std::mt19937(dice.below(1 << 30)));
+    app.children = keys;
+    return app;
+}
+
+Node appsBlock(Dice &dice, int maxApps, QStringList *used)
+{
+    Node apps = block(QStringLiteral("apps"));
+    const int count = dice.below(maxApps + 1);
+    QStringList ids = appIdPool;
+    std::shuffle(ids.begin(), ids.end(), std::mt19937(dice.below(1 << 30)));
+    for (int i = 0; i < count; ++i) {
+        const QString id = dice.chance(0.1) ? digits(dice, 5) : ids[i % ids.size()];
+        used->append(id);
+        apps.children.append(appBlock(dice, id));
+    }
+    if (count > 0 && dice.chance(0.04))
+        apps.children.append(appBlock(dice, apps.children.first().key)); // the same app twice
+    return apps;
+}
+
+struct Style
+{
+    QString lineEnd = QStringLiteral("\n");
+    QString separator = QStringLiteral("\t\t");
+    bool braceOnKeyLine = false;
+};
+
+void serialize(const Node &node, int depth, const Style &style, Dice &dice, QString *out)
+{
+    const QString indent(depth, QLatin1Char('\t'));
+    if (!node.block) {
+        const QString separator = dice.chance(0.03) ? QStringLiteral(" ") : style.separator;
+        *out += indent + QLatin1Char('"') + node.key + QLatin1Char('"') + separator + QLatin1Char('"') +
+                node.value + QLatin1Char('"') + style.lineEnd;
+        return;
+    }
+    *out += indent + QLatin1Char('"') + node.key + QLatin1Char('"');
+    if (style.braceOnKeyLine)
+        *out += QStringLiteral(" {") + style.lineEnd;
+    else
+        *out += style.lineEnd + indent + QLatin1Char('{') + style.lineEnd;
+    for (const Node &child : node.children)
+        serialize(child, depth + 1, style, dice, out);
+    *out += indent + QLatin1Char('}') + style.lineEnd;
+}
+
+// ---- tokens, for checking edits independently of the writer's patterns ----
+
+enum class Kind { Space, String, Open, Close, Bare };
+
+struct Token
+{
+    Kind kind;
+    qsizetype start;
+    QStringView text;
+    bool operator==(const Token &o) const { return kind == o.kind && text == o.text; }
+};
+
+bool isSpace(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u' ' || (u >= u'\t' && u <= u'\r');
+}
+
+QList<Token> tokenize(const QString &text)
+{
+    QList<Token> tokens;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n;) {
+        const qsizetype start = i;
+        Kind kind;
+        if (isSpace(text[i])) {
+            kind = Kind::Space;
+            while (i < n && isSpace(text[i]))
+                ++i;
+        } else if (text[i] == u'"') {
+            kind = Kind::String;
+            for (++i; i < n;) {
+                if (text[i] == u'\\') {
+                    i += 2;
+                } else if (text[i] == u'"') {
+                    ++i;
+                    break;
+                } else {
+                    ++i;
+                }
+            }
+            i = std::min(i, n);
+        } else if (text[i] == u'{') {
+            kind = Kind::Open;
+            ++i;
+        } else if (text[i] == u'}') {
+            kind = Kind::Close;
+            ++i;
+        } else {
+            kind = Kind::Bare;
+            while (i < n && !isSpace(text[i]) && text[i] != u'"' && text[i] != u'{' && text[i] != u'}')
+                ++i;
+        }
+        tokens.append({kind, start, QStringView(text).mid(start, i - start)});
+    }
+    return tokens;
+}
+
+// The last token before index `end` that is not white space, or nullptr.
+const Token *lastSolidBefore(const QList<Token> &tokens, qsizetype end)
+{
+    for (qsizetype k = end - 1; k >= 0; --k) {
+        if (tokens[k].kind != Kind::Space)
+            return &tokens[k];
+    }
+    return nullptr;
+}
+
+// Whether the block opened by tokens[open] has a direct child block with that (quoted) key.
+bool hasChildBlock(const QList<Token> &tokens, qsizetype open, const QString &key)
+{
+    int depth = 0;
+    const Token *lastString = nullptr;
+    for (qsizetype k = open; k < tokens.size(); ++k) {
+        const Token &t = tokens[k];
+        if (t.kind == Kind::Space)
+            continue;
+        if (t.kind == Kind::Open) {
+            if (depth == 1 && lastString && lastString->text == key)
+                return true;
+            ++depth;
+        } else if (t.kind == Kind::Close && --depth == 0) {
+            return false;
+        }
+        lastString = t.kind == Kind::String ? &t : nullptr;
+    }
+    return false;
+}
+
+} // namespace
+
+QString randomLaunchOptions(std::mt19937 &rng, bool allowUnstorable)
+{
+    Dice dice(rng);
+    QString line = randomValue(dice);
+    if (allowUnstorable && dice.chance(0.08)) {
+        if (dice.chance(0.5))
+            line.insert(dice.below(int(line.size()) + 1), QLatin1Char('"'));
+        else
+            line += QLatin1Char('\\');
+    }
+    return line;
+}
+
+VdfEditCase randomVdfEditCase(quint32 seed)
+{
+    std::mt19937 rng(seed);
+    Dice dice(rng);
+    QStringList used;
+
+    Node steam = block(QStringLiteral("Steam"));
+    if (dice.chance(0.3))
+        steam.children.append(pair(QStringLiteral("SurveyDate"), QStringLiteral("2024-11-30")));
+    const bool hasApps = !dice.chance(0.05);
+    if (hasApps)
+        steam.children.append(appsBlock(dice, 7, &used));
+    if (dice.chance(0.3))
+        steam.children.append(pair(QStringLiteral("LastPlayedTimesSyncTime"), digits(dice, 10)));
+
+    Node root = block(QStringLiteral("UserLocalConfigStore"));
+    if (dice.chance(0.3))
+        root.children.append(block(QStringLiteral("Broadcast"), {pair(QStringLiteral("Permissions"), "1")}));
+    if (dice.chance(0.4))
+        root.children.append(
+            block(QStringLiteral("WebStorage"),
+                  {pair(QStringLiteral("GameLibrary"),
+                        QStringLiteral(R"({\"collapsed\":{\"a\":true},\"x\":\"}\"})")),
+                   pair(QStringLiteral("Filters"), QStringLiteral(R"([{\"id\":\"apps\"}])"))}));
+    if (dice.chance(0.2)) {
+        // A smaller "apps" block elsewhere: the largest one holds the games.
+        QStringList elsewhere;
+        root.children.append(block(QStringLiteral("system"), {appsBlock(dice, 2, &elsewhere)}));
+        used += elsewhere;
+    }
+    root.children.append(block(QStringLiteral("Software"), {block(QStringLiteral("Valve"), {steam})}));
+    if (dice.chance(0.3)) {
+        Node apps = block(QStringLiteral("Apps"));
+        apps.children.append(block(dice.oneOf(appIdPool), {pair(QStringLiteral("OverlayAppEnable"), "1")}));
+        root.children.append(apps);
+    }
+
+    Style style;
+    if (dice.chance(0.04))
+        style.lineEnd = QStringLiteral("\r\n");
+    if (dice.chance(0.05))
+        style.separator = dice.chance(0.5) ? QStringLiteral(" ") : QStringLiteral("\t");
+    style.braceOnKeyLine = dice.chance(0.04);
+
+    VdfEditCase edit;
+    serialize(root, 0, style, dice, &edit.text);
+    if (dice.chance(0.03))
+        edit.text.chop(style.lineEnd.size() + 1); // cut off: the root never closes
+
+    QStringList known = appIdPool;
+    for (const QString &id : std::as_const(used)) {
+        if (!known.contains(id))
+            known.append(id);
+    }
+    edit.appIds = known;
+    edit.appId = (!used.isEmpty() && dice.chance(0.7)) ? dice.oneOf(used) : dice.oneOf(known);
+    edit.launchOptions = randomLaunchOptions(rng, true);
+    return edit;
+}
+
+QStringList writerErrorTexts(const QString &appId, const QString &path)
+{
+    return {QStringLiteral("options contain characters VDF cannot store unescaped"),
+            QStringLiteral("cannot open ") + path,
+            QStringLiteral("no apps section found"),
+            QStringLiteral("cannot determine indentation for ") + appId,
+            QStringLiteral("brace count changed; refusing to write"),
+            QStringLiteral("post-edit verification failed for ") + appId,
+            QStringLiteral("could not write backup for ") + path,
+            QStringLiteral("cannot write ") + path,
+            QStringLiteral("commit failed for ") + path,
+            QStringLiteral("localconfig.vdf is not valid UTF-8; refusing to write"),
+            QStringLiteral("cannot tell where the launch options of %1 end; refusing to write").arg(appId),
+            QStringLiteral("quotes or braces inside values make the block of %1 ambiguous; refusing to write")
+                .arg(appId)};
+}
+
+QString unexpectedChange(const QString &before, const QString &after, const QString &appId,
+                         const QString &value)
+{
+    const QList<Token> tb = tokenize(before);
+    const QList<Token> ta = tokenize(after);
+    const qsizetype nb = tb.size();
+    const qsizetype na = ta.size();
+    qsizetype p = 0;
+    while (p < nb && p < na && tb[p] == ta[p])
+        ++p;
+    qsizetype s = 0;
+    while (s < std::min(nb, na) - p && tb[nb - 1 - s] == ta[na - 1 - s])
+        ++s;
+
+    const BlockSpan apps = findAppsBlock(before);
+    const BlockSpan app = findAppBlock(before, apps, appId);
+    const QString quoted = QLatin1Char('"') + value + QLatin1Char('"');
+    const QString key = QStringLiteral("\"LaunchOptions\"");
+
+    if (na == nb) {
+        for (qsizetype k = p; k < nb - s; ++k) {
+            if (tb[k] == ta[k])
+                continue;
+            const QString where = QStringLiteral("token %1 at %2 (%3 -> %4)")
+                                      .arg(k)
+                                      .arg(tb[k].start)
+                                      .arg(tb[k].text.toString(), ta[k].text.toString());
+            if (tb[k].kind != Kind::String || ta[k].kind != Kind::String || ta[k].text != quoted)
+                return QStringLiteral("changed ") + where;
+            const Token *keyToken = lastSolidBefore(tb, k);
+            if (!keyToken || keyToken->text != key)
+                return QStringLiteral("changed a value that is not launch options: ") + where;
+            if (app.open < 0 || tb[k].start <= app.open || tb[k].start >= app.close)
+                return QStringLiteral("changed launch options outside the app's block: ") + where;
+        }
+        return {};
+    }
+    if (na > nb && p + s == nb) {
+        QStringList inserted;
+        for (qsizetype k = p; k < na - s; ++k) {
+            if (ta[k].kind != Kind::Space)
+                inserted.append(ta[k].text.toString());
+        }
+        const Token *opener = lastSolidBefore(tb, p);
+        if (!opener || opener->kind != Kind::Open)
+            return QStringLiteral("inserted text not right after a '{': ") + inserted.join(u' ');
+        if (inserted == QStringList{key, quoted}) {
+            if (app.open < 0 || opener->start != app.open)
+                return QStringLiteral("inserted an entry elsewhere than at the top of the app's block");
+            return {};
+        }
+        const QStringList newBlock{QLatin1Char('"') + appId + QLatin1Char('"'), QStringLiteral("{"), key,
+                                   quoted, QStringLiteral("}")};
+        if (inserted == newBlock) {
+            if (app.open >= 0 || opener->start != apps.open)
+                return QStringLiteral("inserted an app block elsewhere than at the top of the apps block");
+            if (hasChildBlock(tb, opener - tb.constData(), newBlock.first()))
+                return QStringLiteral("inserted a second block for an app that has one");
+            return {};
+        }
+        return QStringLiteral("inserted unexpected tokens: ") + inserted.join(u' ');
+    }
+    return QStringLiteral(
+               "tokens were removed or rearranged (before %1, after %2, common prefix %3, suffix %4)")
+        .arg(nb)
+        .arg(na)
+        .arg(p)
+        .arg(s);
+}

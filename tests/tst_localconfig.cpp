@@ -1,0 +1,497 @@
+#include "steam/LocalConfigReader.h"
+#include "steam/LocalConfigWriter.h"
+#include "support/TestSupport.h"
+#include "support/VdfFixtures.h"
+
+namespace {
+
+// "key"<tab><tab>"value"
+QString kv(const QString &key, const QString &value)
+{
+    return QLatin1Char('"') + key + QStringLiteral("\"\t\t\"") + value + QLatin1Char('"');
+}
+
+// An app block at Steam's depth (five tabs), its lines one level deeper.
+QString app(const QString &appId, const QStringList &lines)
+{
+    QString text = QStringLiteral("\t\t\t\t\t\"") + appId + QStringLiteral("\"\n\t\t\t\t\t{\n");
+    for (const QString &line : lines)
+        text += QStringLiteral("\t\t\t\t\t\t") + line + QLatin1Char('\n');
+    return text + QStringLiteral("\t\t\t\t\t}\n");
+}
+
+// Steam's nesting UserLocalConfigStore > Software > Valve > Steam > apps around the given app blocks.
+QString store(const QString &apps)
+{
+    return QStringLiteral("\"UserLocalConfigStore\"\n{\n\t\"Software\"\n\t{\n\t\t\"Valve\"\n\t\t{\n"
+                          "\t\t\t\"Steam\"\n\t\t\t{\n\t\t\t\t\"apps\"\n\t\t\t\t{\n") +
+           apps + QStringLiteral("\t\t\t\t}\n\t\t\t}\n\t\t}\n\t}\n}\n");
+}
+
+const QString gallium =
+    QStringLiteral("GALLIUM_HUD=\\\"fps,GPU-load,VRAM-usage\\\" GALLIUM_HUD_VISIBLE=false "
+                   "GALLIUM_HUD_TOGGLE_SIGNAL=10 %command% -console");
+const QString dllOverride = QStringLiteral("WINEDLLOVERRIDES=\\\"dinput8=n,b\\\" %command%");
+
+// Every decimal key of a block in the text, and a few that are not there.
+QStringList candidateIds(const QString &text)
+{
+    static const QRegularExpression key(QStringLiteral("\"(\\d+)\""));
+    QStringList ids{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("99999")};
+    for (auto it = key.globalMatch(text); it.hasNext();) {
+        const QString id = it.next().captured(1);
+        if (!ids.contains(id))
+            ids.append(id);
+    }
+    return ids;
+}
+
+// The index must give, for every app id, exactly what the reader gives.
+void compareIndexWithReader(const QString &text)
+{
+    const QHash<QString, QString> index = indexLaunchOptions(text);
+    for (const QString &id : candidateIds(text)) {
+        const QString read = readLaunchOptions(text, id);
+        QVERIFY2(index.contains(id) == !read.isNull(), qPrintable(QStringLiteral("app ") + id));
+        QCOMPARE(index.value(id), read);
+    }
+    for (auto it = index.cbegin(); it != index.cend(); ++it)
+        QCOMPARE(readLaunchOptions(text, it.key()), it.value());
+}
+
+} // namespace
+
+class TestLocalConfig : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void matchingBraceCountsEveryBrace()
+    {
+        // The brace inside the quoted value closes the block: braces are counted, not parsed.
+        const QString text = QStringLiteral("{ \"a\" \"}\" } }");
+        QCOMPARE(matchingBrace(text, 0), 7);
+        QCOMPARE(matchingBrace(text, 8), -1);
+        QCOMPARE(matchingBrace(QStringLiteral("{ {"), 0), -1);
+        QCOMPARE(matchingBrace(text, text.size()), -1);
+    }
+
+    void findBlocks()
+    {
+        const QString text = store(app(QStringLiteral("570"), {kv("LastPlayed", "1")}));
+        const BlockSpan apps = findAppsBlock(text);
+        QCOMPARE(text[apps.open], u'{');
+        QCOMPARE(apps.close, matchingBrace(text, apps.open));
+        const BlockSpan block = findAppBlock(text, apps, QStringLiteral("570"));
+        QVERIFY(block.open > apps.open && block.close < apps.close);
+        QCOMPARE(text.mid(block.open, block.close - block.open + 1),
+                 QStringLiteral("{\n\t\t\t\t\t\t\"LastPlayed\"\t\t\"1\"\n\t\t\t\t\t}"));
+        QCOMPARE(findAppBlock(text, apps, QStringLiteral("57")), BlockSpan());
+        QCOMPARE(findAppBlock(text, BlockSpan(), QStringLiteral("570")), BlockSpan());
+    }
+
+    void read_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("appId");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("isNull");
+        const QString plain = kv("LaunchOptions", "-novid");
+
+        QTest::newRow("plain value") << store(app("570", {kv("LastPlayed", "1"), plain})) << "570"
+                                     << "-novid" << false;
+        QTest::newRow("no apps block") << app("570", {plain}) << "570"
+                                       << "" << true;
+        QTest::newRow("apps block never closes")
+            << QStringLiteral("\"apps\"\n{\n") + app("570", {plain}) << "570"
+            << "" << true;
+        QTest::newRow("larger of two apps blocks")
+            << QStringLiteral("\"x\"\n{\n\"apps\"\n{\n") + app("570", {kv("LaunchOptions", "small")}) +
+                   QStringLiteral("}\n}\n") +
+                   store(app("570", {kv("LaunchOptions", "large"), kv("Playtime", "42")}))
+            << "570"
+            << "large" << false;
+        QTest::newRow("first of two equal apps blocks")
+            << store(app("570", {kv("LaunchOptions", "first")})) +
+                   store(app("570", {kv("LaunchOptions", "other")}))
+            << "570"
+            << "first" << false;
+        QTest::newRow("app only outside the apps block")
+            << QStringLiteral("\"Apps\"\n{\n") + app("570", {plain}) + QStringLiteral("}\n") +
+                   store(app("730", {plain}))
+            << "570"
+            << "" << true;
+        QTest::newRow("block without the key") << store(app("570", {kv("Playtime", "3")})) << "570"
+                                               << "" << true;
+        QTest::newRow("empty value is empty, not null")
+            << store(app("570", {kv("LaunchOptions", "")})) << "570"
+            << "" << false;
+        QTest::newRow("escaped quotes kept whole")
+            << store(app("570", {kv("LaunchOptions", gallium), kv("Playtime", "1")})) << "570" << gallium
+            << false;
+        QTest::newRow("escaped backslash before the closing quote")
+            << store(app("570", {kv("LaunchOptions", "C:\\\\Games\\\\"), kv("Playtime", "1")})) << "570"
+            << "C:\\\\Games\\\\" << false;
+        QTest::newRow("raw tab and non-ASCII text")
+            << store(app("570", {kv("LaunchOptions", "a\tb é 日本 😀")})) << "570"
+            << "a\tb é 日本 😀" << false;
+        QTest::newRow("line break inside a value")
+            << store(app("570", {kv("LaunchOptions", "a\nb")})) << "570"
+            << "a\nb" << false;
+        QTest::newRow("first entry wins even when nested")
+            << store(app("570",
+                         {"\"cloud\"", "{", kv("LaunchOptions", "nested"), "}", kv("LaunchOptions", "own")}))
+            << "570"
+            << "nested" << false;
+        QTest::newRow("other letter case is not the key")
+            << store(app("570", {kv("launchoptions", "x")})) << "570"
+            << "" << true;
+        QTest::newRow("brace in a value moves the end of the apps block outward")
+            << store(app("10", {kv("LaunchOptions", "{")}) + app("570", {plain})) << "570"
+            << "-novid" << false;
+        QTest::newRow("brace in a value leaves the apps block unclosed")
+            << QStringLiteral("\"apps\"\n{\n") + app("10", {kv("LaunchOptions", "{")}) + app("570", {plain}) +
+                   QStringLiteral("}\n")
+            << "570"
+            << "" << true;
+        QTest::newRow("balanced braces in a value")
+            << store(app("10", {kv("LaunchOptions", "${HOME}")}) + app("570", {plain})) << "570"
+            << "-novid" << false;
+        QTest::newRow("line breaks between key and brace")
+            << store(QStringLiteral("\t\t\t\t\t\"570\"\r\n\n\t\t\t\t\t{\n\t\t\t\t\t\t") + plain +
+                     QStringLiteral("\n\t\t\t\t\t}\n"))
+            << "570"
+            << "-novid" << false;
+        QTest::newRow("10 does not match 100") << store(app("100", {plain})) << "10"
+                                               << "" << true;
+        QTest::newRow("nested key of the same number wins")
+            << store(app("10", {"\"20\"", "{", kv("LaunchOptions", "inner"), "}"}) +
+                     app("20", {kv("LaunchOptions", "outer")}))
+            << "20"
+            << "inner" << false;
+        QTest::newRow("app 0") << store(app("0", {kv("LaunchOptions", "zero")})) << "0"
+                               << "zero" << false;
+        QTest::newRow("regex characters in the id are literal") << store(app("11", {plain})) << "1+"
+                                                                << "" << true;
+        QTest::newRow("dot in the id is literal") << store(app("1x1", {plain})) << "1.1"
+                                                  << "" << true;
+        QTest::newRow("no-break space is not white space")
+            << store(QStringLiteral("\t\t\t\t\t\"570\"\u00a0{\n") + plain + QStringLiteral("\n}\n")) << "570"
+            << "" << true;
+        QTest::newRow("value that never closes inside the block")
+            << store(app("570", {QStringLiteral("\"LaunchOptions\"\t\t\"a\\\"")})) << "570"
+            << "" << true;
+    }
+
+    void read()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, appId);
+        QFETCH(QString, expected);
+        QFETCH(bool, isNull);
+        const QString value = readLaunchOptions(text, appId);
+        QCOMPARE(value, expected);
+        QCOMPARE(value.isNull(), isNull);
+    }
+
+    void indexAgreesWithReader_data()
+    {
+        QTest::addColumn<QString>("text");
+        const QString plain = kv("LaunchOptions", "-novid");
+        QTest::newRow("steam layout")
+            << store(app("570", {kv("LastPlayed", "1"), plain}) + app("730", {kv("Playtime", "2")}) +
+                     app("0", {kv("LaunchOptions", "")}));
+        QTest::newRow("nested key of another app's number") << store(
+            app("10", {"\"20\"", "{", kv("LaunchOptions", "inner"), "}", kv("LaunchOptions", "ten")}) +
+            app("20", {kv("LaunchOptions", "outer")}));
+        QTest::newRow("nested block without the key shadows the real one")
+            << store(app("10", {"\"20\"", "{", kv("Playtime", "1"), "}"}) + app("20", {plain}));
+        QTest::newRow("same app twice") << store(app("570", {kv("Playtime", "1")}) + app("570", {plain}));
+        QTest::newRow("first entry nested")
+            << store(app("570", {"\"cloud\"", "{", kv("LaunchOptions", "nested"), "}", plain}));
+        QTest::newRow("two apps blocks")
+            << QStringLiteral("\"apps\"\n{\n") + app("570", {kv("LaunchOptions", "small")}) +
+                   QStringLiteral("}\n") +
+                   store(app("570", {kv("LaunchOptions", "large"), kv("Playtime", "42")}) +
+                         app("730", {plain}));
+        QTest::newRow("app only outside the apps block") << QStringLiteral("\"Apps\"\n{\n") +
+                                                                app("570", {plain}) + QStringLiteral("}\n") +
+                                                                store(app("730", {plain}));
+        QTest::newRow("escapes and a value that never closes") << store(
+            app("570", {kv("LaunchOptions", gallium)}) + app("10", {kv("LaunchOptions", dllOverride)}) +
+            app("20", {QStringLiteral("\"LaunchOptions\"\t\t\"a\\\""), kv("LaunchOptions", "b")}));
+        QTest::newRow("braces in values") << store(app("10", {kv("LaunchOptions", "${HOME}")}) +
+                                                   app("20", {kv("x", "}{")}) + app("30", {plain}));
+        QTest::newRow("apps block never closes") << QStringLiteral("\"apps\"\n{\n") + app("570", {plain});
+        QTest::newRow("odd white space") << store(
+            QStringLiteral("\"1\"\r\n\v\f {\"LaunchOptions\"\"x\"}\"2\"\u00a0{\"LaunchOptions\" \"y\"}"
+                           "\"3\"{\"LaunchOptions\"\u2003\"z\"}\"4\"{}"));
+        QTest::newRow("digits that are not ASCII") << store(QStringLiteral("\"\u0661\u0662\"\n{\n") + plain +
+                                                            QStringLiteral("\n}\n") + app("12", {plain}));
+        QTest::newRow("numbers as values and odd keys")
+            << store(QStringLiteral("\"5\"\t\"6\"\n\"\"{\n") + plain + QStringLiteral("}\n\"7\"\"8\"{") +
+                     plain + QStringLiteral("}\n"));
+        QTest::newRow("empty") << QString();
+    }
+
+    void indexAgreesWithReader()
+    {
+        QFETCH(QString, text);
+        compareIndexWithReader(text);
+    }
+
+    void indexAgreesWithReaderOnGeneratedTexts()
+    {
+        for (quint32 seed = 1; seed <= 400; ++seed) {
+            const VdfEditCase edit = randomVdfEditCase(seed);
+            compareIndexWithReader(edit.text);
+            if (QTest::currentTestFailed())
+                qWarning("seed %u", seed);
+            QVERIFY(!QTest::currentTestFailed());
+        }
+    }
+
+    void storable_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("storable");
+        QTest::newRow("empty") << "" << true;
+        QTest::newRow("plain") << "gamemoderun %command%" << true;
+        QTest::newRow("escaped quotes") << dllOverride << true;
+        QTest::newRow("escaped backslash at the end") << "C:\\\\" << true;
+        QTest::newRow("unescaped quote") << "WINEDLLOVERRIDES=\"dinput8=n,b\" %command%" << false;
+        QTest::newRow("quote after an escaped backslash") << "a\\\\\"b" << false;
+        QTest::newRow("unpaired backslash at the end") << "a\\" << false;
+        QTest::newRow("three backslashes at the end") << "a\\\\\\" << false;
+    }
+
+    void storable()
+    {
+        QFETCH(QString, line);
+        QFETCH(bool, storable);
+        QCOMPARE(isStorableLaunchOptions(line), storable);
+    }
+
+    void edit_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("appId");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("expected"); // the edited text, or empty when an error is expected
+        QTest::addColumn<QString>("error");
+        const QString tail = kv("Playtime", "42");
+
+        QTest::newRow("replaces only the value")
+            << store(app("570", {kv("LastPlayed", "1"), kv("LaunchOptions", "-novid"), tail})) << "570"
+            << "gamemoderun %command%"
+            << store(app("570", {kv("LastPlayed", "1"), kv("LaunchOptions", "gamemoderun %command%"), tail}))
+            << "";
+        QTest::newRow("keeps a single space between key and value")
+            << store(app("570", {"\"LaunchOptions\" \"-novid\""})) << "570"
+            << "x" << store(app("570", {"\"LaunchOptions\" \"x\""})) << "";
+        QTest::newRow("replaces a value with escaped quotes whole")
+            << store(app("570", {kv("LaunchOptions", gallium), tail})) << "570"
+            << "%command%" << store(app("570", {kv("LaunchOptions", "%command%"), tail})) << "";
+        QTest::newRow("writes escaped quotes")
+            << store(app("570", {kv("LaunchOptions", "-novid"), tail})) << "570" << dllOverride
+            << store(app("570", {kv("LaunchOptions", dllOverride), tail})) << "";
+        QTest::newRow("replaces a value ending in an escaped backslash")
+            << store(app("570", {kv("LaunchOptions", "C:\\\\"), tail})) << "570"
+            << "y" << store(app("570", {kv("LaunchOptions", "y"), tail})) << "";
+        QTest::newRow("empty line written as empty value")
+            << store(app("570", {kv("LaunchOptions", "-novid")})) << "570"
+            << "" << store(app("570", {kv("LaunchOptions", "")})) << "";
+        QTest::newRow("replaces both entries, nested one too")
+            << store(app("570", {"\"cloud\"", "{", kv("LaunchOptions", "a"), "}", kv("LaunchOptions", "b")}))
+            << "570"
+            << "new"
+            << store(app("570",
+                         {"\"cloud\"", "{", kv("LaunchOptions", "new"), "}", kv("LaunchOptions", "new")}))
+            << "";
+        QTest::newRow("inserts the entry as the first key line")
+            << store(app("570", {kv("LastPlayed", "1"), tail})) << "570"
+            << "-novid" << store(app("570", {kv("LaunchOptions", "-novid"), kv("LastPlayed", "1"), tail}))
+            << "";
+        QTest::newRow("inserts with the indentation of the key that follows")
+            << store(QStringLiteral("\t\t\t\t\t\"570\"\n\t\t\t\t\t{\n  \"LastPlayed\" \"1\"\n\t\t\t\t\t}\n"))
+            << "570"
+            << "x"
+            << store(QStringLiteral("\t\t\t\t\t\"570\"\n\t\t\t\t\t{\n  \"LaunchOptions\"\t\t\"x\"\n"
+                                    "  \"LastPlayed\" \"1\"\n\t\t\t\t\t}\n"))
+            << "";
+        QTest::newRow("never inserts into a nested block")
+            << store(QStringLiteral("\t\t\t\t\t\"570\"\n\t\t\t\t\t{ \"cloud\"\n{\n\t\"a\" \"b\"\n}\n}\n"))
+            << "570"
+            << "x"
+            << ""
+            << "cannot determine indentation for 570";
+        QTest::newRow("block without any key")
+            << store(QStringLiteral("\t\t\t\t\t\"570\"\n\t\t\t\t\t{\n\t\t\t\t\t}\n")) << "570"
+            << "x"
+            << ""
+            << "cannot determine indentation for 570";
+        QTest::newRow("new block first in apps, indented like the first app")
+            << store(app("730", {tail})) << "570"
+            << "-novid"
+            << store(QStringLiteral(
+                         "\t\t\t\t\t\"570\"\n\t\t\t\t\t{\n\t\t\t\t\t\t\"LaunchOptions\"\t\t\"-novid\"\n"
+                         "\t\t\t\t\t}\n") +
+                     app("730", {tail}))
+            << "";
+        QTest::newRow("new block in an empty apps block gets five tabs")
+            << QStringLiteral("\"apps\"\n{\n}\n") << "570"
+            << "x"
+            << QStringLiteral(
+                   "\"apps\"\n{\n\t\t\t\t\t\"570\"\n\t\t\t\t\t{\n\t\t\t\t\t\t\"LaunchOptions\"\t\t\"x\"\n"
+                   "\t\t\t\t\t}\n}\n")
+            << "";
+        QTest::newRow("unescaped quote refused") << store(app("570", {tail})) << "570"
+                                                 << "WINEDLLOVERRIDES=\"dinput8=n,b\" %command%"
+                                                 << ""
+                                                 << "options contain characters VDF cannot store unescaped";
+        QTest::newRow("trailing backslash refused, even for a new block")
+            << store(app("730", {tail})) << "570"
+            << "C:\\"
+            << ""
+            << "options contain characters VDF cannot store unescaped";
+        QTest::newRow("no apps section") << app("570", {tail}) << "570"
+                                         << "x"
+                                         << ""
+                                         << "no apps section found";
+        QTest::newRow("braces in a replaced value change the count")
+            << store(app("570", {kv("LaunchOptions", "-novid")})) << "570"
+            << "${HOME}"
+            << ""
+            << "brace count changed; refusing to write";
+        QTest::newRow("braces replacing as many braces")
+            << store(app("570", {kv("LaunchOptions", "{a}")})) << "570"
+            << "${HOME}" << store(app("570", {kv("LaunchOptions", "${HOME}")})) << "";
+        QTest::newRow("balanced braces in a new block")
+            << store(app("730", {tail})) << "570"
+            << "${HOME}"
+            << store(QStringLiteral(
+                         "\t\t\t\t\t\"570\"\n\t\t\t\t\t{\n\t\t\t\t\t\t\"LaunchOptions\"\t\t\"${HOME}\"\n"
+                         "\t\t\t\t\t}\n") +
+                     app("730", {tail}))
+            << "";
+        QTest::newRow("closing brace in a new block cannot be read back")
+            << store(app("730", {tail})) << "570"
+            << "a}"
+            << ""
+            << "post-edit verification failed for 570";
+        QTest::newRow("opening brace in a new block would skew every later block")
+            << store(app("730", {tail})) << "570"
+            << "a{"
+            << ""
+            << "quotes or braces inside values make the block of 570 ambiguous; refusing to write";
+        QTest::newRow("value running on into the next key")
+            << store(app("570", {QStringLiteral("\"LaunchOptions\"\t\t\"-novid\\\""), tail})) << "570"
+            << "x"
+            << ""
+            << "cannot tell where the launch options of 570 end; refusing to write";
+        QTest::newRow("value never closing inside the block")
+            << store(app("570", {QStringLiteral("\"LaunchOptions\"\t\t\"-novid\\\"")})) << "570"
+            << "x"
+            << ""
+            << "cannot tell where the launch options of 570 end; refusing to write";
+        QTest::newRow("fake key made of a value's escaped quote")
+            << store(app("570", {kv("note", "say \\\"LaunchOptions"), tail})) << "570"
+            << "x"
+            << ""
+            << "quotes or braces inside values make the block of 570 ambiguous; refusing to write";
+        QTest::newRow("closing brace in another value ends the block early")
+            << store(app("570", {kv("note", "}"), kv("LaunchOptions", "-novid")}) + app("730", {tail}))
+            << "570"
+            << "x"
+            << ""
+            << "quotes or braces inside values make the block of 570 ambiguous; refusing to write";
+        QTest::newRow("opening brace in a value swallows the next app")
+            << store(app("570", {kv("note", "{")}) + app("730", {kv("LaunchOptions", "keep")}) + "}\n")
+            << "570"
+            << "x"
+            << ""
+            << "quotes or braces inside values make the block of 570 ambiguous; refusing to write";
+        QTest::newRow("JSON with braces elsewhere in the file is harmless")
+            << QStringLiteral("\"WebStorage\"\n{\n\t\"k\"\t\t\"{\\\"a\\\":\\\"}\\\"}\"\n}\n") +
+                   store(app("570", {kv("LaunchOptions", "-novid")}))
+            << "570"
+            << "x"
+            << QStringLiteral("\"WebStorage\"\n{\n\t\"k\"\t\t\"{\\\"a\\\":\\\"}\\\"}\"\n}\n") +
+                   store(app("570", {kv("LaunchOptions", "x")}))
+            << "";
+        QTest::newRow("the user's text is not a replacement pattern")
+            << store(app("570", {kv("LaunchOptions", "-novid")})) << "570"
+            << "\\\\1 $1 & \\\\0" << store(app("570", {kv("LaunchOptions", "\\\\1 $1 & \\\\0")})) << "";
+        QTest::newRow("regex characters in the id")
+            << store(app("11", {kv("LaunchOptions", "-novid")})) << "1+"
+            << "x"
+            << store(QStringLiteral("\t\t\t\t\t\"1+\"\n\t\t\t\t\t{\n\t\t\t\t\t\t\"LaunchOptions\"\t\t\"x\"\n"
+                                    "\t\t\t\t\t}\n") +
+                     app("11", {kv("LaunchOptions", "-novid")}))
+            << "";
+    }
+
+    void edit()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, appId);
+        QFETCH(QString, line);
+        QFETCH(QString, expected);
+        QFETCH(QString, error);
+        QString message = QStringLiteral("untouched");
+        const std::optional<QString> edited = editLaunchOptions(text, appId, line, &message);
+        if (error.isEmpty()) {
+            QVERIFY2(edited, qPrintable(message));
+            QCOMPARE(*edited, expected);
+            QCOMPARE(message, QStringLiteral("untouched"));
+            QCOMPARE(readLaunchOptions(*edited, appId), line);
+        } else {
+            QVERIFY(!edited);
+            QCOMPARE(message, error);
+        }
+    }
+
+    // Generated texts: a successful edit sets exactly the one value and changes nothing else; a
+    // failed one says why with one of the writer's texts.
+    void editInvariantsOnGeneratedTexts()
+    {
+        int succeeded = 0;
+        for (quint32 seed = 1; seed <= 3000; ++seed) {
+            const VdfEditCase c = randomVdfEditCase(seed);
+            const QByteArray context = QByteArrayLiteral("seed ") + QByteArray::number(seed);
+            QString error;
+            const std::optional<QString> edited = editLaunchOptions(c.text, c.appId, c.launchOptions, &error);
+            if (!edited) {
+                QVERIFY2(writerErrorTexts(c.appId).contains(error),
+                         qPrintable(context + ": " + error.toUtf8()));
+                continue;
+            }
+            ++succeeded;
+            QVERIFY2(error.isEmpty(), context);
+            QCOMPARE(readLaunchOptions(*edited, c.appId), c.launchOptions);
+            const QString change = unexpectedChange(c.text, *edited, c.appId, c.launchOptions);
+            QVERIFY2(change.isEmpty(), qPrintable(context + ": " + change.toUtf8()));
+            // Other apps read as before, except those whose blocks nest with the edited one.
+            const BlockSpan apps = findAppsBlock(c.text);
+            const BlockSpan target = findAppBlock(c.text, apps, c.appId);
+            for (const QString &other : c.appIds) {
+                if (other == c.appId)
+                    continue;
+                const BlockSpan block = findAppBlock(c.text, apps, other);
+                if (target.open >= 0 && block.open >= 0 && block.open <= target.close &&
+                    target.open <= block.close)
+                    continue;
+                QVERIFY2(readLaunchOptions(*edited, other) == readLaunchOptions(c.text, other),
+                         qPrintable(context + " app " + other.toUtf8()));
+            }
+            // What was written can be written again.
+            QString again;
+            QVERIFY2(editLaunchOptions(*edited, c.appId, c.launchOptions, &again),
+                     qPrintable(context + ": " + again.toUtf8()));
+        }
+        QVERIFY(succeeded > 0);
+    }
+};
+
+TARVIK_TEST_MAIN(TestLocalConfig)
+#include "tst_localconfig.moc"
