@@ -1,0 +1,312 @@
+#include "steam/LibraryScan.h"
+#include "steam/SteamPaths.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+namespace {
+
+const QString steam = QStringLiteral(".local/share/Steam/");
+
+// An app manifest shaped like Steam's own.
+QByteArray manifest(const QString &appId, const QString &name,
+                    const QString &stateFlags = QStringLiteral("4"))
+{
+    return QStringLiteral(
+               "\"AppState\"\n{\n\t\"appid\"\t\t\"%1\"\n\t\"universe\"\t\t\"1\"\n"
+               "\t\"LauncherPath\"\t\t\"/home/u/.local/share/Steam/ubuntu12_32/steam\"\n"
+               "\t\"name\"\t\t\"%2\"\n\t\"StateFlags\"\t\t\"%3\"\n\t\"installdir\"\t\t\"%2\"\n"
+               "\t\"SizeOnDisk\"\t\t\"38127523840\"\n\t\"InstalledDepots\"\n\t{\n\t\t\"%1\"\n\t\t{\n"
+               "\t\t\t\"manifest\"\t\t\"7208273349323744823\"\n\t\t\t\"size\"\t\t\"38127523840\"\n"
+               "\t\t}\n\t}\n\t\"UserConfig\"\n\t{\n\t\t\"language\"\t\t\"english\"\n\t}\n}\n")
+        .arg(appId, name, stateFlags)
+        .toUtf8();
+}
+
+// libraryfolders.vdf in today's form, one numbered block per path.
+QByteArray libraryFolders(const QStringList &paths)
+{
+    QString text = QStringLiteral("\"libraryfolders\"\n{\n");
+    for (int i = 0; i < paths.size(); ++i) {
+        text += QStringLiteral("\t\"%1\"\n\t{\n\t\t\"path\"\t\t\"%2\"\n\t\t\"label\"\t\t\"%3\"\n"
+                               "\t\t\"contentid\"\t\t\"-2938475610293847561\"\n"
+                               "\t\t\"totalsize\"\t\t\"1000203837440\"\n"
+                               "\t\t\"update_clean_bytes_tally\"\t\t\"5812349\"\n"
+                               "\t\t\"time_last_update_verified\"\t\t\"1733000000\"\n"
+                               "\t\t\"apps\"\n\t\t{\n\t\t\t\"228980\"\t\t\"229440952\"\n\t\t}\n\t}\n")
+                    .arg(i)
+                    .arg(paths[i], i ? QStringLiteral("Games") : QString());
+    }
+    return (text + QStringLiteral("}\n")).toUtf8();
+}
+
+QString root()
+{
+    return QFileInfo(testHome() + QLatin1Char('/') + steam).canonicalFilePath();
+}
+
+// Writes the Steam root with its steamapps directory and the given extra entries.
+bool writeSteam(const TreeEntries &entries)
+{
+    TreeEntries all{{steam + QStringLiteral("steamapps/"), ""}};
+    all += entries;
+    return writeTree(testHome(), all);
+}
+
+QStringList namesOf(const QList<GameEntry> &games)
+{
+    QStringList names;
+    for (const GameEntry &game : games)
+        names.append(game.name);
+    return names;
+}
+
+} // namespace
+
+class TestLibraryScan : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void init() { resetHome(); }
+
+    void noSteam()
+    {
+        QVERIFY(writeTree(testHome(), {{"lib/steamapps/appmanifest_570.acf", manifest("570", "Dota 2")}}));
+        QCOMPARE(steamLibraryFolders(), QStringList());
+        QCOMPARE(scanInstalledGames(), QList<GameEntry>());
+    }
+
+    void libraries_data()
+    {
+        QTest::addColumn<std::optional<QByteArray>>("folders"); // %HOME% and %ROOT% are filled in
+        QTest::addColumn<QStringList>("expected");              // after the root's own library
+        using F = std::optional<QByteArray>;
+        QTest::newRow("no libraryfolders.vdf") << F() << QStringList();
+        QTest::newRow("empty libraryfolders.vdf") << F("") << QStringList();
+        QTest::newRow("binary garbage") << F(QByteArray("\x00\xff\"path\x01\x02", 9)) << QStringList();
+        QTest::newRow("root recorded exactly, then two libraries")
+            << F(libraryFolders({"%ROOT%", "%HOME%/ssd/SteamLibrary", "%HOME%/hdd/Games"}))
+            << QStringList{"%HOME%/ssd/SteamLibrary/steamapps", "%HOME%/hdd/Games/steamapps"};
+        QTest::newRow("library without steamapps left out")
+            << F(libraryFolders({"%HOME%/empty", "%HOME%/hdd/Games"}))
+            << QStringList{"%HOME%/hdd/Games/steamapps"};
+        QTest::newRow("same library twice, written alike")
+            << F(libraryFolders({"%HOME%/hdd/Games", "%HOME%/hdd/Games"}))
+            << QStringList{"%HOME%/hdd/Games/steamapps"};
+        QTest::newRow("same library written two ways")
+            << F(libraryFolders({"%HOME%/hdd/Games", "%HOME%/games-link"}))
+            << QStringList{"%HOME%/hdd/Games/steamapps", "%HOME%/games-link/steamapps"};
+        QTest::newRow("root through a link is listed again")
+            << F(libraryFolders({"%HOME%/.steam/steam"})) << QStringList{"%HOME%/.steam/steam/steamapps"};
+        QTest::newRow("form from before mid-2021")
+            << F("\"LibraryFolders\"\n{\n\t\"TimeNextStatsReport\"\t\t\"1620000000\"\n"
+                 "\t\"ContentStatsID\"\t\t\"-4214398221839023\"\n\t\"1\"\t\t\"%HOME%/hdd/Games\"\n}\n")
+            << QStringList();
+        QTest::newRow("non-ASCII path") << F(libraryFolders({"%HOME%/Spiele/Bibliothek äöü"}))
+                                        << QStringList{"%HOME%/Spiele/Bibliothek äöü/steamapps"};
+    }
+
+    void libraries()
+    {
+        QFETCH(std::optional<QByteArray>, folders);
+        QFETCH(QStringList, expected);
+        QVERIFY(writeSteam({{"ssd/SteamLibrary/steamapps/", ""},
+                            {"hdd/Games/steamapps/", ""},
+                            {"empty/", ""},
+                            {"Spiele/Bibliothek äöü/steamapps/", ""},
+                            {"games-link", Link{"hdd/Games"}},
+                            {".steam/steam", Link{"../.local/share/Steam"}}}));
+        const QByteArray home = QFile::encodeName(testHome());
+        if (folders) {
+            QByteArray text = *folders;
+            text.replace("%ROOT%", root().toUtf8()).replace("%HOME%", home);
+            QVERIFY(writeTree(root(), {{"steamapps/libraryfolders.vdf", text}}));
+        }
+        QStringList want{root() + "/steamapps"};
+        for (const QString &dir : expected)
+            want.append(QString(dir).replace("%HOME%", testHome()));
+        QCOMPARE(steamLibraryFolders(), want);
+    }
+
+    void scanAcrossLibraries()
+    {
+        const QString gallium = QStringLiteral(
+            "GALLIUM_HUD=\\\"fps,GPU-load,VRAM-usage\\\" GALLIUM_HUD_VISIBLE=false %command% -console");
+        QVERIFY(writeSteamFixture(testHome(), {{"570", "Dota 2", QStringLiteral("-novid")},
+                                               {"1091500", "Cyberpunk 2077", gallium},
+                                               {"0", "Zero", QStringLiteral("")}})
+                    .size());
+        QVERIFY(writeTree(
+            testHome(),
+            {{"hdd/Games/steamapps/appmanifest_730.acf", manifest("730", "Counter-Strike 2")},
+             {"hdd/Games/steamapps/appmanifest_228980.acf",
+              manifest("228980", "Steamworks Common Redistributables")},
+             {steam + "steamapps/libraryfolders.vdf", libraryFolders({root(), testHome() + "/hdd/Games"})}}));
+        const QList<GameEntry> games = scanInstalledGames();
+        QCOMPARE(namesOf(games), (QStringList{"Counter-Strike 2", "Cyberpunk 2077", "Dota 2", "Zero"}));
+        QCOMPARE(games[0], (GameEntry{"730", "Counter-Strike 2", "", ""}));
+        QCOMPARE(games[1].launchOptions, gallium);
+        QCOMPARE(games[2].launchOptions, QStringLiteral("-novid"));
+        QCOMPARE(games[3].appId, QStringLiteral("0"));
+    }
+
+    void filtered_data()
+    {
+        QTest::addColumn<QString>("appId");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("Lossless Scaling") << "993090"
+                                          << "Lossless Scaling" << false;
+        QTest::newRow("Proton") << "2348590"
+                                << "Proton 8.0" << false;
+        QTest::newRow("Proton Experimental") << "1493710"
+                                             << "Proton Experimental" << false;
+        QTest::newRow("Proton as a prefix of a word") << "100"
+                                                      << "Protonic Rush" << false;
+        QTest::newRow("runtime") << "1628350"
+                                 << "Steam Linux Runtime 3.0 (sniper)" << false;
+        QTest::newRow("Steamworks Common inside") << "228980"
+                                                  << "Steamworks Common Redistributables" << false;
+        QTest::newRow("Proton later in the name") << "101"
+                                                  << "Super Proton Racer" << true;
+        QTest::newRow("proton in lower case") << "102"
+                                              << "proton pack" << true;
+        QTest::newRow("runtime in other case") << "103"
+                                               << "steam linux runtime fan game" << true;
+        QTest::newRow("non-ASCII name") << "104"
+                                        << "ペルソナ５ ザ・ロイヤル" << true;
+        QTest::newRow("app 993090's name on another id") << "105"
+                                                         << "Lossless Scaling" << true;
+        QTest::newRow("not installed yet (download queued)") << "106"
+                                                             << "Queued Game" << true;
+    }
+
+    void filtered()
+    {
+        QFETCH(QString, appId);
+        QFETCH(QString, name);
+        QFETCH(bool, listed);
+        QVERIFY(writeSteam({{steam + "steamapps/appmanifest_" + appId + ".acf",
+                             manifest(appId, name, appId == "106" ? "1026" : "4")}}));
+        const QList<GameEntry> games = scanInstalledGames();
+        QCOMPARE(games.size(), listed ? 1 : 0);
+        if (listed)
+            QCOMPARE(games.first().name, name);
+    }
+
+    void badInputDropsOnlyWhatIsBad()
+    {
+        const QString apps = steam + "steamapps/";
+        QVERIFY(writeSteam(
+            {{apps + "appmanifest_10.acf", manifest("10", "Good Game")},
+             {apps + "appmanifest_11.acf", "\"AppState\"\n{\n\t\"appid\"\t\t\"11\"\n}\n"},
+             {apps + "appmanifest_12.acf", QByteArray("\x7f"
+                                                      "ELF\x02\x01\x01\x00\xff\xfe",
+                                                      10)},
+             {apps + "appmanifest_13.acf", ""},
+             {apps + "appmanifest_abc.acf", manifest("14", "Letters In Name")},
+             {apps + "appmanifest_15.acf.bak", manifest("15", "Backup Copy")},
+             {apps + "appmanifest_.acf", manifest("16", "No Digits")},
+             {apps + "APPMANIFEST_17.acf", manifest("17", "Upper Case")},
+             {apps + "appmanifest_18.acf/", ""},
+             {apps + "appmanifest_19.acf", Link{"nowhere"}},
+             {apps + "appmanifest_20.acf", manifest("20", "Café XX Broken Bytes").replace("XX", "\xff")}}));
+        const QList<GameEntry> games = scanInstalledGames();
+        QCOMPARE(namesOf(games), (QStringList{"Café \uFFFD Broken Bytes", "Good Game"}));
+    }
+
+    void unreadableManifest()
+    {
+        QVERIFY(writeSteam({{steam + "steamapps/appmanifest_10.acf", manifest("10", "Locked")},
+                            {steam + "steamapps/appmanifest_11.acf", manifest("11", "Open")}}));
+        QFile::setPermissions(root() + "/steamapps/appmanifest_10.acf", QFileDevice::WriteOwner);
+        QFile probe(root() + "/steamapps/appmanifest_10.acf");
+        if (probe.open(QIODevice::ReadOnly))
+            QSKIP("this user reads files without read permission (root)");
+        QCOMPARE(namesOf(scanInstalledGames()), QStringList{"Open"});
+    }
+
+    void sameLibraryTwiceGivesGamesTwice()
+    {
+        QVERIFY(writeSteam({{"hdd/Games/steamapps/appmanifest_730.acf", manifest("730", "Counter-Strike 2")},
+                            {"games-link", Link{"hdd/Games"}},
+                            {steam + "steamapps/libraryfolders.vdf",
+                             libraryFolders({testHome() + "/hdd/Games", testHome() + "/games-link",
+                                             testHome() + "/hdd/Games"})}}));
+        QCOMPARE(namesOf(scanInstalledGames()), (QStringList{"Counter-Strike 2", "Counter-Strike 2"}));
+    }
+
+    void noLocalConfigStillListsGames()
+    {
+        QVERIFY(writeSteam({{steam + "steamapps/appmanifest_570.acf", manifest("570", "Dota 2")},
+                            {steam + "userdata/1/config/", ""}}));
+        const QList<GameEntry> games = scanInstalledGames();
+        QCOMPARE(games.size(), 1);
+        QVERIFY(games.first().launchOptions.isEmpty());
+    }
+
+    void sortedByCollation()
+    {
+        TreeEntries tree;
+        const QStringList names{"zebra", "Éclair", "apple", "Banana", "eclair", "Ärger", "fig"};
+        for (int i = 0; i < names.size(); ++i)
+            tree.append({steam + QStringLiteral("steamapps/appmanifest_%1.acf").arg(i + 1),
+                         manifest(QString::number(i + 1), names[i])});
+        QVERIFY(writeSteam(tree));
+        QStringList sorted = namesOf(scanInstalledGames());
+        // Case and accents only matter between otherwise equal names.
+        QCOMPARE(sorted.size(), names.size());
+        QCOMPARE(sorted.mid(0, 3), (QStringList{"apple", "Ärger", "Banana"}));
+        QCOMPARE(sorted.mid(5), (QStringList{"fig", "zebra"}));
+        QVERIFY(sorted.mid(3, 2).contains("eclair") && sorted.mid(3, 2).contains("Éclair"));
+    }
+
+    void icon_data()
+    {
+        QTest::addColumn<TreeEntries>("cache"); // below appcache/librarycache/
+        QTest::addColumn<QString>("expected");  // relative to the cache, empty: none
+        const QString hex = QStringLiteral("0123456789abcdef0123456789abcdef01234567");
+        QTest::newRow("no cache") << TreeEntries{} << "";
+        QTest::newRow("flat icon wins over the directory")
+            << TreeEntries{{"570_icon.jpg", "i"}, {"570/" + hex + ".jpg", "h"}, {"570/header.jpg", "h"}}
+            << "570_icon.jpg";
+        QTest::newRow("hashed image wins over header") << TreeEntries{{"570/header.jpg", "h"},
+                                                                      {"570/library_600x900.jpg", "l"},
+                                                                      {"570/" + hex + ".jpg", "h"}}
+                                                       << "570/" + hex + ".jpg";
+        QTest::newRow("hashed png") << TreeEntries{{"570/logo.png", "l"}, {"570/" + hex + ".png", "h"}}
+                                    << "570/" + hex + ".png";
+        QTest::newRow("only header") << TreeEntries{{"570/header.jpg", "h"}, {"570/logo.png", "l"}}
+                                     << "570/header.jpg";
+        QTest::newRow("upper-case hex does not count")
+            << TreeEntries{{"570/" + hex.toUpper() + ".jpg", "h"}, {"570/header.jpg", "h"}}
+            << "570/header.jpg";
+        QTest::newRow("39 hex digits do not count")
+            << TreeEntries{{"570/" + hex.left(39) + ".jpg", "h"}} << "";
+        QTest::newRow("hashed name as a directory does not count")
+            << TreeEntries{{"570/" + hex + ".jpg/", ""}, {"570/header.jpg", "h"}} << "570/header.jpg";
+        QTest::newRow("another app's icon")
+            << TreeEntries{{"730_icon.jpg", "i"}, {"5700/header.jpg", "h"}} << "";
+        QTest::newRow("empty per-app directory") << TreeEntries{{"570/", ""}} << "";
+    }
+
+    void icon()
+    {
+        QFETCH(TreeEntries, cache);
+        QFETCH(QString, expected);
+        QVERIFY(writeSteam({{steam + "steamapps/appmanifest_570.acf", manifest("570", "Dota 2")}}));
+        QVERIFY(writeTree(root() + "/appcache/librarycache", cache));
+        const QList<GameEntry> games = scanInstalledGames();
+        QCOMPARE(games.size(), 1);
+        QCOMPARE(games.first().iconPath,
+                 expected.isEmpty() ? QString() : root() + "/appcache/librarycache/" + expected);
+    }
+};
+
+TARVIK_TEST_MAIN(TestLibraryScan)
+#include "tst_libraryscan.moc"
