@@ -9,7 +9,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -272,6 +274,23 @@ private slots:
         QVERIFY(w.item("2")->toolTip().isEmpty());
         w.select("1");
         QCOMPARE(w.get<QGroupBox>("settingsGroup")->title(), QStringLiteral("Game settings: <b>Quake</b>"));
+    }
+
+    void iconsFromTheLibraryCache()
+    {
+        writeSteamFixture(testHome(), {{"1", "Alpha", std::nullopt}, {"2", "Beta", std::nullopt}});
+        QImage image(64, 64, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        const QString cache = testHome() + "/.local/share/Steam/appcache/librarycache/";
+        QDir().mkpath(cache);
+        QVERIFY(image.save(cache + "1_icon.jpg", "JPG"));
+        Window w(host);
+        const QIcon icon = w.item("1")->icon();
+        QVERIFY(!icon.isNull());
+        const QImage shown = icon.pixmap(32, 32).toImage();
+        QCOMPARE(shown.size(), QSize(32, 32));
+        QVERIFY(qRed(shown.pixel(16, 16)) > 200 && qGreen(shown.pixel(16, 16)) < 60);
+        QVERIFY(w.item("2")->icon().isNull());
     }
 
     void checkingAnotherRowSelectsIt()

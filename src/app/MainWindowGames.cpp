@@ -1,3 +1,4 @@
+#include "app/LazyFileIcon.h"
 #include "app/MainWindow.h"
 #include "app/Resolution.h"
 #include "config/GameConfigStore.h"
@@ -43,7 +44,7 @@ void MainWindow::loadGames()
 
         auto *item = new QListWidgetItem(game.name);
         if (!game.iconPath.isEmpty())
-            item->setIcon(QIcon(game.iconPath));
+            item->setIcon(lazyFileIcon(game.iconPath));
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setData(Qt::UserRole, game.appId);
         const bool enabled = enabledGames.contains(game.appId);
