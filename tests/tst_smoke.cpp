@@ -2,6 +2,7 @@
 
 #include <QDirIterator>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 // The real binary starts, stays up, and writes nothing into the user's home.
@@ -10,14 +11,38 @@ class TestSmoke : public QObject
     Q_OBJECT
 
 private slots:
+    void startsAndWritesNothing_data()
+    {
+        QTest::addColumn<QString>("platform");
+        QTest::newRow("offscreen") << "offscreen";
+        QTest::newRow("X11 window under Xvfb") << "xcb";
+    }
+
     void startsAndWritesNothing()
     {
+        QFETCH(QString, platform);
+        QProcess xvfb;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (platform == QLatin1String("xcb")) {
+            if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+                QSKIP("Xvfb is not installed");
+            // -displayfd lets the server pick a free display and tell us its number.
+            xvfb.start(QStringLiteral("Xvfb"),
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                        QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")});
+            QVERIFY(xvfb.waitForStarted(5000));
+            QByteArray display;
+            while (!display.endsWith('\n') && xvfb.waitForReadyRead(10000))
+                display += xvfb.readAllStandardOutput();
+            QVERIFY2(!display.trimmed().isEmpty(), "Xvfb did not report a display");
+            env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(display.trimmed()));
+        }
         QTemporaryDir home;
         QVERIFY(home.isValid());
         QProcess tool;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
         env.remove(QStringLiteral("XDG_CONFIG_HOME"));
         env.remove(QStringLiteral("XDG_DATA_HOME"));
         tool.setProcessEnvironment(env);
@@ -28,6 +53,10 @@ private slots:
         QCOMPARE(tool.state(), QProcess::Running);
         tool.terminate();
         QVERIFY(tool.waitForFinished(5000));
+        if (xvfb.state() != QProcess::NotRunning) {
+            xvfb.terminate();
+            xvfb.waitForFinished(5000);
+        }
 
         QStringList written;
         QDirIterator it(home.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
