@@ -1,11 +1,14 @@
 #include "steam/LibraryScan.h"
+#include "steam/LocalConfigReader.h"
 #include "steam/SteamPaths.h"
+#include "support/LargeSteamFixture.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSet>
 
 namespace {
 
@@ -215,9 +218,13 @@ private slots:
              {apps + "APPMANIFEST_17.acf", manifest("17", "Upper Case")},
              {apps + "appmanifest_18.acf/", ""},
              {apps + "appmanifest_19.acf", Link{"nowhere"}},
-             {apps + "appmanifest_20.acf", manifest("20", "Café XX Broken Bytes").replace("XX", "\xff")}}));
+             {apps + "appmanifest_20.acf", manifest("20", "Café XX Broken Bytes").replace("XX", "\xff")},
+             {"elsewhere/manifest.acf", manifest("22", "Linked Manifest")},
+             {apps + "appmanifest_22.acf", Link{testHome() + "/elsewhere/manifest.acf"}},
+             {apps + "appmanifest_23.acf", QByteArray("\"AppState\" { \"name\" \"\" }")}}));
         const QList<GameEntry> games = scanInstalledGames();
-        QCOMPARE(namesOf(games), (QStringList{"Café \uFFFD Broken Bytes", "Good Game"}));
+        QCOMPARE(namesOf(games),
+                 (QStringList{"", "Café \uFFFD Broken Bytes", "Good Game", "Linked Manifest"}));
     }
 
     void unreadableManifest()
@@ -266,6 +273,27 @@ private slots:
         QVERIFY(sorted.mid(3, 2).contains("eclair") && sorted.mid(3, 2).contains("Éclair"));
     }
 
+    // A heavy user's installation: three libraries, 600 games, a 4 MB localconfig.vdf.
+    void largeInstallation()
+    {
+        const QString config = writeLargeSteamFixture(testHome());
+        QVERIFY(!config.isEmpty());
+        QCOMPARE(steamLibraryFolders().size(), largeFixtureLibraries);
+        const QList<GameEntry> games = scanInstalledGames();
+        QCOMPARE(games.size(), largeFixtureGames);
+        const QString text = QString::fromUtf8(readFileBytes(config));
+        QSet<QString> ids;
+        for (qsizetype i = 0; i < games.size(); ++i) {
+            ids.insert(games[i].appId);
+            QVERIFY(!games[i].iconPath.isEmpty());
+            if (i > 0)
+                QVERIFY(QString::localeAwareCompare(games[i - 1].name, games[i].name) <= 0);
+            if (i % 25 == 0)
+                QCOMPARE(games[i].launchOptions, readLaunchOptions(text, games[i].appId));
+        }
+        QCOMPARE(ids.size(), games.size());
+    }
+
     void icon_data()
     {
         QTest::addColumn<TreeEntries>("cache"); // below appcache/librarycache/
@@ -293,6 +321,21 @@ private slots:
         QTest::newRow("another app's icon")
             << TreeEntries{{"730_icon.jpg", "i"}, {"5700/header.jpg", "h"}} << "";
         QTest::newRow("empty per-app directory") << TreeEntries{{"570/", ""}} << "";
+        QTest::newRow("per-app directory through a link")
+            << TreeEntries{{"elsewhere/header.jpg", "h"}, {"570", Link{"elsewhere"}}} << "570/header.jpg";
+        QTest::newRow("dangling flat icon does not count")
+            << TreeEntries{{"570_icon.jpg", Link{"gone.jpg"}}, {"570/header.jpg", "h"}} << "570/header.jpg";
+        QTest::newRow("flat icon through a link")
+            << TreeEntries{{"a.jpg", "i"}, {"570_icon.jpg", Link{"a.jpg"}}} << "570_icon.jpg";
+        QTest::newRow("hashed image through a link")
+            << TreeEntries{{"x.jpg", "x"}, {"570/" + hex + ".jpg", Link{"../x.jpg"}}}
+            << "570/" + hex + ".jpg";
+        QTest::newRow("dangling hashed image does not count")
+            << TreeEntries{{"570/" + hex + ".jpg", Link{"gone"}}, {"570/header.jpg", "h"}}
+            << "570/header.jpg";
+        QTest::newRow("hidden hashed image does not count")
+            << TreeEntries{{"570/." + hex.mid(1) + ".jpg", "h"}} << "";
+        QTest::newRow("per-app name as a plain file") << TreeEntries{{"570", "not a directory"}} << "";
     }
 
     void icon()

@@ -4,10 +4,16 @@
 #include "steam/SteamPaths.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -20,24 +26,124 @@ QString readText(const QString &path)
     return QString::fromUtf8(file.readAll());
 }
 
-QString iconFor(const QString &root, const QString &appId)
+// Calls f(name) for the directory's files in file-system order, as QDir::Files lists them: not
+// hidden, regular files or symbolic links to one; stops when f returns false. Run for hundreds of
+// per-app cache directories on every scan, it reads the directory itself rather than through
+// QDir, which costs half as much again.
+template <typename F>
+void forEachFile(const QString &dir, F &&f)
 {
-    const QString cache = root + QStringLiteral("/appcache/librarycache/");
-    const QString flat = cache + appId + QStringLiteral("_icon.jpg");
-    if (QFile::exists(flat))
-        return flat;
-    const QDir dir(cache + appId);
-    if (!dir.exists())
-        return {};
-    static const QRegularExpression hashedImage(QLatin1String(R"re(^[0-9a-f]{40}\.(jpg|png)$)re"));
-    const QStringList files = dir.entryList(QDir::Files, QDir::NoSort);
-    for (const QString &name : files) {
-        if (hashedImage.match(name).hasMatch())
-            return dir.filePath(name);
+    QByteArray encoded = QFile::encodeName(dir);
+    if (!encoded.endsWith('/'))
+        encoded += '/';
+    DIR *handle = ::opendir(encoded.constData());
+    if (!handle)
+        return;
+    while (const dirent *entry = ::readdir(handle)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        bool isFile = entry->d_type == DT_REG;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat info;
+            isFile = ::stat((encoded + entry->d_name).constData(), &info) == 0 && S_ISREG(info.st_mode);
+        }
+        if (isFile && !f(QFile::decodeName(entry->d_name)))
+            break;
     }
-    const QString header = dir.filePath(QStringLiteral("header.jpg"));
-    if (QFile::exists(header))
-        return header;
+    ::closedir(handle);
+}
+
+// The entries of the library cache directory, listed once per scan: for hundreds of games, one
+// listing answers what would otherwise be two file look-ups per game. A symbolic link is left to
+// the file system, so that the answers stay those of QFile::exists and QDir::exists.
+class LibraryCache
+{
+public:
+    explicit LibraryCache(const QString &root) : path(root + QStringLiteral("/appcache/librarycache/"))
+    {
+        QDirIterator it(path, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+        while (it.hasNext()) {
+            it.next();
+            const QFileInfo info = it.fileInfo();
+            kinds.insert(info.fileName(), info.isSymLink() ? Kind::Link
+                                          : info.isDir()   ? Kind::Directory
+                                                           : Kind::Other);
+        }
+    }
+
+    // The game's icon: the flat "<appid>_icon.jpg", else in the per-app directory the first
+    // image named by forty lower-case hex digits, else its header.jpg.
+    QString iconFor(const QString &appId) const
+    {
+        const QString flat = appId + QStringLiteral("_icon.jpg");
+        if (exists(flat))
+            return path + flat;
+        if (!isDirectory(appId))
+            return {};
+        static const QRegularExpression hashedImage(QLatin1String(R"re(^[0-9a-f]{40}\.(jpg|png)$)re"));
+        const QString dir = path + appId + QLatin1Char('/');
+        bool headerListed = false;
+        QString hashed;
+        forEachFile(dir, [&](const QString &name) {
+            if (hashedImage.match(name).hasMatch()) {
+                hashed = dir + name;
+                return false;
+            }
+            headerListed = headerListed || name == QLatin1String("header.jpg");
+            return true;
+        });
+        if (!hashed.isEmpty())
+            return hashed;
+        const QString header = dir + QStringLiteral("header.jpg");
+        if (headerListed || QFile::exists(header))
+            return header;
+        return {};
+    }
+
+private:
+    enum class Kind { Directory, Link, Other };
+
+    bool exists(const QString &name) const
+    {
+        const auto kind = kinds.constFind(name);
+        if (kind == kinds.cend())
+            return false;
+        return *kind != Kind::Link || QFile::exists(path + name);
+    }
+
+    bool isDirectory(const QString &name) const
+    {
+        const auto kind = kinds.constFind(name);
+        if (kind == kinds.cend())
+            return false;
+        return *kind == Kind::Directory || (*kind == Kind::Link && QDir(path + name).exists());
+    }
+
+    QString path;
+    QHash<QString, Kind> kinds;
+};
+
+// The value of the manifest's first "name" pair, or a null string. The key is looked up as text;
+// at each place it occurs, the pattern decides, run on no more than the pair itself.
+QString manifestName(const QString &manifest)
+{
+    static const QRegularExpression namePair(QLatin1String(R"re("name"\s*"([^"]*)")re"));
+    const QStringView text(manifest);
+    for (qsizetype from = 0; (from = text.indexOf(u"\"name\"", from)) >= 0; ++from) {
+        qsizetype quote = from + 6;
+        while (quote < text.size() && text[quote].isSpace() && text[quote].unicode() < 128)
+            ++quote;
+        const qsizetype end = quote < text.size() && text[quote] == u'"' ? text.indexOf(u'"', quote + 1) : -1;
+        if (end < 0)
+            continue;
+        const QRegularExpressionMatch match =
+            namePair.match(text.mid(from, end + 1 - from), 0, QRegularExpression::NormalMatch,
+                           QRegularExpression::AnchorAtOffsetMatchOption);
+        if (match.hasMatch()) {
+            const QString name = match.captured(1);
+            return name.isNull() ? QStringLiteral("") : name; // an empty name is still a name
+        }
+    }
     return {};
 }
 
@@ -80,29 +186,27 @@ QList<GameEntry> scanInstalledGames()
     const QHash<QString, QString> launchOptions =
         configPath.isEmpty() ? QHash<QString, QString>() : indexLaunchOptions(readText(configPath));
 
-    static const QRegularExpression manifestName(QLatin1String(R"re(^appmanifest_(\d+)\.acf$)re"));
-    static const QRegularExpression namePair(QLatin1String(R"re("name"\s*"([^"]*)")re"));
+    const LibraryCache cache(root);
+    static const QRegularExpression manifestFile(QLatin1String(R"re(^appmanifest_(\d+)\.acf$)re"));
     QList<GameEntry> games;
     for (const QString &library : libraries) {
-        const QStringList files = QDir(library).entryList(QDir::Files, QDir::NoSort);
-        for (const QString &file : files) {
-            const QRegularExpressionMatch idMatch = manifestName.match(file);
+        forEachFile(library, [&](const QString &file) {
+            const QRegularExpressionMatch idMatch = manifestFile.match(file);
             if (!idMatch.hasMatch())
-                continue;
+                return true;
             const QString appId = idMatch.captured(1);
             if (appId == QLatin1String("993090"))
-                continue;
+                return true;
             const QString manifest = readText(library + QLatin1Char('/') + file);
             if (manifest.isNull())
-                continue;
-            const QRegularExpressionMatch nameMatch = namePair.match(manifest);
-            if (!nameMatch.hasMatch())
-                continue;
-            const QString name = nameMatch.captured(1);
-            if (isSteamTool(name))
-                continue;
-            games.append({appId, name, iconFor(root, appId), launchOptions.value(appId)});
-        }
+                return true;
+            const QString name = manifestName(manifest);
+            if (name.isNull())
+                return true;
+            if (!isSteamTool(name))
+                games.append({appId, name, cache.iconFor(appId), launchOptions.value(appId)});
+            return true;
+        });
     }
     std::sort(games.begin(), games.end(), [](const GameEntry &a, const GameEntry &b) {
         return QString::localeAwareCompare(a.name, b.name) < 0;

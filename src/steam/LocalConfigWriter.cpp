@@ -168,6 +168,23 @@ bool structureSound(const QString &text, const BlockSpan &apps, const BlockSpan 
     return true;
 }
 
+struct BraceCount
+{
+    qsizetype opening = 0;
+    qsizetype closing = 0;
+    bool operator==(const BraceCount &) const = default;
+};
+
+BraceCount countBraces(QStringView text)
+{
+    BraceCount count;
+    for (const QChar c : text) {
+        count.opening += c == u'{';
+        count.closing += c == u'}';
+    }
+    return count;
+}
+
 QString undelimitedError(const QString &appId)
 {
     return QStringLiteral("cannot tell where the launch options of %1 end; refusing to write").arg(appId);
@@ -206,8 +223,7 @@ std::optional<QString> editLaunchOptions(const QString &text, const QString &app
     if (!isStorableLaunchOptions(launchOptions))
         return fail(QStringLiteral("options contain characters VDF cannot store unescaped"));
 
-    const qsizetype closesBefore = text.count(u'}');
-    const qsizetype opensBefore = text.count(u'{');
+    const BraceCount bracesBefore = countBraces(text);
     const BlockSpan apps = findAppsBlock(text);
     if (apps.open < 0)
         return fail(QStringLiteral("no apps section found"));
@@ -234,25 +250,37 @@ std::optional<QString> editLaunchOptions(const QString &text, const QString &app
         } else {
             // A new first key line, indented like the key line it goes in front of.
             static const QRegularExpression firstKeyLine(QLatin1String(R"re(\{\n(\s*)")re"));
-            const QRegularExpressionMatch match =
-                firstKeyLine.match(text, app.open, QRegularExpression::NormalMatch,
-                                   QRegularExpression::AnchorAtOffsetMatchOption);
+            // Run on the block alone: on the whole file, the pattern would first check all of it
+            // for valid UTF-16.
+            const QRegularExpressionMatch match = firstKeyLine.match(
+                whole.mid(app.open, app.close - app.open), 0, QRegularExpression::NormalMatch,
+                QRegularExpression::AnchorAtOffsetMatchOption);
             if (!match.hasMatch())
                 return fail(QStringLiteral("cannot determine indentation for ") + appId);
-            const qsizetype at = match.capturedStart(1);
+            const qsizetype at = app.open + match.capturedStart(1);
             edited = whole.left(at).toString() + match.captured(1) + launchOptionsKey +
                      QStringLiteral("\t\t\"") + launchOptions + QStringLiteral("\"\n") +
                      whole.mid(at).toString();
         }
-        if (edited.count(u'}') != closesBefore || edited.count(u'{') != opensBefore)
+        if (countBraces(edited) != bracesBefore)
             return fail(QStringLiteral("brace count changed; refusing to write"));
     } else {
         if (!structureSound(text, apps, {}, {}))
             return fail(ambiguousError(appId));
         // A new block as the first child of "apps", indented like the first app there.
         static const QRegularExpression appIdLine(QLatin1String(R"re(\n(\t+)"\d+")re"));
-        const QRegularExpressionMatch match = appIdLine.match(whole.mid(apps.open, apps.close - apps.open));
-        const QString indent = match.hasMatch() ? match.captured(1) : QStringLiteral("\t\t\t\t\t");
+        QString indent = QStringLiteral("\t\t\t\t\t");
+        // A match lies within one line: the pattern runs line by line, not on megabytes at once.
+        for (qsizetype line = text.indexOf(u'\n', apps.open); line >= 0 && line < apps.close;) {
+            const qsizetype next = text.indexOf(u'\n', line + 1);
+            const qsizetype lineEnd = next < 0 || next > apps.close ? apps.close : next;
+            const QRegularExpressionMatch match = appIdLine.match(whole.mid(line, lineEnd - line));
+            if (match.hasMatch()) {
+                indent = match.captured(1);
+                break;
+            }
+            line = next;
+        }
         const QString block = QLatin1Char('\n') + indent + QLatin1Char('"') + appId + QStringLiteral("\"\n") +
                               indent + QStringLiteral("{\n") + indent + QLatin1Char('\t') + launchOptionsKey +
                               QStringLiteral("\t\t\"") + launchOptions + QStringLiteral("\"\n") + indent +
