@@ -58,32 +58,77 @@ private slots:
         QTest::addColumn<QString>("className");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("toolTip");
-        QTest::newRow("gpuInfoLabel") << "gpuInfoLabel" << "QLabel" << "" << "";
-        QTest::newRow("renderGpuCombo") << "renderGpuCombo" << "QComboBox" << "" << "";
-        QTest::newRow("gameList") << "gameList" << "QListWidget" << "" << "";
-        QTest::newRow("settingsGroup") << "settingsGroup" << "QGroupBox" << "Game settings" << "";
-        QTest::newRow("upscaleCheck") << "upscaleCheck" << "QCheckBox" << "Upscaling (FSR)" << "";
-        QTest::newRow("renderResCombo") << "renderResCombo" << "QComboBox" << "" << "";
-        QTest::newRow("outputResCombo") << "outputResCombo" << "QComboBox" << "" << "";
-        QTest::newRow("frameGenCheck") << "frameGenCheck" << "QCheckBox" << "Frame generation" << "";
-        QTest::newRow("fgMethodCombo") << "fgMethodCombo" << "QComboBox" << "" << "";
-        QTest::newRow("holdBackCombo") << "holdBackCombo" << "QComboBox" << "" << "";
+        QTest::newRow("gpuInfoLabel") << "gpuInfoLabel"
+                                      << "QLabel"
+                                      << ""
+                                      << "";
+        QTest::newRow("renderGpuCombo") << "renderGpuCombo"
+                                        << "QComboBox"
+                                        << ""
+                                        << "";
+        QTest::newRow("gameList") << "gameList"
+                                  << "QListWidget"
+                                  << ""
+                                  << "";
+        QTest::newRow("settingsGroup") << "settingsGroup"
+                                       << "QGroupBox"
+                                       << "Game settings"
+                                       << "";
+        QTest::newRow("upscaleCheck") << "upscaleCheck"
+                                      << "QCheckBox"
+                                      << "Upscaling (FSR)"
+                                      << "";
+        QTest::newRow("renderResCombo") << "renderResCombo"
+                                        << "QComboBox"
+                                        << ""
+                                        << "";
+        QTest::newRow("outputResCombo") << "outputResCombo"
+                                        << "QComboBox"
+                                        << ""
+                                        << "";
+        QTest::newRow("frameGenCheck") << "frameGenCheck"
+                                       << "QCheckBox"
+                                       << "Frame generation"
+                                       << "";
+        QTest::newRow("fgMethodCombo") << "fgMethodCombo"
+                                       << "QComboBox"
+                                       << ""
+                                       << "";
+        QTest::newRow("holdBackCombo") << "holdBackCombo"
+                                       << "QComboBox"
+                                       << ""
+                                       << "";
         QTest::newRow("frameCapCheck")
-            << "frameCapCheck" << "QCheckBox" << ""
+            << "frameCapCheck"
+            << "QCheckBox"
+            << ""
             << "Frame generation interpolates between the frames the game produces, so it works best when "
                "those arrive at a steady rate. Capping the game below your display's refresh rate is the "
                "biggest smoothness improvement available, and for games with no frame rate limit of their "
                "own it is the only way to get one. The cost is slightly more input delay. Use the gear "
                "button to set an exact value.";
-        QTest::newRow("advancedButton") << "advancedButton" << "QPushButton" << "Advanced\u2026"
+        QTest::newRow("advancedButton") << "advancedButton"
+                                        << "QPushButton"
+                                        << "Advanced\u2026"
                                         << "Advanced settings for this game: exact frame rate cap, frame "
                                            "generation internals, and the in-game overlay.";
-        QTest::newRow("noteLabel") << "noteLabel" << "QLabel" << "" << "";
+        QTest::newRow("noteLabel") << "noteLabel"
+                                   << "QLabel"
+                                   << ""
+                                   << "";
         QTest::newRow("refreshButton")
-            << "refreshButton" << "QPushButton" << "&Refresh"
+            << "refreshButton"
+            << "QPushButton"
+            << "&Refresh"
             << "Re-scan installed Steam games (e.g. after installing one). Keeps unsaved changes.";
-        QTest::newRow("applyButton") << "applyButton" << "QPushButton" << "&Apply" << "";
-        QTest::newRow("statusLabel") << "statusLabel" << "QLabel" << "" << "";
+        QTest::newRow("applyButton") << "applyButton"
+                                     << "QPushButton"
+                                     << "&Apply"
+                                     << "";
+        QTest::newRow("statusLabel") << "statusLabel"
+                                     << "QLabel"
+                                     << ""
+                                     << "";
     }
 
     void widgets()
@@ -112,9 +157,10 @@ private slots:
         QTest::newRow("output resolution") << "outputResCombo" << true << presets;
         QTest::newRow("method") << "fgMethodCombo" << false
                                 << QStringList{"MCFI (built-in)", "LSFG (Lossless Scaling)"};
-        QTest::newRow("hold-back")
-            << "holdBackCombo" << false
-            << QStringList{"1 frame (low latency)", "2 frames (smoother when fps dips below ~30, +1 frame latency)"};
+        QTest::newRow("hold-back") << "holdBackCombo" << false
+                                   << QStringList{
+                                          "1 frame (low latency)",
+                                          "2 frames (smoother when fps dips below ~30, +1 frame latency)"};
         QTest::newRow("rendering GPU, before the probe") << "renderGpuCombo" << false << QStringList{};
     }
 
@@ -163,7 +209,8 @@ private slots:
         QVERIFY(model->item(0)->isEnabled());
         QVERIFY(!model->item(1)->isEnabled());
         QCOMPARE(model->item(1)->toolTip(),
-                 QStringLiteral("Lossless Scaling not found. Install it on Steam to enable LSFG frame generation."));
+                 QStringLiteral(
+                     "Lossless Scaling not found. Install it on Steam to enable LSFG frame generation."));
         QVERIFY(model->item(0)->toolTip().isEmpty());
     }
 

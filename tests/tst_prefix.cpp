@@ -14,8 +14,10 @@ private slots:
         QTest::addColumn<std::optional<QByteArray>>("file");
         QTest::addColumn<QString>("expected");
         using B = std::optional<QByteArray>;
-        QTest::newRow("variable wins over the file") << B("/opt/tgs/lib") << B("/from/file\n") << "/opt/tgs/lib";
-        QTest::newRow("empty variable falls back to the file") << B("") << B("  /from/file \n") << "/from/file";
+        QTest::newRow("variable wins over the file")
+            << B("/opt/tgs/lib") << B("/from/file\n") << "/opt/tgs/lib";
+        QTest::newRow("empty variable falls back to the file")
+            << B("") << B("  /from/file \n") << "/from/file";
         QTest::newRow("unset variable reads the file") << B() << B("\t/usr/lib/tgs\n\n") << "/usr/lib/tgs";
         QTest::newRow("line breaks inside stay") << B() << B(" /a\n/b \n") << "/a\n/b";
         QTest::newRow("neither gives empty") << B() << B() << "";

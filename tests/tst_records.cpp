@@ -29,7 +29,8 @@ private slots:
     void freshRecordsAreEmpty()
     {
         const GpuInfo gpu;
-        QVERIFY(gpu.card.isEmpty() && gpu.pciAddress.isEmpty() && gpu.pciTag.isEmpty() && gpu.pciId.isEmpty());
+        QVERIFY(gpu.card.isEmpty() && gpu.pciAddress.isEmpty() && gpu.pciTag.isEmpty() &&
+                gpu.pciId.isEmpty());
         QVERIFY(gpu.name.isEmpty() && gpu.maxLinkSpeed.isEmpty());
         QVERIFY(!gpu.hasConnectedOutput && !gpu.bootVga);
         QCOMPARE(gpu.linkWidth, 0);

@@ -13,9 +13,9 @@ struct GameConfig
     int fgbackend = 0; // 0 = MCFI (built-in), 1 = LSFG (needs Lossless Scaling)
     int holdback = 1;  // frames held back by frame generation
     bool framecap = true;
-    int caphz = 0;          // below 1 means automatic: 75 % of the refresh rate
-    bool renderres = true;  // interpolate at render resolution
-    int pacing = 0;         // presenter pacing times ten: 0 off, 22 balanced, 14 aggressive
+    int caphz = 0;         // below 1 means automatic: 75 % of the refresh rate
+    bool renderres = true; // interpolate at render resolution
+    int pacing = 0;        // presenter pacing times ten: 0 off, 22 balanced, 14 aggressive
     bool debugoverlay = false;
 
     bool operator==(const GameConfig &) const = default;

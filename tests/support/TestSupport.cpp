@@ -25,7 +25,8 @@ TestEnvironment::TestEnvironment()
     if (!processHome->isValid())
         qFatal("cannot create a temporary HOME");
     qputenv("HOME", QFile::encodeName(processHome->path()));
-    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "TARVIKSURGE_GAMESCOPE_PREFIX"})
+    for (const char *name :
+         {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "TARVIKSURGE_GAMESCOPE_PREFIX"})
         qunsetenv(name);
     // Font caches are the platform's business, not the tool's: keep them out of HOME.
     qputenv("XDG_CACHE_HOME", QFile::encodeName(QDir::tempPath() + QStringLiteral("/tarvik-test-cache")));
@@ -55,7 +56,8 @@ void resetHome()
     if (home.isEmpty() || QDir::homePath() != home)
         qFatal("HOME is not the test's temporary directory");
     QDir dir(home);
-    const auto entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const auto entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &info : entries) {
         if (info.isDir() && !info.isSymLink())
             QDir(info.filePath()).removeRecursively();
@@ -136,8 +138,7 @@ QString writeFakeProgram(const QString &dir, const QString &name, const QByteArr
 
 ScopedPath::ScopedPath(const QString &dir, bool replace)
     : env("PATH", QFile::encodeName(replace ? dir : dir + QLatin1Char(':') + qEnvironmentVariable("PATH")))
-{
-}
+{}
 
 QString localConfigText(const QList<FixtureGame> &games)
 {
@@ -163,9 +164,10 @@ QString writeSteamFixture(const QString &home, const QList<FixtureGame> &games)
     const QString steam = QStringLiteral(".local/share/Steam/");
     TreeEntries entries{{steam + QStringLiteral("steamapps/common/"), ""}};
     for (const FixtureGame &game : games) {
-        const QString manifest = QStringLiteral("\"AppState\"\n{\n\t\"appid\"\t\t\"%1\"\n\t\"name\"\t\t\"%2\"\n"
-                                                "\t\"installdir\"\t\t\"%2\"\n\t\"StateFlags\"\t\t\"4\"\n}\n")
-                                     .arg(game.appId, game.name);
+        const QString manifest =
+            QStringLiteral("\"AppState\"\n{\n\t\"appid\"\t\t\"%1\"\n\t\"name\"\t\t\"%2\"\n"
+                           "\t\"installdir\"\t\t\"%2\"\n\t\"StateFlags\"\t\t\"4\"\n}\n")
+                .arg(game.appId, game.name);
         entries.append({steam + QStringLiteral("steamapps/appmanifest_%1.acf").arg(game.appId), manifest});
     }
     const QString config = steam + QStringLiteral("userdata/12345678/config/localconfig.vdf");
