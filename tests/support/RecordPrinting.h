@@ -1,0 +1,13 @@
+#pragma once
+
+// Lets QCOMPARE print records when they differ, and lets tests use them in _data() tables.
+
+#include "records/GameConfig.h"
+#include "records/GpuInfo.h"
+
+#include <QMetaType>
+
+Q_DECLARE_METATYPE(GameConfig)
+Q_DECLARE_METATYPE(GpuInfo)
+
+char *toString(const GameConfig &config);
