@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -41,13 +42,24 @@ class TestLayout : public QObject
 {
     Q_OBJECT
 
+    // A machine with no GPU, no display and no Steam: the window as it stands before anything is found.
+    QTemporaryDir fixtures;
+    HostPaths host;
+
 private slots:
+    void initTestCase()
+    {
+        writeFakeProgram(fixtures.path() + "/bin", "xrandr", "exit 1");
+        qputenv("PATH", QFile::encodeName(fixtures.path()) + "/bin:" + qgetenv("PATH"));
+        host = {fixtures.path() + "/drm", {}};
+    }
+
     void init() { resetHome(); }
     void cleanup() { QCOMPARE(visibleTopLevelWidgets(), QWidgetList()); }
 
     void titleAndSize()
     {
-        MainWindow window;
+        MainWindow window(host);
         QCOMPARE(window.windowTitle(), QStringLiteral("TarvikSurge"));
         QCOMPARE(window.size(), QSize(900, 620));
     }
@@ -60,7 +72,7 @@ private slots:
         QTest::addColumn<QString>("toolTip");
         QTest::newRow("gpuInfoLabel") << "gpuInfoLabel"
                                       << "QLabel"
-                                      << ""
+                                      << "<b>No GPU detected.</b> TarvikSurge needs /sys/class/drm access."
                                       << "";
         QTest::newRow("renderGpuCombo") << "renderGpuCombo"
                                         << "QComboBox"
@@ -127,7 +139,7 @@ private slots:
                                      << "";
         QTest::newRow("statusLabel") << "statusLabel"
                                      << "QLabel"
-                                     << ""
+                                     << "No pending changes."
                                      << "";
     }
 
@@ -137,14 +149,12 @@ private slots:
         QFETCH(QString, className);
         QFETCH(QString, text);
         QFETCH(QString, toolTip);
-        MainWindow window;
+        MainWindow window(host);
         const auto found = window.findChildren<QWidget *>(name);
         QCOMPARE(found.size(), 1);
         QWidget *w = found.first();
         QCOMPARE(QString::fromLatin1(w->metaObject()->className()), className);
-        if (!name.endsWith(QLatin1String("Label")) || name == QLatin1String("noteLabel") ||
-            name == QLatin1String("statusLabel"))
-            QCOMPARE(widgetText(w), text);
+        QCOMPARE(widgetText(w), text);
         QCOMPARE(w->toolTip(), toolTip);
     }
 
@@ -169,7 +179,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, editable);
         QFETCH(QStringList, items);
-        MainWindow window;
+        MainWindow window(host);
         auto *combo = window.findChild<QComboBox *>(name);
         QVERIFY(combo);
         QCOMPARE(combo->isEditable(), editable);
@@ -182,7 +192,7 @@ private slots:
 
     void styleAndFormat()
     {
-        MainWindow window;
+        MainWindow window(host);
         auto *note = window.findChild<QLabel *>("noteLabel");
         QCOMPARE(note->styleSheet(), QStringLiteral("color: gray; font-size: 8pt;"));
         QVERIFY(note->wordWrap());
@@ -193,7 +203,7 @@ private slots:
 
     void resolutionBoxesAcceptFreeText()
     {
-        MainWindow window;
+        MainWindow window(host);
         auto *combo = window.findChild<QComboBox *>("outputResCombo");
         QVERIFY(!combo->validator());
         combo->setEditText(QStringLiteral("3440x1440"));
@@ -202,7 +212,7 @@ private slots:
 
     void lsfgItemDisabledWithoutLosslessScaling()
     {
-        MainWindow window; // the test HOME has no Steam, so no Lossless Scaling
+        MainWindow window(host); // the test HOME has no Steam, so no Lossless Scaling
         auto *combo = window.findChild<QComboBox *>("fgMethodCombo");
         auto *model = qobject_cast<QStandardItemModel *>(combo->model());
         QVERIFY(model);
@@ -226,21 +236,26 @@ private slots:
     {
         QFETCH(QString, button);
         QFETCH(int, key);
-        MainWindow window;
+        MainWindow window(host);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         auto *target = window.findChild<QPushButton *>(button);
         target->setEnabled(true);
         QSignalSpy clicked(target, &QPushButton::clicked);
+        // Apply without Steam says so in a box; close it so the click can return.
+        QList<SeenBox> seen;
+        if (button == QLatin1String("applyButton"))
+            answerNextBox(QMessageBox::Ok, &seen);
         QTest::keyClick(&window, Qt::Key(key), Qt::AltModifier);
         QTRY_COMPARE(clicked.size(), 1);
+        stopAnsweringBoxes();
         window.close();
     }
 
     // QSplitter turns the stretch factors into its panes' horizontal stretch; a wider window widens both.
     void splitterStretchIsThreeToTwo()
     {
-        MainWindow window;
+        MainWindow window(host);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         auto *list = window.findChild<QListWidget *>("gameList");

@@ -40,6 +40,10 @@ private slots:
         }
         QTemporaryDir home;
         QVERIFY(home.isValid());
+        // The production binary looks for xrandr on PATH: give it one that finds no display.
+        QTemporaryDir bin;
+        writeFakeProgram(bin.path(), QStringLiteral("xrandr"), "exit 1");
+        env.insert(QStringLiteral("PATH"), bin.path() + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
         QProcess tool;
         env.insert(QStringLiteral("HOME"), home.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
