@@ -5,11 +5,11 @@ set -euo pipefail
 
 packages=(
     # build
-    g++ cmake make qt6-base-dev libgl-dev
+    g++ cmake make qt6-base-dev
     # run: the Qt platform plugins and the PCI ID database for GPU names
     qt6-qpa-plugins pci.ids
     # tests: an X server for real windows, an independent VDF parser, fonts for screenshots
-    xvfb xauth python3 python3-vdf fonts-dejavu-core
+    xvfb python3 python3-vdf fonts-dejavu-core
     # packaging and desktop integration checks
     dpkg-dev file desktop-file-utils appstream
 )
