@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -53,6 +55,7 @@ private:
     void onItemChanged(QListWidgetItem *item);
     void openAdvanced();
     QString desiredLaunchOptions(const GameEntry &game) const;
+    QList<std::pair<QString, QString>> pendingChanges() const;
     void updatePendingSummary();
 
     // Apply (MainWindowApply.cpp)

@@ -26,12 +26,7 @@ void MainWindow::apply()
         return;
     }
 
-    QList<std::pair<QString, QString>> changes;
-    for (const GameEntry &game : games) {
-        const QString line = desiredLaunchOptions(game);
-        if (line != game.launchOptions)
-            changes.append({game.appId, line});
-    }
+    const QList<std::pair<QString, QString>> changes = pendingChanges();
     if (changes.isEmpty())
         return;
 
@@ -69,7 +64,7 @@ void MainWindow::apply()
 
     GameConfigStore store(settings);
     QStringList failures;
-    for (const auto &[appId, line] : std::as_const(changes)) {
+    for (const auto &[appId, line] : changes) {
         for (const GameEntry &game : std::as_const(games)) {
             if (game.appId == appId)
                 store.rememberPreviousLaunchOptions(appId, game.launchOptions);

@@ -211,13 +211,22 @@ QString MainWindow::desiredLaunchOptions(const GameEntry &game) const
     return game.launchOptions;
 }
 
+// Every listed game whose desired line differs from its current one, as (app id, new line), in
+// list order: what the summary counts and what Apply writes.
+QList<std::pair<QString, QString>> MainWindow::pendingChanges() const
+{
+    QList<std::pair<QString, QString>> changes;
+    for (const GameEntry &game : games) {
+        QString line = desiredLaunchOptions(game);
+        if (line != game.launchOptions)
+            changes.append({game.appId, std::move(line)});
+    }
+    return changes;
+}
+
 void MainWindow::updatePendingSummary()
 {
-    int pending = 0;
-    for (const GameEntry &game : games) {
-        if (desiredLaunchOptions(game) != game.launchOptions)
-            ++pending;
-    }
+    const qsizetype pending = pendingChanges().size();
     applyButton->setEnabled(pending > 0);
     statusLabel->setText(
         pending > 0 ? QStringLiteral("%1 game(s) with pending changes. Steam must close briefly to apply.")
