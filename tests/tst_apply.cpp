@@ -108,8 +108,7 @@ private slots:
 
     void withoutLocalConfig()
     {
-        writeSteamFixture(testHome(), {{"10", "Alpha", std::nullopt}});
-        QFile::remove(testHome() + "/.local/share/Steam/userdata/12345678/config/localconfig.vdf");
+        QFile::remove(writeSteamFixture(testHome(), {{"10", "Alpha", std::nullopt}}));
         MainWindow window(host);
         check(window, "10", true);
         QList<SeenBox> seen;
@@ -244,9 +243,8 @@ private slots:
 
     void backupImpossible()
     {
-        writeSteamFixture(testHome(), {{"10", "Alpha", std::nullopt}});
         // A directory where the file should be: it is found, but cannot be copied (even by root).
-        const QString config = testHome() + "/.local/share/Steam/userdata/12345678/config/localconfig.vdf";
+        const QString config = writeSteamFixture(testHome(), {{"10", "Alpha", std::nullopt}});
         QFile::remove(config);
         QDir().mkpath(config);
         MainWindow window(host);
@@ -267,10 +265,9 @@ private slots:
         QString text = localConfigText({{"10", "Alpha", std::nullopt}});
         // App 20's block has no key at all, so the writer cannot tell how to indent a new entry.
         text.replace("\t\t\t\t\t\"10\"\n", "\t\t\t\t\t\"20\"\n\t\t\t\t\t{\n\t\t\t\t\t}\n\t\t\t\t\t\"10\"\n");
-        writeSteamFixture(testHome(), {{"10", "Alpha", std::nullopt}, {"20", "Beta", std::nullopt}});
-        const QString config = testHome() + "/.local/share/Steam/userdata/12345678/config/localconfig.vdf";
-        QVERIFY(
-            writeTree(testHome(), {{".local/share/Steam/userdata/12345678/config/localconfig.vdf", text}}));
+        const QString config =
+            writeSteamFixture(testHome(), {{"10", "Alpha", std::nullopt}, {"20", "Beta", std::nullopt}});
+        QVERIFY(writeTree(QFileInfo(config).absolutePath(), {{QFileInfo(config).fileName(), text}}));
         MainWindow window(host);
         check(window, "10", true);
         check(window, "20", true);
