@@ -21,8 +21,11 @@ int probeRefreshRate()
     }
     if (xrandr.exitStatus() != QProcess::NormalExit)
         return 0;
-    const QString output = QString::fromUtf8(xrandr.readAllStandardOutput());
+    return refreshRateFromXrandr(QString::fromUtf8(xrandr.readAllStandardOutput()));
+}
 
+int refreshRateFromXrandr(const QString &output)
+{
     // xrandr marks the rate of the current mode with '*' (and the preferred one with '+').
     static const QRegularExpression currentRate(QStringLiteral("([0-9]+\\.[0-9]+)\\*"));
     const QRegularExpressionMatch match = currentRate.match(output);

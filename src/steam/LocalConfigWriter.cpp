@@ -312,17 +312,13 @@ QString backupLocalConfig(const QString &path)
     return candidate;
 }
 
-bool writeLaunchOptions(const QString &path, const QString &appId, const QString &launchOptions,
-                        bool makeBackup, QString *error)
+std::optional<QString> readLocalConfigForEdit(const QString &path, QString *error)
 {
-    const auto fail = [error](const QString &message) {
+    const auto fail = [error](const QString &message) -> std::optional<QString> {
         if (error)
             *error = message;
-        return false;
+        return std::nullopt;
     };
-    if (!isStorableLaunchOptions(launchOptions))
-        return fail(QStringLiteral("options contain characters VDF cannot store unescaped"));
-
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("cannot open ") + path);
@@ -336,22 +332,60 @@ bool writeLaunchOptions(const QString &path, const QString &appId, const QString
     // is not UTF-8 would come back as U+FFFD. A byte order mark is kept as a character.
     QStringDecoder decoder(QStringDecoder::Utf8,
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    const QString text = decoder.decode(bytes);
+    QString text = decoder.decode(bytes);
     if (decoder.hasError() || text.toUtf8() != bytes)
         return fail(QStringLiteral("localconfig.vdf is not valid UTF-8; refusing to write"));
+    return text;
+}
 
-    const std::optional<QString> edited = editLaunchOptions(text, appId, launchOptions, error);
-    if (!edited)
+bool saveLocalConfig(const QString &path, const QString &text, QString *error)
+{
+    const auto fail = [error](const QString &message) {
+        if (error)
+            *error = message;
         return false;
-
-    if (makeBackup && backupLocalConfig(path).isEmpty())
-        return fail(QStringLiteral("could not write backup for ") + path);
-
+    };
     QSaveFile save(path);
     if (!save.open(QIODevice::WriteOnly))
         return fail(QStringLiteral("cannot write ") + path);
-    save.write(edited->toUtf8());
+    save.write(text.toUtf8());
     if (!save.commit())
         return fail(QStringLiteral("commit failed for ") + path);
     return true;
+}
+
+LaunchOptionsBatch editLaunchOptionsBatch(const QString &text, const QList<LaunchOptionsChange> &changes)
+{
+    LaunchOptionsBatch batch{text, {}};
+    for (const LaunchOptionsChange &change : changes) {
+        QString error;
+        if (std::optional<QString> edited =
+                editLaunchOptions(batch.text, change.appId, change.launchOptions, &error))
+            batch.text = std::move(*edited);
+        else
+            batch.failures.append({change.appId, error});
+    }
+    return batch;
+}
+
+bool writeLaunchOptions(const QString &path, const QString &appId, const QString &launchOptions,
+                        bool makeBackup, QString *error)
+{
+    if (!isStorableLaunchOptions(launchOptions)) {
+        if (error)
+            *error = QStringLiteral("options contain characters VDF cannot store unescaped");
+        return false;
+    }
+    const std::optional<QString> text = readLocalConfigForEdit(path, error);
+    if (!text)
+        return false;
+    const std::optional<QString> edited = editLaunchOptions(*text, appId, launchOptions, error);
+    if (!edited)
+        return false;
+    if (makeBackup && backupLocalConfig(path).isEmpty()) {
+        if (error)
+            *error = QStringLiteral("could not write backup for ") + path;
+        return false;
+    }
+    return saveLocalConfig(path, *edited, error);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 // Writes one app's launch options into localconfig.vdf. Either exactly that value changes and the
 // file is replaced atomically, or the result is false, *error says why and the file is untouched.
@@ -21,3 +23,32 @@ std::optional<QString> editLaunchOptions(const QString &text, const QString &app
 // Whether a line, stored as it stands between two double quotes, reads back as itself: it holds no
 // double quote that a backslash does not escape and does not end in an unpaired backslash.
 bool isStorableLaunchOptions(const QString &launchOptions);
+
+// localconfig.vdf's whole text for editing. The file is written back whole, so its bytes must be
+// UTF-8 that encodes back to exactly themselves (a byte order mark is kept as a character).
+// std::nullopt, with *error saying why, when it cannot be read or is not such UTF-8.
+std::optional<QString> readLocalConfigForEdit(const QString &path, QString *error = nullptr);
+
+// Replaces the file atomically with the text encoded as UTF-8; false with *error on failure, and
+// the file is then untouched.
+bool saveLocalConfig(const QString &path, const QString &text, QString *error = nullptr);
+
+// One game's new launch options.
+struct LaunchOptionsChange
+{
+    QString appId;
+    QString launchOptions;
+
+    bool operator==(const LaunchOptionsChange &) const = default;
+};
+
+// What several edits of one text gave.
+struct LaunchOptionsBatch
+{
+    QString text;                                // the text with every accepted change
+    QList<std::pair<QString, QString>> failures; // (app id, error) of each refused change, in order
+};
+
+// The changes applied to the text one after the other, exactly as editLaunchOptions would apply
+// them in turn: a refused change leaves the text as it was and is listed in failures.
+LaunchOptionsBatch editLaunchOptionsBatch(const QString &text, const QList<LaunchOptionsChange> &changes);
