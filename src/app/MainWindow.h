@@ -58,6 +58,19 @@ private:
     QList<std::pair<QString, QString>> pendingChanges() const;
     void updatePendingSummary();
 
+    // The localconfig.vdf that the list shows and Apply writes; empty when there is none.
+    QString localConfigPath() const;
+
+    // Closing Steam before its files are written (MainWindowSteam.cpp)
+    enum class SteamStop {
+        NotRunning, // Steam was not running
+        Closed,     // this call closed it
+        Declined,   // the user chose not to close it
+        Cancelled,  // the user cancelled the wait
+        Failed,     // it could not be closed; the user has been told
+    };
+    SteamStop closeSteamForWriting();
+
     // Apply (MainWindowApply.cpp)
     void apply();
 

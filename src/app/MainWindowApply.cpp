@@ -1,14 +1,10 @@
 #include "app/MainWindow.h"
 #include "config/GameConfigStore.h"
 #include "steam/LocalConfigWriter.h"
-#include "steam/SteamPaths.h"
 #include "steam/SteamProcess.h"
 
-#include <QCoreApplication>
 #include <QMessageBox>
-#include <QProgressDialog>
 
-#include <memory>
 #include <utility>
 
 namespace {
@@ -19,7 +15,7 @@ const QString boxTitle = QStringLiteral("TarvikSurge");
 
 void MainWindow::apply()
 {
-    const QString path = steamLocalConfigPath();
+    const QString path = localConfigPath();
     if (path.isEmpty()) {
         QMessageBox::warning(this, boxTitle, QStringLiteral("Could not find Steam's localconfig.vdf."),
                              QMessageBox::Ok);
@@ -31,28 +27,9 @@ void MainWindow::apply()
         return;
 
     // Steam rewrites localconfig.vdf when it exits, so it must be gone before the file is touched.
-    if (isSteamRunning()) {
-        const auto answer = QMessageBox::question(
-            this, boxTitle,
-            QStringLiteral(
-                "Steam stores launch options in a file it rewrites on exit, so it must be closed to "
-                "apply changes.\n\nClose Steam now? (It will be restarted afterwards.)"),
-            QMessageBox::Yes | QMessageBox::No);
-        if (answer != QMessageBox::Yes)
-            return;
-        auto progress = std::make_unique<QProgressDialog>(QStringLiteral("Waiting for Steam to close\u2026"),
-                                                          QString(), 0, 0, this);
-        progress->setWindowModality(Qt::WindowModal);
-        progress->show();
-        const bool exited = shutdownSteam(90, [] { QCoreApplication::processEvents(); });
-        progress->close();
-        progress.reset();
-        if (!exited) {
-            QMessageBox::warning(this, boxTitle, QStringLiteral("Steam did not exit; nothing was changed."),
-                                 QMessageBox::Ok);
-            return;
-        }
-    }
+    const SteamStop stop = closeSteamForWriting();
+    if (stop != SteamStop::NotRunning && stop != SteamStop::Closed)
+        return;
 
     if (backupLocalConfig(path).isEmpty()) {
         QMessageBox::warning(

@@ -5,6 +5,7 @@
 #include "config/LaunchOptionsCodec.h"
 #include "dialogs/AdvancedDialog.h"
 #include "steam/LibraryScan.h"
+#include "steam/SteamPaths.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -74,6 +75,11 @@ void MainWindow::loadGames()
 
     updateGameSettings();
     updatePendingSummary();
+}
+
+QString MainWindow::localConfigPath() const
+{
+    return steamLocalConfigPath();
 }
 
 const GameEntry *MainWindow::currentGame() const

@@ -196,6 +196,21 @@ QString ambiguousError(const QString &appId)
         .arg(appId);
 }
 
+// An edit's error as a line about one named game: the caller names the game, so the text does not
+// repeat its app id.
+QString errorWithoutAppId(const QString &error, const QString &appId)
+{
+    if (error == undelimitedError(appId))
+        return QStringLiteral("cannot tell where the launch options end; refusing to write");
+    if (error == ambiguousError(appId))
+        return QStringLiteral(
+            "quotes or braces inside values make the game's block ambiguous; refusing to write");
+    const QString suffix = QStringLiteral(" for ") + appId;
+    if (error.endsWith(suffix))
+        return error.chopped(suffix.size());
+    return error;
+}
+
 } // namespace
 
 bool isStorableLaunchOptions(const QString &launchOptions)
@@ -363,7 +378,7 @@ LaunchOptionsBatch editLaunchOptionsBatch(const QString &text, const QList<Launc
                 editLaunchOptions(batch.text, change.appId, change.launchOptions, &error))
             batch.text = std::move(*edited);
         else
-            batch.failures.append({change.appId, error});
+            batch.failures.append({change.appId, errorWithoutAppId(error, change.appId)});
     }
     return batch;
 }

@@ -50,5 +50,6 @@ struct LaunchOptionsBatch
 };
 
 // The changes applied to the text one after the other, exactly as editLaunchOptions would apply
-// them in turn: a refused change leaves the text as it was and is listed in failures.
+// them in turn: a refused change leaves the text as it was and is listed in failures, with
+// editLaunchOptions's error text less its mention of the app id ("cannot determine indentation").
 LaunchOptionsBatch editLaunchOptionsBatch(const QString &text, const QList<LaunchOptionsChange> &changes);
