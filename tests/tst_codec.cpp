@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <climits>
 #include <functional>
 
 namespace {
@@ -299,37 +300,45 @@ private slots:
         QCOMPARE(LaunchOptionsCodec::autoFrameCap(refreshHz), cap);
     }
 
+    // Only the marker makes a line the tool's; a gamescope frame-generation line without it is the
+    // user's own, though one that parse() can read.
     void isManaged_data()
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<bool>("managed");
-        QTest::newRow("empty") << "" << false;
-        QTest::newRow("user's own options") << "PROTON_LOG=1 %command%" << false;
-        QTest::newRow("marker and command") << "TARVIKSURGE=1 %command%" << true;
-        QTest::newRow("marker without command") << "TARVIKSURGE=1 tarviksurge-gamescope -- " << false;
-        QTest::newRow("marker anywhere") << "%command% -novid TARVIKSURGE=1" << true;
-        QTest::newRow("marker case matters") << "tarviksurge=1 %command%" << false;
-        QTest::newRow("command case matters") << "TARVIKSURGE=1 %COMMAND%" << false;
+        QTest::addColumn<bool>("unmarkedGamescope");
+        QTest::newRow("empty") << "" << false << false;
+        QTest::newRow("user's own options") << "PROTON_LOG=1 %command%" << false << false;
+        QTest::newRow("marker and command") << "TARVIKSURGE=1 %command%" << true << false;
+        QTest::newRow("marker without command")
+            << "TARVIKSURGE=1 tarviksurge-gamescope -- " << false << false;
+        QTest::newRow("marker anywhere") << "%command% -novid TARVIKSURGE=1" << true << false;
+        QTest::newRow("marker case matters") << "tarviksurge=1 %command%" << false << false;
+        QTest::newRow("command case matters") << "TARVIKSURGE=1 %COMMAND%" << false << false;
         QTest::newRow("plain compositor line")
-            << "gamescope -w 1280 -h 720 -W 1920 -H 1080 -F fsr -- %command%" << false;
-        QTest::newRow("framegen compositor line without marker")
-            << "GAMESCOPE_FRAMEGEN=off gamescope -f -- %command%" << true;
-        QTest::newRow("framegen name alone suffices with gamescope")
-            << "GAMESCOPE_FRAMEGEN_HOLDBACK=2 gamescope -- %command%" << true;
+            << "gamescope -w 1280 -h 720 -W 1920 -H 1080 -F fsr -- %command%" << false << false;
+        QTest::newRow("framegen compositor line without marker is the user's")
+            << "GAMESCOPE_FRAMEGEN=off gamescope -f -- %command%" << false << true;
+        QTest::newRow("framegen name alone with gamescope")
+            << "GAMESCOPE_FRAMEGEN_HOLDBACK=2 gamescope -- %command%" << false << true;
         QTest::newRow("gamescope needs its trailing blank")
-            << "GAMESCOPE_FRAMEGEN=auto gamescope--%command%" << false;
-        QTest::newRow("framegen without gamescope") << "GAMESCOPE_FRAMEGEN=auto %command%" << false;
+            << "GAMESCOPE_FRAMEGEN=auto gamescope--%command%" << false << false;
+        QTest::newRow("framegen without gamescope") << "GAMESCOPE_FRAMEGEN=auto %command%" << false << false;
         QTest::newRow("framegen and gamescope but no command")
-            << "GAMESCOPE_FRAMEGEN=auto gamescope -- game" << false;
+            << "GAMESCOPE_FRAMEGEN=auto gamescope -- game" << false << false;
+        QTest::newRow("framegen gamescope line with the marker is the tool's")
+            << "TARVIKSURGE=1 GAMESCOPE_FRAMEGEN=auto gamescope -- %command%" << true << false;
         QTest::newRow("built line") << LaunchOptionsCodec::build(GameConfig(), radeon, nvidia, {}, {}, 60)
-                                    << true;
+                                    << true << false;
     }
 
     void isManaged()
     {
         QFETCH(QString, line);
         QFETCH(bool, managed);
+        QFETCH(bool, unmarkedGamescope);
         QCOMPARE(LaunchOptionsCodec::isManaged(line), managed);
+        QCOMPARE(LaunchOptionsCodec::isUnmarkedGamescopeLine(line), unmarkedGamescope);
     }
 
     void parse_data()
@@ -464,6 +473,150 @@ private slots:
         QFETCH(QString, line);
         QFETCH(GameConfig, expected);
         QCOMPARE(LaunchOptionsCodec::parse(line), expected);
+    }
+
+    // Each row changes fields of the default record; the expected record is the default changed by
+    // `fixed`. The line built from the result never holds a negative number.
+    void clampToEditorRanges_data()
+    {
+        QTest::addColumn<GameConfig>("config");
+        QTest::addColumn<GameConfig>("expected");
+        const auto row = [](const char *name, const std::function<void(GameConfig &)> &change,
+                            const std::function<void(GameConfig &)> &fixed) {
+            QTest::newRow(name) << with(change) << with(fixed);
+        };
+        const auto same = [](GameConfig &) {
+        };
+        row("defaults stay", same, same);
+        row(
+            "smallest resolutions stay",
+            [](GameConfig &c) {
+                c.renderW = c.outputW = 320;
+                c.renderH = c.outputH = 200;
+            },
+            [](GameConfig &c) {
+                c.renderW = c.outputW = 320;
+                c.renderH = c.outputH = 200;
+            });
+        row(
+            "largest resolutions stay",
+            [](GameConfig &c) {
+                c.renderW = c.outputW = 7680;
+                c.renderH = c.outputH = 4320;
+            },
+            [](GameConfig &c) {
+                c.renderW = c.outputW = 7680;
+                c.renderH = c.outputH = 4320;
+            });
+        row(
+            "missing sizes read as 0 become the smallest",
+            [](GameConfig &c) { c.renderW = c.renderH = c.outputW = c.outputH = 0; },
+            [](GameConfig &c) {
+                c.renderW = c.outputW = 320;
+                c.renderH = c.outputH = 200;
+            });
+        row(
+            "negative and huge sizes",
+            [](GameConfig &c) {
+                c.renderW = -1920;
+                c.renderH = INT_MAX;
+                c.outputW = INT_MAX;
+                c.outputH = INT_MIN;
+            },
+            [](GameConfig &c) {
+                c.renderW = 320;
+                c.renderH = 4320;
+                c.outputW = 7680;
+                c.outputH = 200;
+            });
+        row(
+            "just outside the bounds",
+            [](GameConfig &c) {
+                c.renderW = 319;
+                c.renderH = 199;
+                c.outputW = 7681;
+                c.outputH = 4321;
+            },
+            [](GameConfig &c) {
+                c.renderW = 320;
+                c.renderH = 200;
+                c.outputW = 7680;
+                c.outputH = 4320;
+            });
+        row(
+            "hold-back 2 stays", [](GameConfig &c) { c.holdback = 2; },
+            [](GameConfig &c) { c.holdback = 2; });
+        row(
+            "hold-back 0 is 1", [](GameConfig &c) { c.holdback = 0; }, same);
+        row(
+            "hold-back 3 is shown and kept as 1", [](GameConfig &c) { c.holdback = 3; }, same);
+        row(
+            "negative hold-back is 1", [](GameConfig &c) { c.holdback = -2; }, same);
+        row(
+            "LSFG stays", [](GameConfig &c) { c.fgbackend = 1; }, [](GameConfig &c) { c.fgbackend = 1; });
+        row(
+            "unknown backend is MCFI", [](GameConfig &c) { c.fgbackend = 7; }, same);
+        row(
+            "negative backend is MCFI", [](GameConfig &c) { c.fgbackend = -1; }, same);
+        row(
+            "negative cap is automatic", [](GameConfig &c) { c.caphz = -3; }, same);
+        row(
+            "cap 1 is the lowest fixed cap", [](GameConfig &c) { c.caphz = 1; },
+            [](GameConfig &c) { c.caphz = 20; });
+        row(
+            "cap 20 stays", [](GameConfig &c) { c.caphz = 20; }, [](GameConfig &c) { c.caphz = 20; });
+        row(
+            "cap 480 stays", [](GameConfig &c) { c.caphz = 480; }, [](GameConfig &c) { c.caphz = 480; });
+        row(
+            "cap 481 is the highest", [](GameConfig &c) { c.caphz = 481; },
+            [](GameConfig &c) { c.caphz = 480; });
+        row(
+            "cap kept while the limit is off",
+            [](GameConfig &c) {
+                c.framecap = false;
+                c.caphz = 72;
+            },
+            [](GameConfig &c) {
+                c.framecap = false;
+                c.caphz = 72;
+            });
+        row(
+            "balanced pacing stays", [](GameConfig &c) { c.pacing = 22; },
+            [](GameConfig &c) { c.pacing = 22; });
+        row(
+            "aggressive pacing stays", [](GameConfig &c) { c.pacing = 14; },
+            [](GameConfig &c) { c.pacing = 14; });
+        row(
+            "negative pacing is off", [](GameConfig &c) { c.pacing = -14; }, same);
+        row(
+            "pacing no dialog entry offers is off", [](GameConfig &c) { c.pacing = 125; }, same);
+        row(
+            "flags are kept",
+            [](GameConfig &c) {
+                c.upscaling = false;
+                c.framegen = false;
+                c.renderres = false;
+                c.debugoverlay = true;
+            },
+            [](GameConfig &c) {
+                c.upscaling = false;
+                c.framegen = false;
+                c.renderres = false;
+                c.debugoverlay = true;
+            });
+    }
+
+    void clampToEditorRanges()
+    {
+        QFETCH(GameConfig, config);
+        QFETCH(GameConfig, expected);
+        const GameConfig clamped = LaunchOptionsCodec::clampToEditorRanges(config);
+        QCOMPARE(clamped, expected);
+        QCOMPARE(LaunchOptionsCodec::clampToEditorRanges(clamped), clamped);
+        GameConfig everything = clamped;
+        everything.framegen = everything.framecap = everything.upscaling = true;
+        const QString line = LaunchOptionsCodec::build(everything, radeon, nvidia, {}, lsfgDll, 144);
+        QVERIFY2(!line.contains(QRegularExpression(QStringLiteral("[=. ]-\\d"))), qPrintable(line));
     }
 
     // Records within the editors' ranges come back from their line as they were, except where the

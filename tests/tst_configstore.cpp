@@ -248,6 +248,55 @@ private slots:
         QVERIFY(!file.contains("original"));
     }
 
+    // The rendering GPU saved in one session is found in the next one's GPU list by address and id.
+    void renderGpu_data()
+    {
+        QTest::addColumn<int>("saved");           // index into the first session's GPUs; -1: nothing saved
+        QTest::addColumn<QStringList>("present"); // "address id" of the GPUs at the next start
+        QTest::addColumn<int>("found");
+        const QStringList machine{"0000:03:00.0 1002:73bf", "0000:01:00.0 10de:2820"};
+        QTest::newRow("nothing saved") << -1 << machine << -1;
+        QTest::newRow("second GPU") << 1 << machine << 1;
+        QTest::newRow("the compositing GPU is remembered too") << 0 << machine << 0;
+        QTest::newRow("found after the probe order changed") << 1 << QStringList{machine[1], machine[0]} << 0;
+        QTest::newRow("gone") << 1 << QStringList{machine[0]} << -1;
+        QTest::newRow("same model in another slot is another GPU")
+            << 1 << QStringList{machine[0], "0000:02:00.0 10de:2820"} << -1;
+        QTest::newRow("another card in the same slot is another GPU")
+            << 1 << QStringList{machine[0], "0000:01:00.0 10de:2860"} << -1;
+        QTest::newRow("no GPUs") << 1 << QStringList() << -1;
+    }
+
+    void renderGpu()
+    {
+        QFETCH(int, saved);
+        QFETCH(QStringList, present);
+        QFETCH(int, found);
+        const auto gpus = [](const QStringList &texts) {
+            QList<GpuInfo> list;
+            for (const QString &text : texts) {
+                GpuInfo gpu;
+                gpu.pciAddress = text.section(QLatin1Char(' '), 0, 0);
+                gpu.pciId = text.section(QLatin1Char(' '), 1, 1);
+                list << gpu;
+            }
+            return list;
+        };
+        if (saved >= 0) {
+            QScopedPointer<QSettings> settings(newSettings());
+            GameConfigStore store(*settings);
+            store.saveRenderGpu(gpus({"0000:03:00.0 1002:73bf", "0000:01:00.0 10de:2820"})[saved]);
+            store.sync();
+        }
+        QScopedPointer<QSettings> settings(newSettings());
+        const GameConfigStore store(*settings);
+        QCOMPARE(store.findRenderGpu(gpus(present)), found);
+        QStringList expectedKeys;
+        if (saved >= 0)
+            expectedKeys = QStringList{"gpu/render/pciAddress", "gpu/render/pciId"};
+        QCOMPARE(settings->allKeys(), expectedKeys);
+    }
+
     // A sequence of Apply runs, each remembering the game's line just before the tool's own replaced
     // it; afterwards the record under "original/" is checked.
     void rememberPrevious_data()
@@ -258,8 +307,9 @@ private slots:
 
         QTest::newRow("empty line with nothing recorded stores nothing") << QStringList{""} << false << "";
         QTest::newRow("managed line stores nothing") << QStringList{managedLine} << false << "";
-        QTest::newRow("marker-less framegen line is the tool's too")
-            << QStringList{"GAMESCOPE_FRAMEGEN=auto gamescope -f -- %command%"} << false << "";
+        QTest::newRow("marker-less gamescope line is the user's")
+            << QStringList{"GAMESCOPE_FRAMEGEN=auto gamescope -f -- %command%"} << true
+            << "GAMESCOPE_FRAMEGEN=auto gamescope -f -- %command%";
         QTest::newRow("user's line is stored")
             << QStringList{"PROTON_LOG=1 %command%"} << true << "PROTON_LOG=1 %command%";
         QTest::newRow("marker without %command% is the user's")

@@ -17,6 +17,9 @@ QString originalKey(const QString &appId)
     return QStringLiteral("original/") + appId;
 }
 
+const QString renderGpuAddressKey = QStringLiteral("gpu/render/pciAddress");
+const QString renderGpuIdKey = QStringLiteral("gpu/render/pciId");
+
 } // namespace
 
 GameConfigStore::GameConfigStore(QSettings &settings) : settings(settings) {}
@@ -84,6 +87,26 @@ void GameConfigStore::rememberPreviousLaunchOptions(const QString &appId, const 
     if (launchOptions.isEmpty() && !settings.contains(key))
         return;
     settings.setValue(key, launchOptions);
+}
+
+void GameConfigStore::saveRenderGpu(const GpuInfo &gpu)
+{
+    settings.setValue(renderGpuAddressKey, gpu.pciAddress);
+    settings.setValue(renderGpuIdKey, gpu.pciId);
+}
+
+int GameConfigStore::findRenderGpu(const QList<GpuInfo> &gpus) const
+{
+    if (!settings.contains(renderGpuAddressKey) || !settings.contains(renderGpuIdKey))
+        return -1;
+    // Both must match: the same model may sit in another slot, and another card in the same slot.
+    const QString address = settings.value(renderGpuAddressKey).toString();
+    const QString id = settings.value(renderGpuIdKey).toString();
+    for (int i = 0; i < gpus.size(); ++i) {
+        if (gpus[i].pciAddress == address && gpus[i].pciId == id)
+            return i;
+    }
+    return -1;
 }
 
 void GameConfigStore::sync()

@@ -1,14 +1,17 @@
 #pragma once
 
 #include "records/GameConfig.h"
+#include "records/GpuInfo.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
 
 class QSettings;
 
-// Per-game records and the user's own launch options in the tool's settings store.
+// Per-game records, the user's own launch options and the rendering GPU in the tool's settings
+// store.
 class GameConfigStore
 {
 public:
@@ -18,6 +21,12 @@ public:
     void save(const QString &appId, const GameConfig &config);
     QString previousLaunchOptions(const QString &appId) const;
     void rememberPreviousLaunchOptions(const QString &appId, const QString &launchOptions);
+
+    // The rendering GPU is remembered by its PCI address and vendor:device id under "gpu/render".
+    void saveRenderGpu(const GpuInfo &gpu);
+    // Index in `gpus` of the remembered rendering GPU; -1 when none is remembered or it is gone.
+    int findRenderGpu(const QList<GpuInfo> &gpus) const;
+
     void sync();
 
 private:

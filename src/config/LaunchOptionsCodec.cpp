@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -30,10 +31,13 @@ bool isManaged(const QString &launchOptions)
 {
     if (!launchOptions.contains(commandPlaceholder))
         return false;
-    if (launchOptions.contains(managedMarker))
-        return true;
-    // Lines written for gamescope's frame generation by hand or by an older build carry no marker.
-    return launchOptions.contains(QStringLiteral("GAMESCOPE_FRAMEGEN")) &&
+    return launchOptions.contains(managedMarker);
+}
+
+bool isUnmarkedGamescopeLine(const QString &launchOptions)
+{
+    return launchOptions.contains(commandPlaceholder) && !launchOptions.contains(managedMarker) &&
+           launchOptions.contains(QStringLiteral("GAMESCOPE_FRAMEGEN")) &&
            launchOptions.contains(QStringLiteral("gamescope "));
 }
 
@@ -81,6 +85,25 @@ GameConfig parse(const QString &launchOptions)
         config.pacing = value <= INT_MAX ? static_cast<int>(value) : 0;
     }
     return config;
+}
+
+GameConfig clampToEditorRanges(const GameConfig &config)
+{
+    GameConfig result = config;
+    result.renderW = std::clamp(config.renderW, 320, 7680);
+    result.renderH = std::clamp(config.renderH, 200, 4320);
+    result.outputW = std::clamp(config.outputW, 320, 7680);
+    result.outputH = std::clamp(config.outputH, 200, 4320);
+    // The combo boxes show 2 frames and LSFG only for exactly those values and the first entry for
+    // anything else, so anything else becomes that first entry rather than the nearest bound.
+    result.holdback = config.holdback == 2 ? 2 : 1;
+    result.fgbackend = config.fgbackend == 1 ? 1 : 0;
+    // Below 1 is the automatic cap; a fixed cap is what the dialog's spin box can hold.
+    result.caphz = config.caphz < 1 ? 0 : std::clamp(config.caphz, 20, 480);
+    // The dialog offers Off, Aggressive and Balanced, and shows any other value as Off.
+    if (config.pacing != 14 && config.pacing != 22)
+        result.pacing = 0;
+    return result;
 }
 
 int autoFrameCap(int refreshHz)
