@@ -1,9 +1,12 @@
 #include "app/GpuChoice.h"
 #include "app/MainWindow.h"
 #include "app/Resolution.h"
+#include "config/GameConfigStore.h"
 #include "config/LaunchOptionsCodec.h"
 #include "dialogs/AdvancedDialog.h"
 #include "probe/GpuProbe.h"
+#include "steam/LocalConfigReader.h"
+#include "support/RecordPrinting.h"
 #include "support/TestSupport.h"
 #include "support/WindowFixture.h"
 
@@ -19,6 +22,9 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -51,6 +57,13 @@ struct Window
     QString status() { return get<QLabel>("statusLabel")->text(); }
 };
 
+GameConfig with(const std::function<void(GameConfig &)> &change)
+{
+    GameConfig c;
+    change(c);
+    return c;
+}
+
 QString pendingText(int n)
 {
     return n > 0
@@ -73,6 +86,24 @@ class TestGameList : public QObject
     QString built(const GameConfig &config, int renderGpu = 1)
     {
         return LaunchOptionsCodec::build(config, probed[0], probed[renderGpu], QString(), QString(), 144);
+    }
+
+    // The library of the preview table, with some lines replaced.
+    QList<FixtureGame> steamGames(const QMap<QString, QString> &replaced)
+    {
+        QList<FixtureGame> games{
+            {"10", "Alpha", built(GameConfig())},
+            {"20", "Beta", QStringLiteral("gamemoderun %command%")},
+            {"30", "Gamma", std::nullopt},
+            {"40", "Delta", built(with([](GameConfig &c) { c.framegen = false; }))},
+            {"50", "Epsilon",
+             QStringLiteral("GAMESCOPE_FRAMEGEN=auto gamescope -W 2560 -H 1440 -- %command%")},
+        };
+        for (FixtureGame &game : games) {
+            if (replaced.contains(game.appId))
+                game.launchOptions = replaced.value(game.appId);
+        }
+        return games;
     }
 
 private slots:
@@ -388,18 +419,247 @@ private slots:
         QCOMPARE(w.note(), built(parsed));
     }
 
-    void renderGpuChangeMovesCountNotNote()
+    void renderGpuChangeMovesCountAndNote()
     {
         writeSteamFixture(testHome(), {{"1", "Alpha", built(GameConfig())}, {"2", "Beta", std::nullopt}});
         Window w(host);
         QCOMPARE(w.status(), pendingText(0));
-        w.get<QComboBox>("renderGpuCombo")->setCurrentIndex(0); // "same as compositing GPU"
+        auto *combo = w.get<QComboBox>("renderGpuCombo");
+        combo->setCurrentIndex(0); // "same as compositing GPU"
         QCOMPARE(w.status(), pendingText(1));
-        QCOMPARE(w.note(), built(GameConfig()));
-        w.select("2");
-        w.select("1");
         QCOMPARE(w.note(), built(GameConfig(), 0));
         QVERIFY(!w.note().contains("MESA_VK_DEVICE_SELECT"));
+        combo->setCurrentIndex(1);
+        QCOMPARE(w.status(), pendingText(0));
+        QCOMPARE(w.note(), built(GameConfig()));
+        w.select("2"); // unchecked: its own (empty) line, whatever the GPU
+        combo->setCurrentIndex(0);
+        QCOMPARE(w.note(), QString());
+    }
+
+    // A gamescope line the user wrote without the marker is theirs: unchecked, with the custom
+    // options tooltip, never pending on its own. Checking it starts its settings from the line, even
+    // when a stored record exists (every Apply stores one for every listed game).
+    void handWrittenGamescopeLine_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<GameConfig>("taken");
+        GameConfig issue;
+        issue.upscaling = false;
+        issue.outputW = 2560;
+        issue.outputH = 1440;
+        issue.framecap = false;
+        issue.renderres = false;
+        QTest::newRow("output size only")
+            << "GAMESCOPE_FRAMEGEN=auto gamescope -W 2560 -H 1440 -- %command%" << issue;
+        GameConfig odd = issue;
+        odd.upscaling = true;
+        odd.renderW = 320;
+        odd.outputW = 7680;
+        odd.outputH = 4320;
+        odd.holdback = 1;
+        odd.framecap = true;
+        odd.caphz = 480;
+        QTest::newRow("values outside the editors' ranges are brought into them")
+            << "GAMESCOPE_FRAMEGEN=auto GAMESCOPE_FRAMEGEN_HOLDBACK=7 gamescope -w 100 -h 720 -W 9000 "
+               "-H 5000 -F fsr -r 999 -- %command%"
+            << odd;
+    }
+
+    void handWrittenGamescopeLine()
+    {
+        QFETCH(QString, line);
+        QFETCH(GameConfig, taken);
+        writeSteamFixture(testHome(), {{"1", "Alpha", std::nullopt}, {"2", "Beta", line}});
+        {
+            QSettings settings("TarvikSurge", "TarvikSurge");
+            GameConfigStore(settings).save("2", GameConfig());
+        }
+        Window w(host);
+        QCOMPARE(w.item("2")->checkState(), Qt::Unchecked);
+        QCOMPARE(w.item("2")->toolTip(),
+                 "Has custom launch options; enabling will replace them (restored on disable):\n" + line);
+        QCOMPARE(w.status(), pendingText(0));
+        w.select("2");
+        QCOMPARE(w.note(), line);
+        QCOMPARE(w.get<QComboBox>("outputResCombo")->currentText(),
+                 QStringLiteral("%1x%2").arg(taken.outputW).arg(taken.outputH));
+        QCOMPARE(w.get<QCheckBox>("upscaleCheck")->isChecked(), taken.upscaling);
+
+        w.setChecked("2", true);
+        QCOMPARE(w.note(), built(taken));
+        QCOMPARE(w.status(), pendingText(1));
+        w.setChecked("2", false);
+        QCOMPARE(w.note(), line);
+        QCOMPARE(w.status(), pendingText(0));
+    }
+
+    // The record of a game first listed, from its line and the record Apply stored beside it. The
+    // display runs at 144 Hz; "line at" is the rate the line was built with.
+    void recordChoice_data()
+    {
+        QTest::addColumn<std::optional<GameConfig>>("stored");
+        QTest::addColumn<std::optional<GameConfig>>("lineFrom"); // the line is built from this record
+        QTest::addColumn<int>("lineAt");
+        QTest::addColumn<GameConfig>("expected"); // what the window edits (after checking the game)
+        QTest::addColumn<int>("pending");
+        using C = std::optional<GameConfig>;
+        const GameConfig automatic;
+        const GameConfig fixed90 = with([](GameConfig &c) { c.caphz = 90; });
+        QTest::newRow("stored automatic cap, same rate")
+            << C(automatic) << C(automatic) << 144 << automatic << 0;
+        QTest::newRow("stored automatic cap follows a new rate")
+            << C(automatic) << C(automatic) << 120 << automatic << 1;
+        QTest::newRow("stored fixed cap") << C(fixed90) << C(fixed90) << 120 << fixed90 << 0;
+        QTest::newRow("no stored record: the line's cap is fixed")
+            << C() << C(automatic) << 120 << fixed90 << 0;
+        const GameConfig wide = with([](GameConfig &c) { c.outputW = 2560; });
+        QTest::newRow("line changed elsewhere: parsed")
+            << C(automatic) << C(wide) << 120 << with([](GameConfig &c) {
+                   c.outputW = 2560;
+                   c.caphz = 90;
+               })
+            << 0;
+        const GameConfig quiet = with([](GameConfig &c) {
+            c.upscaling = false;
+            c.renderW = 1600;
+            c.renderH = 900;
+            c.framegen = false;
+            c.holdback = 2;
+            c.pacing = 22;
+        });
+        QTest::newRow("what the line leaves out comes from the stored record")
+            << C(quiet) << C(quiet) << 144 << quiet << 0;
+        const GameConfig broken = with([](GameConfig &c) {
+            c.pacing = -14;
+            c.outputH = 99999;
+        });
+        QTest::newRow("line built from an out-of-range record: parsed")
+            << C(broken) << C(broken) << 144 << with([](GameConfig &c) { c.outputH = 99999; }) << 1;
+        QTest::newRow("unchecked game: stored record clamped")
+            << C(broken) << C() << 0 << with([](GameConfig &c) { c.outputH = 4320; }) << 1;
+        QTest::newRow("unchecked game without a record: defaults") << C() << C() << 0 << GameConfig() << 1;
+    }
+
+    void recordChoice()
+    {
+        QFETCH(std::optional<GameConfig>, stored);
+        QFETCH(std::optional<GameConfig>, lineFrom);
+        QFETCH(int, lineAt);
+        QFETCH(GameConfig, expected);
+        QFETCH(int, pending);
+        std::optional<QString> line;
+        if (lineFrom)
+            line = LaunchOptionsCodec::build(*lineFrom, probed[0], probed[1], QString(), QString(), lineAt);
+        writeSteamFixture(testHome(), {{"1", "Alpha", line}});
+        if (stored) {
+            QSettings settings("TarvikSurge", "TarvikSurge");
+            GameConfigStore(settings).save("1", *stored);
+        }
+        Window w(host);
+        QCOMPARE(w.item("1")->checkState(), lineFrom ? Qt::Checked : Qt::Unchecked);
+        if (!lineFrom)
+            w.setChecked("1", true);
+        QCOMPARE(w.note(), built(expected));
+        QCOMPARE(w.status(), pendingText(pending));
+        QCOMPARE(w.get<QComboBox>("renderResCombo")->currentText(),
+                 QStringLiteral("%1x%2").arg(expected.renderW).arg(expected.renderH));
+        QCOMPARE(w.get<QComboBox>("holdBackCombo")->currentIndex(), expected.holdback == 2 ? 1 : 0);
+    }
+
+    // After every kind of change, the grey line under the controls is what Apply then writes for
+    // the selected game.
+    void previewIsWhatApplyWrites_data()
+    {
+        QTest::addColumn<QString>("selected"); // before the change
+        QTest::addColumn<std::function<void(Window &)>>("change");
+        using Change = std::function<void(Window &)>;
+        const auto combo = [](const char *name, int index) {
+            return [=](Window &w) {
+                w.get<QComboBox>(name)->setCurrentIndex(index);
+            };
+        };
+        const auto text = [](const char *name, const char *value) {
+            return [=](Window &w) {
+                w.get<QComboBox>(name)->setEditText(value);
+            };
+        };
+        const auto uncheck = [](const char *name) {
+            return [=](Window &w) {
+                w.get<QCheckBox>(name)->setChecked(false);
+            };
+        };
+        const auto check = [](const char *appId, bool on) {
+            return [=](Window &w) {
+                w.setChecked(appId, on);
+            };
+        };
+        const auto steamLine = [this](const char *appId, const QString &line) {
+            return [=, this](Window &w) {
+                writeSteamFixture(testHome(), steamGames({{appId, line}}));
+                w.get<QPushButton>("refreshButton")->click();
+            };
+        };
+        QTest::newRow("nothing") << "10" << Change([](Window &) {});
+        QTest::newRow("rendering GPU") << "10" << Change(combo("renderGpuCombo", 0));
+        QTest::newRow("rendering GPU, unchecked game shown") << "20" << Change(combo("renderGpuCombo", 0));
+        QTest::newRow("rendering GPU, then another game") << "10" << Change([](Window &w) {
+            w.get<QComboBox>("renderGpuCombo")->setCurrentIndex(0);
+            w.select("40");
+        });
+        QTest::newRow("upscaling off") << "10" << Change(uncheck("upscaleCheck"));
+        QTest::newRow("render resolution") << "10" << Change(text("renderResCombo", "1600x900"));
+        QTest::newRow("output resolution") << "10" << Change(text("outputResCombo", "2560x1440"));
+        QTest::newRow("half-typed resolution") << "10" << Change(text("outputResCombo", "2560x14"));
+        QTest::newRow("frame generation off") << "10" << Change(uncheck("frameGenCheck"));
+        QTest::newRow("LSFG without Lossless Scaling") << "10" << Change(combo("fgMethodCombo", 1));
+        QTest::newRow("hold-back 2") << "10" << Change(combo("holdBackCombo", 1));
+        QTest::newRow("frame cap off") << "10" << Change(uncheck("frameCapCheck"));
+        QTest::newRow("advanced dialog") << "10" << Change([](Window &w) {
+            QTimer::singleShot(0, [] {
+                auto *dialog = dynamic_cast<AdvancedDialog *>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                dialog->findChild<QCheckBox *>("autoCheck")->setChecked(false);
+                dialog->findChild<QSpinBox *>("capSpin")->setValue(72);
+                dialog->findChild<QComboBox *>("pacingCombo")->setCurrentIndex(1);
+                dialog->findChild<QCheckBox *>("overlayCheck")->setChecked(true);
+                dialog->accept();
+            });
+            w.get<QPushButton>("advancedButton")->click();
+        });
+        QTest::newRow("check a game with its own options") << "20" << Change(check("20", true));
+        QTest::newRow("check a game without options") << "30" << Change(check("30", true));
+        QTest::newRow("check a hand-written gamescope line") << "50" << Change(check("50", true));
+        QTest::newRow("check, then uncheck") << "20" << Change([](Window &w) {
+            w.setChecked("20", true);
+            w.setChecked("20", false);
+        });
+        QTest::newRow("uncheck the tool's game: emptied") << "10" << Change(check("10", false));
+        QTest::newRow("uncheck: saved options come back") << "40" << Change(check("40", false));
+        QTest::newRow("Refresh after Steam's line changed")
+            << "10" << Change(steamLine("10", built(with([](GameConfig &c) { c.outputW = 2560; }))));
+        QTest::newRow("Refresh after the user's line changed")
+            << "20" << Change(steamLine("20", "-novid %command%"));
+    }
+
+    void previewIsWhatApplyWrites()
+    {
+        QFETCH(QString, selected);
+        QFETCH(std::function<void(Window &)>, change);
+        const QString config = writeSteamFixture(testHome(), steamGames({}));
+        QSettings("TarvikSurge", "TarvikSurge").setValue("original/40", "PROTON_LOG=1 %command%");
+        Window w(host);
+        w.select(selected);
+        change(w);
+        const QString shown = w.note();
+        const QString appId = w.list()->currentItem()->data(Qt::UserRole).toString(); // may have moved
+        if (w.get<QPushButton>("applyButton")->isEnabled()) {
+            answerNextBox(QMessageBox::No);
+            w.get<QPushButton>("applyButton")->click();
+        }
+        QCOMPARE(readLaunchOptions(QString::fromUtf8(readFileBytes(config)), appId), shown);
+        QCOMPARE(w.status(), pendingText(0));
+        QCOMPARE(w.note(), shown);
     }
 
     void refreshKeepsEditsAndSelection()

@@ -44,6 +44,9 @@ private:
 
     // GPU panel (MainWindowGpu.cpp)
     void setupGpuPanel();
+    int initialRenderGpu() const;
+    int renderGpuIndex() const;
+    void rememberRenderGpu();
 
     // Game list and editing (MainWindowGames.cpp)
     void loadGames();
@@ -57,6 +60,10 @@ private:
     QString desiredLaunchOptions(const GameEntry &game) const;
     QList<std::pair<QString, QString>> pendingChanges() const;
     void updatePendingSummary();
+    std::pair<GameConfig, bool> firstRecord(const GameEntry &game) const;
+    bool builtFromStoredRecord(const GameConfig &stored, const QString &line) const;
+    QString buildLine(const GameConfig &config) const;
+    void showLaunchPreview();
 
     // The localconfig.vdf that the list shows and Apply writes; empty when there is none.
     QString localConfigPath() const;

@@ -59,6 +59,7 @@ void MainWindow::apply()
 
     for (auto it = configs.cbegin(); it != configs.cend(); ++it)
         store.save(it.key(), it.value());
+    rememberRenderGpu();
     store.sync();
 
     if (!failures.isEmpty()) {

@@ -15,6 +15,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <optional>
+
 namespace {
 
 QString resolutionText(int width, int height)
@@ -32,15 +34,12 @@ void MainWindow::loadGames()
     updatingControls = true;
     gameList->clear();
     games = scanInstalledGames();
-    const GameConfigStore store(settings);
     for (const GameEntry &game : games) {
         if (!configs.contains(game.appId)) {
-            if (LaunchOptionsCodec::isManaged(game.launchOptions)) {
-                configs.insert(game.appId, LaunchOptionsCodec::parse(game.launchOptions));
+            auto [config, enabled] = firstRecord(game);
+            configs.insert(game.appId, config);
+            if (enabled)
                 enabledGames.insert(game.appId);
-            } else {
-                configs.insert(game.appId, store.load(game.appId).value_or(GameConfig()));
-            }
         }
 
         auto *item = new QListWidgetItem(game.name);
@@ -201,15 +200,8 @@ QString MainWindow::desiredLaunchOptions(const GameEntry &game) const
     if (compositingGpu < 0)
         return game.launchOptions; // without a GPU the tool changes nothing
 
-    if (enabledGames.contains(game.appId)) {
-        bool ok = false;
-        int render = renderGpuCombo->currentData().toInt(&ok);
-        if (!ok || render < 0 || render >= gpus.size())
-            render = compositingGpu;
-        const GameConfig config = configs.value(game.appId);
-        return LaunchOptionsCodec::build(config, gpus[compositingGpu], gpus[render], gamescopePrefix,
-                                         lsfgDllPath, refreshHz);
-    }
+    if (enabledGames.contains(game.appId))
+        return buildLine(configs.value(game.appId));
 
     // Unchecked: only the tool's own line is taken back; a line the user wrote stays theirs.
     if (LaunchOptionsCodec::isManaged(game.launchOptions))
@@ -238,4 +230,72 @@ void MainWindow::updatePendingSummary()
         pending > 0 ? QStringLiteral("%1 game(s) with pending changes. Steam must close briefly to apply.")
                           .arg(pending)
                     : QStringLiteral("No pending changes."));
+    showLaunchPreview();
+}
+
+// The record a game gets when it is first listed, and whether it starts checked.
+std::pair<GameConfig, bool> MainWindow::firstRecord(const GameEntry &game) const
+{
+    using namespace LaunchOptionsCodec;
+    const GameConfigStore store(settings);
+    const QString &line = game.launchOptions;
+    const std::optional<GameConfig> stored = store.load(game.appId);
+
+    if (isManaged(line)) {
+        // The line cannot tell an automatic cap from a fixed one, nor carry what frame generation
+        // or upscaling left out; the record Apply stored beside it can, as long as it is what the
+        // line was built from. Otherwise the line was changed elsewhere and speaks for itself.
+        // parse() reads only unsigned digits, so the line rebuilt from its result is well formed;
+        // it is not clamped, which would make a game pending that nobody touched.
+        if (stored) {
+            const GameConfig config = clampToEditorRanges(*stored);
+            if (builtFromStoredRecord(config, line))
+                return {config, true};
+        }
+        return {parse(line), true};
+    }
+
+    // The user's own gamescope line stays theirs and unchecked; its settings are where the controls
+    // start when the user checks it. It wins over a stored record, because Apply stores a record
+    // for every listed game, so a stored record does not show that the user ever chose it, while
+    // the line is what the game runs with. The tool's line replaces this one, so it is clamped to
+    // what the editors show.
+    if (isUnmarkedGamescopeLine(line))
+        return {clampToEditorRanges(parse(line)), false};
+
+    // A stored record may hold anything the settings file was edited to.
+    return {clampToEditorRanges(stored.value_or(GameConfig())), false};
+}
+
+// Whether `line` is the line built from the stored record: with today's GPUs, prefix, Lossless
+// Scaling path and refresh rate, or, for an automatic cap, with the cap the line carries, which was
+// worked out from the refresh rate at the time it was written. In that case the cap follows the
+// new rate and the game becomes pending.
+bool MainWindow::builtFromStoredRecord(const GameConfig &stored, const QString &line) const
+{
+    if (compositingGpu < 0)
+        return false;
+    if (buildLine(stored) == line)
+        return true;
+    if (!stored.framecap || stored.caphz >= 1)
+        return false;
+    GameConfig atWrittenRate = stored;
+    atWrittenRate.caphz = LaunchOptionsCodec::parse(line).caphz;
+    return atWrittenRate.caphz >= 1 && buildLine(atWrittenRate) == line;
+}
+
+// The managed line for a record on this machine as it is now: the compositing GPU, the chosen
+// rendering GPU, the gamescope prefix, the Lossless Scaling path and the refresh rate. Needs a GPU.
+QString MainWindow::buildLine(const GameConfig &config) const
+{
+    return LaunchOptionsCodec::build(config, gpus[compositingGpu], gpus[renderGpuIndex()], gamescopePrefix,
+                                     lsfgDllPath, refreshHz);
+}
+
+// The grey line under the controls: what Apply would write for the selected game. Every change of
+// an input of that line ends in updatePendingSummary(), which calls this.
+void MainWindow::showLaunchPreview()
+{
+    const GameEntry *game = currentGame();
+    noteLabel->setText(game ? desiredLaunchOptions(*game) : QString());
 }

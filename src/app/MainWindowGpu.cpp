@@ -1,5 +1,6 @@
 #include "app/GpuChoice.h"
 #include "app/MainWindow.h"
+#include "config/GameConfigStore.h"
 #include "probe/PcieLink.h"
 
 #include <QComboBox>
@@ -29,5 +30,31 @@ void MainWindow::setupGpuPanel()
             text += QStringLiteral("  [same as compositing GPU]");
         renderGpuCombo->addItem(text, i);
     }
-    renderGpuCombo->setCurrentIndex(pickRenderingGpu(gpus, compositingGpu));
+    renderGpuCombo->setCurrentIndex(initialRenderGpu());
+}
+
+// The GPU chosen before and saved by Apply, when it is still in the machine; otherwise the default.
+// Games that were applied with it then build the same line again and are not pending.
+int MainWindow::initialRenderGpu() const
+{
+    const int remembered = GameConfigStore(settings).findRenderGpu(gpus);
+    return remembered >= 0 ? remembered : pickRenderingGpu(gpus, compositingGpu);
+}
+
+// Index in `gpus` of the GPU chosen in the rendering-GPU box; the compositing GPU while the box has
+// no valid entry.
+int MainWindow::renderGpuIndex() const
+{
+    bool ok = false;
+    const int render = renderGpuCombo->currentData().toInt(&ok);
+    return ok && render >= 0 && render < gpus.size() ? render : compositingGpu;
+}
+
+// Saved with the records by Apply, so that the next start proposes the same GPU. The entry of the
+// compositing GPU is remembered like any other.
+void MainWindow::rememberRenderGpu()
+{
+    const int render = renderGpuIndex();
+    if (render >= 0)
+        GameConfigStore(settings).saveRenderGpu(gpus[render]);
 }
