@@ -1,0 +1,225 @@
+// What the user chose survives a restart: the window is built, used and applied, then built again on
+// the same HOME, and what it shows and writes is compared with what Steam's file holds.
+
+#include "app/MainWindow.h"
+#include "config/LaunchOptionsCodec.h"
+#include "probe/GpuProbe.h"
+#include "steam/LocalConfigReader.h"
+#include "support/TestSupport.h"
+#include "support/WindowFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+const QString handWritten = QStringLiteral("GAMESCOPE_FRAMEGEN=auto gamescope -W 2560 -H 1440 -- %command%");
+
+struct Window
+{
+    explicit Window(const HostPaths &host) : window(host) {}
+    MainWindow window;
+    template <typename T>
+    T *get(const char *name)
+    {
+        return window.findChild<T *>(QLatin1String(name));
+    }
+    QListWidgetItem *item(const QString &appId)
+    {
+        auto *list = get<QListWidget>("gameList");
+        for (int i = 0; i < list->count(); ++i) {
+            if (list->item(i)->data(Qt::UserRole).toString() == appId)
+                return list->item(i);
+        }
+        return nullptr;
+    }
+    bool checked(const QString &appId) { return item(appId)->checkState() == Qt::Checked; }
+    void setChecked(const QString &appId, bool on)
+    {
+        item(appId)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    }
+    void select(const QString &appId) { get<QListWidget>("gameList")->setCurrentItem(item(appId)); }
+    QComboBox *renderGpu() { return get<QComboBox>("renderGpuCombo"); }
+    QString note() { return get<QLabel>("noteLabel")->text(); }
+    QString status() { return get<QLabel>("statusLabel")->text(); }
+    // Steam is not running, so the only box is the restart question.
+    void apply()
+    {
+        answerNextBox(QMessageBox::No);
+        get<QPushButton>("applyButton")->click();
+    }
+};
+
+const QString nothingPending = QStringLiteral("No pending changes.");
+
+QString pending(int n)
+{
+    return QStringLiteral("%1 game(s) with pending changes. Steam must close briefly to apply.").arg(n);
+}
+
+} // namespace
+
+class TestRestart : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir fixtures;
+    HostPaths host;
+    QList<GpuInfo> probed;
+    QString config; // this case's localconfig.vdf
+
+    // The display's refresh rate for the windows built in this scope.
+    std::unique_ptr<ScopedPath> display(const QString &rate)
+    {
+        const QString dir = fixtures.path() + "/xrandr-" + rate;
+        writeFakeXrandr(dir, rate);
+        return std::make_unique<ScopedPath>(dir);
+    }
+
+    QString line(const QString &appId)
+    {
+        return readLaunchOptions(QString::fromUtf8(readFileBytes(config)), appId);
+    }
+
+    QString built(const GameConfig &c, int renderGpu, int refreshHz)
+    {
+        return LaunchOptionsCodec::build(c, probed[0], probed[renderGpu], QString(), QString(), refreshHz);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        host = {writeDrmTree(fixtures.path() + "/sys", twoGpus()), {writePciIds(fixtures.path())}};
+        probed = probeGpus(host.drmDir, host.pciIdsFiles);
+        QCOMPARE(probed.size(), 2);
+    }
+
+    void init() { resetHome(); }
+    void cleanup()
+    {
+        stopAnsweringBoxes();
+        QCOMPARE(visibleTopLevelWidgets(), QWidgetList());
+    }
+
+    // The default would render on the second GPU; the user chose the compositing GPU.
+    void renderGpuIsRemembered()
+    {
+        const auto rate = display("144.00");
+        config = writeSteamFixture(testHome(), {{"10", "Alpha", std::nullopt}, {"20", "Beta", std::nullopt}});
+        {
+            Window w(host);
+            QCOMPARE(w.renderGpu()->currentIndex(), 1);
+            w.renderGpu()->setCurrentIndex(0);
+            w.setChecked("10", true);
+            w.setChecked("20", true);
+            w.apply();
+            QCOMPARE(w.status(), nothingPending);
+        }
+        QCOMPARE(line("10"), built(GameConfig(), 0, 144));
+        const QString betaLine = line("20");
+        {
+            Window w(host);
+            QCOMPARE(w.renderGpu()->currentIndex(), 0);
+            QVERIFY(w.checked("10") && w.checked("20"));
+            QCOMPARE(w.status(), nothingPending);
+            QCOMPARE(w.note(), line("10"));
+            // An Apply for one game leaves the other on the GPU it was applied with.
+            w.select("10");
+            w.get<QComboBox>("outputResCombo")->setEditText("2560x1440");
+            QCOMPARE(w.status(), pending(1));
+            w.apply();
+        }
+        QCOMPARE(line("20"), betaLine);
+        QVERIFY(!line("10").contains("MESA_VK_DEVICE_SELECT"));
+
+        // The remembered GPU has left the machine (the card moved to another slot): the default.
+        QTemporaryDir moved;
+        QList<FakeGpu> gpus = twoGpus();
+        gpus[0].address = "0000:04:00.0";
+        Window w({writeDrmTree(moved.path(), gpus), host.pciIdsFiles});
+        QCOMPARE(w.renderGpu()->currentIndex(), 1);
+        QCOMPARE(w.status(), pending(2));
+    }
+
+    // "Automatic" is applied at 144 Hz; the next start finds a 165 Hz display.
+    void automaticCapFollowsTheDisplay()
+    {
+        config = writeSteamFixture(testHome(), {{"10", "Alpha", std::nullopt}});
+        {
+            const auto rate = display("144.00");
+            Window w(host);
+            w.setChecked("10", true);
+            w.apply();
+        }
+        QCOMPARE(line("10"), built(GameConfig(), 1, 144));
+        QVERIFY(line("10").contains(" -r 108 "));
+        const auto rate = display("165.00");
+        {
+            Window w(host);
+            QVERIFY(w.checked("10"));
+            QCOMPARE(w.status(), pending(1));
+            QCOMPARE(w.note(), built(GameConfig(), 1, 165));
+            QCOMPARE(w.get<QCheckBox>("frameCapCheck")->text(),
+                     QStringLiteral("Limit frame rate to 124 fps (smoother)"));
+            w.apply();
+        }
+        QCOMPARE(line("10"), built(GameConfig(), 1, 165));
+        Window w(host);
+        QCOMPARE(w.status(), nothingPending);
+    }
+
+    // The user's own gamescope line beside a game the tool manages, then taken over and given back.
+    void handWrittenLineStaysTheUsers()
+    {
+        const auto rate = display("144.00");
+        config = writeSteamFixture(testHome(), {{"10", "Alpha", std::nullopt}, {"20", "Beta", handWritten}});
+        {
+            Window w(host);
+            QVERIFY(!w.checked("20"));
+            QCOMPARE(w.status(), nothingPending);
+            w.setChecked("10", true);
+            w.apply();
+        }
+        QCOMPARE(line("10"), built(GameConfig(), 1, 144));
+        QCOMPARE(line("20"), handWritten);
+        {
+            Window w(host);
+            QVERIFY(w.checked("10"));
+            QVERIFY(!w.checked("20"));
+            QCOMPARE(w.status(), nothingPending);
+            w.setChecked("20", true);
+            // Its settings start from its own line: 2560x1440, no upscaling, no cap.
+            QCOMPARE(w.get<QComboBox>("outputResCombo")->currentText(), QStringLiteral("2560x1440"));
+            QVERIFY(!w.get<QCheckBox>("upscaleCheck")->isChecked());
+            QVERIFY(!w.get<QCheckBox>("frameCapCheck")->isChecked());
+            const QString taken = w.note();
+            w.apply();
+            QCOMPARE(line("20"), taken);
+            QVERIFY(LaunchOptionsCodec::isManaged(taken));
+            QCOMPARE(QSettings("TarvikSurge", "TarvikSurge").value("original/20").toString(), handWritten);
+        }
+        {
+            Window w(host);
+            QVERIFY(w.checked("20"));
+            QCOMPARE(w.status(), nothingPending);
+            w.setChecked("20", false);
+            QCOMPARE(w.note(), handWritten);
+            w.apply();
+        }
+        QCOMPARE(line("20"), handWritten);
+        QCOMPARE(line("10"), built(GameConfig(), 1, 144));
+        Window w(host);
+        QVERIFY(!w.checked("20"));
+        QCOMPARE(w.status(), nothingPending);
+    }
+};
+
+TARVIK_TEST_MAIN(TestRestart)
+#include "tst_restart.moc"
