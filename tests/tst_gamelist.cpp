@@ -444,15 +444,15 @@ private slots:
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<GameConfig>("taken");
-        GameConfig issue;
-        issue.upscaling = false;
-        issue.outputW = 2560;
-        issue.outputH = 1440;
-        issue.framecap = false;
-        issue.renderres = false;
+        GameConfig outputOnly;
+        outputOnly.upscaling = false;
+        outputOnly.outputW = 2560;
+        outputOnly.outputH = 1440;
+        outputOnly.framecap = false;
+        outputOnly.renderres = false;
         QTest::newRow("output size only")
-            << "GAMESCOPE_FRAMEGEN=auto gamescope -W 2560 -H 1440 -- %command%" << issue;
-        GameConfig odd = issue;
+            << "GAMESCOPE_FRAMEGEN=auto gamescope -W 2560 -H 1440 -- %command%" << outputOnly;
+        GameConfig odd = outputOnly;
         odd.upscaling = true;
         odd.renderW = 320;
         odd.outputW = 7680;
