@@ -31,7 +31,7 @@ void MainWindow::loadGames()
 
     updatingControls = true;
     gameList->clear();
-    games = scanInstalledGames();
+    games = scanSteamGames();
     const GameConfigStore store(settings);
     for (const GameEntry &game : games) {
         if (!configs.contains(game.appId)) {
@@ -79,7 +79,7 @@ void MainWindow::loadGames()
 
 QString MainWindow::localConfigPath() const
 {
-    return steamLocalConfigPath();
+    return steam.localConfigPath; // the chosen account's, as the last scan found it
 }
 
 const GameEntry *MainWindow::currentGame() const
