@@ -101,15 +101,28 @@ private slots:
         QTest::newRow("same library twice, written alike")
             << F(libraryFolders({"%HOME%/hdd/Games", "%HOME%/hdd/Games"}))
             << QStringList{"%HOME%/hdd/Games/steamapps"};
-        QTest::newRow("same library written two ways")
-            << F(libraryFolders({"%HOME%/hdd/Games", "%HOME%/games-link"}))
-            << QStringList{"%HOME%/hdd/Games/steamapps", "%HOME%/games-link/steamapps"};
-        QTest::newRow("root through a link is listed again")
-            << F(libraryFolders({"%HOME%/.steam/steam"})) << QStringList{"%HOME%/.steam/steam/steamapps"};
+        QTest::newRow("same library written two ways: the first spelling")
+            << F(libraryFolders({"%HOME%/games-link", "%HOME%/hdd/Games"}))
+            << QStringList{"%HOME%/games-link/steamapps"};
+        QTest::newRow("root through a link is not listed again")
+            << F(libraryFolders({"%HOME%/.steam/steam", "%HOME%/hdd/Games"}))
+            << QStringList{"%HOME%/hdd/Games/steamapps"};
+        QTest::newRow("root with a trailing slash and a dot")
+            << F(libraryFolders({"%ROOT%/", "%ROOT%/./"})) << QStringList();
         QTest::newRow("form from before mid-2021")
             << F("\"LibraryFolders\"\n{\n\t\"TimeNextStatsReport\"\t\t\"1620000000\"\n"
-                 "\t\"ContentStatsID\"\t\t\"-4214398221839023\"\n\t\"1\"\t\t\"%HOME%/hdd/Games\"\n}\n")
-            << QStringList();
+                 "\t\"ContentStatsID\"\t\t\"-4214398221839023\"\n\t\"1\"\t\t\"%HOME%/hdd/Games\"\n"
+                 "\t\"2\"\t\t\"%HOME%/nowhere\"\n\t\"3\"\t\t\"%HOME%/ssd/SteamLibrary\"\n}\n")
+            << QStringList{"%HOME%/hdd/Games/steamapps", "%HOME%/ssd/SteamLibrary/steamapps"};
+        QTest::newRow("numbered entries deeper down are not libraries")
+            << F("\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"%HOME%/hdd/Games\"\n"
+                 "\t\t\"apps\"\n\t\t{\n\t\t\t\"1\"\t\t\"%HOME%/ssd/SteamLibrary\"\n\t\t}\n\t}\n}\n")
+            << QStringList{"%HOME%/hdd/Games/steamapps"};
+        QTest::newRow("keys in other case")
+            << F("\"LibraryFolders\"\n{\n\t\"0\"\n\t{\n\t\t\"Path\"\t\t\"%HOME%/hdd/Games\"\n\t}\n}\n")
+            << QStringList{"%HOME%/hdd/Games/steamapps"};
+        QTest::newRow("escaped backslash in a path")
+            << F(libraryFolders({"%HOME%/back\\\\slash"})) << QStringList{"%HOME%/back\\slash/steamapps"};
         QTest::newRow("non-ASCII path") << F(libraryFolders({"%HOME%/Spiele/Bibliothek äöü"}))
                                         << QStringList{"%HOME%/Spiele/Bibliothek äöü/steamapps"};
     }
@@ -122,6 +135,7 @@ private slots:
                             {"hdd/Games/steamapps/", ""},
                             {"empty/", ""},
                             {"Spiele/Bibliothek äöü/steamapps/", ""},
+                            {"back\\slash/steamapps/", ""},
                             {"games-link", Link{"hdd/Games"}},
                             {".steam/steam", Link{"../.local/share/Steam"}}}));
         const QByteArray home = QFile::encodeName(testHome());
@@ -238,14 +252,33 @@ private slots:
         QCOMPARE(namesOf(scanInstalledGames()), QStringList{"Open"});
     }
 
-    void sameLibraryTwiceGivesGamesTwice()
+    // Valve's installer links ~/.steam/steam to the root, and libraryfolders.vdf names the root by
+    // that link; a library may also be listed twice, or reached through another link.
+    void eachGameOnce()
     {
-        QVERIFY(writeSteam({{"hdd/Games/steamapps/appmanifest_730.acf", manifest("730", "Counter-Strike 2")},
+        QVERIFY(writeSteam({{steam + "steamapps/appmanifest_570.acf", manifest("570", "Dota 2")},
+                            {"hdd/Games/steamapps/appmanifest_730.acf", manifest("730", "Counter-Strike 2")},
+                            {"hdd/Games/steamapps/appmanifest_570.acf", manifest("570", "Dota 2 (copy)")},
                             {"games-link", Link{"hdd/Games"}},
+                            {".steam/steam", Link{"../.local/share/Steam"}},
                             {steam + "steamapps/libraryfolders.vdf",
-                             libraryFolders({testHome() + "/hdd/Games", testHome() + "/games-link",
-                                             testHome() + "/hdd/Games"})}}));
-        QCOMPARE(namesOf(scanInstalledGames()), (QStringList{"Counter-Strike 2", "Counter-Strike 2"}));
+                             libraryFolders({testHome() + "/.steam/steam", testHome() + "/hdd/Games",
+                                             testHome() + "/games-link", testHome() + "/hdd/Games"})}}));
+        QCOMPARE(steamRoot(), root());
+        QCOMPARE(steamLibraryFolders(),
+                 (QStringList{root() + "/steamapps", testHome() + "/hdd/Games/steamapps"}));
+        QCOMPARE(namesOf(scanInstalledGames()), (QStringList{"Counter-Strike 2", "Dota 2"}));
+    }
+
+    // An app that a first library lists without a usable manifest is taken from the next one.
+    void appListedFromTheFirstLibraryThatNamesIt()
+    {
+        QVERIFY(writeSteam({{steam + "steamapps/appmanifest_570.acf", "\"AppState\" { }"},
+                            {"hdd/Games/steamapps/appmanifest_570.acf", manifest("570", "Dota 2")},
+                            {"ssd/steamapps/appmanifest_570.acf", manifest("570", "Dota 2 (third)")},
+                            {steam + "steamapps/libraryfolders.vdf",
+                             libraryFolders({testHome() + "/hdd/Games", testHome() + "/ssd"})}}));
+        QCOMPARE(namesOf(scanInstalledGames()), QStringList{"Dota 2"});
     }
 
     void noLocalConfigStillListsGames()

@@ -4,7 +4,9 @@
 #include "records/GameConfig.h"
 #include "records/GameEntry.h"
 #include "records/GpuInfo.h"
+#include "steam/SteamScan.h"
 
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
@@ -68,6 +70,14 @@ private:
     // The localconfig.vdf that the list shows and Apply writes; empty when there is none.
     QString localConfigPath() const;
 
+    // Which Steam and which account the list shows, and what an empty list means
+    // (MainWindowAccounts.cpp)
+    QWidget *buildAccountRow();
+    void buildEmptyState();
+    void showLsfgAvailability();
+    QList<GameEntry> scanSteamGames();
+    void chooseAccount(int index);
+
     // Closing Steam before its files are written (MainWindowSteam.cpp)
     enum class SteamStop {
         NotRunning, // Steam was not running
@@ -93,6 +103,9 @@ private:
     int refreshHz = 0;
     mutable QSettings settings;
     bool updatingControls = false;
+    SteamScan steam; // the last scan, its games moved into `games`
+    // Edits not applied for the accounts other than steam.accountId: records and check marks.
+    QHash<QString, std::pair<QMap<QString, GameConfig>, QSet<QString>>> otherAccountEdits;
 
     QLabel *gpuInfoLabel = nullptr;
     QComboBox *renderGpuCombo = nullptr;
@@ -110,4 +123,6 @@ private:
     QPushButton *refreshButton = nullptr;
     QPushButton *applyButton = nullptr;
     QLabel *statusLabel = nullptr;
+    QComboBox *accountCombo = nullptr;
+    QLabel *emptyStateLabel = nullptr;
 };

@@ -4,8 +4,6 @@
 #include "config/GameConfigStore.h"
 #include "config/LaunchOptionsCodec.h"
 #include "dialogs/AdvancedDialog.h"
-#include "steam/LibraryScan.h"
-#include "steam/SteamPaths.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,7 +31,7 @@ void MainWindow::loadGames()
 
     updatingControls = true;
     gameList->clear();
-    games = scanInstalledGames();
+    games = scanSteamGames();
     for (const GameEntry &game : games) {
         if (!configs.contains(game.appId)) {
             auto [config, enabled] = firstRecord(game);
@@ -78,7 +76,7 @@ void MainWindow::loadGames()
 
 QString MainWindow::localConfigPath() const
 {
-    return steamLocalConfigPath();
+    return steam.localConfigPath; // the chosen account's, as the last scan found it
 }
 
 const GameEntry *MainWindow::currentGame() const

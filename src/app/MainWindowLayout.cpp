@@ -9,7 +9,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSplitter>
-#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace {
@@ -51,10 +50,12 @@ void MainWindow::buildUi()
     renderGpuCombo = named(new QComboBox, "renderGpuCombo");
     addRow(gpuLayout, QStringLiteral("Rendering GPU:"), renderGpuCombo);
     root->addWidget(gpuBox, 0);
+    root->addWidget(buildAccountRow(), 0);
 
     auto *splitter = new QSplitter;
     gameList = named(new QListWidget, "gameList");
     gameList->setIconSize(QSize(32, 32));
+    buildEmptyState();
     splitter->addWidget(gameList);
 
     settingsGroup = named(new QGroupBox(QStringLiteral("Game settings")), "settingsGroup");
@@ -117,14 +118,7 @@ void MainWindow::buildUi()
     bottomRow->addWidget(applyButton, 0);
     root->addLayout(bottomRow, 0);
 
-    if (!lsfgAvailable) {
-        auto *model = qobject_cast<QStandardItemModel *>(fgMethodCombo->model());
-        if (QStandardItem *lsfg = model ? model->item(1) : nullptr) {
-            lsfg->setFlags(lsfg->flags() & ~Qt::ItemIsEnabled);
-            lsfg->setToolTip(QStringLiteral(
-                "Lossless Scaling not found. Install it on Steam to enable LSFG frame generation."));
-        }
-    }
+    showLsfgAvailability();
 
     setCentralWidget(central);
 

@@ -1,6 +1,7 @@
 #include "steam/LibraryScan.h"
 
 #include "steam/LocalConfigReader.h"
+#include "steam/SteamKeyValues.h"
 #include "steam/SteamPaths.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 
@@ -147,6 +149,18 @@ QString manifestName(const QString &manifest)
     return {};
 }
 
+// A library in libraryfolders.vdf: a "path" entry at any depth (today's form, one block per
+// library), or a numbered entry directly under the root block (the form before mid-2021, whose
+// other entries there are statistics).
+bool isLibraryEntry(const KeyValuePair &pair)
+{
+    if (pair.key.compare(QLatin1String("path"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (pair.blocks.size() != 1 || pair.key.isEmpty())
+        return false;
+    return std::all_of(pair.key.cbegin(), pair.key.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 bool isSteamTool(const QString &name)
 {
     return name.startsWith(QStringLiteral("Proton")) ||
@@ -156,46 +170,49 @@ bool isSteamTool(const QString &name)
 
 } // namespace
 
-QStringList steamLibraryFolders()
+QStringList steamLibraryFolders(const QString &root)
 {
-    const QString root = steamRoot();
     if (root.isEmpty())
         return {};
     QStringList folders{root + QStringLiteral("/steamapps")};
+    QSet<QString> seen{QFileInfo(folders.first()).canonicalFilePath()};
     const QString text = readText(root + QStringLiteral("/steamapps/libraryfolders.vdf"));
     if (text.isNull())
         return folders;
-    static const QRegularExpression pathPair(QLatin1String(R"re("path"\s*"([^"]*)")re"));
-    QRegularExpressionMatchIterator it = pathPair.globalMatch(text);
-    while (it.hasNext()) {
-        const QString dir = it.next().captured(1) + QStringLiteral("/steamapps");
-        if (QFile::exists(dir) && !folders.contains(dir))
-            folders.append(dir);
+    const QList<KeyValuePair> pairs = keyValuePairs(text);
+    for (const KeyValuePair &pair : pairs) {
+        if (!isLibraryEntry(pair))
+            continue;
+        const QString dir = pair.value + QStringLiteral("/steamapps");
+        const QString canonical = QFileInfo(dir).canonicalFilePath();
+        if (canonical.isEmpty() || seen.contains(canonical))
+            continue;
+        seen.insert(canonical);
+        folders.append(dir);
     }
     return folders;
 }
 
-QList<GameEntry> scanInstalledGames()
+QList<GameEntry> scanInstalledGames(const QString &root, const QStringList &libraries,
+                                    const QString &localConfigPath)
 {
-    const QString root = steamRoot();
     if (root.isEmpty())
         return {};
-    const QStringList libraries = steamLibraryFolders();
-    const QString configPath = steamLocalConfigPath();
     // localconfig.vdf is indexed once per scan; each game then takes its line from the index.
     const QHash<QString, QString> launchOptions =
-        configPath.isEmpty() ? QHash<QString, QString>() : indexLaunchOptions(readText(configPath));
+        localConfigPath.isEmpty() ? QHash<QString, QString>() : indexLaunchOptions(readText(localConfigPath));
 
     const LibraryCache cache(root);
     static const QRegularExpression manifestFile(QLatin1String(R"re(^appmanifest_(\d+)\.acf$)re"));
     QList<GameEntry> games;
+    QSet<QString> listed;
     for (const QString &library : libraries) {
         forEachFile(library, [&](const QString &file) {
             const QRegularExpressionMatch idMatch = manifestFile.match(file);
             if (!idMatch.hasMatch())
                 return true;
             const QString appId = idMatch.captured(1);
-            if (appId == QLatin1String("993090"))
+            if (appId == QLatin1String("993090") || listed.contains(appId))
                 return true;
             const QString manifest = readText(library + QLatin1Char('/') + file);
             if (manifest.isNull())
@@ -203,8 +220,10 @@ QList<GameEntry> scanInstalledGames()
             const QString name = manifestName(manifest);
             if (name.isNull())
                 return true;
-            if (!isSteamTool(name))
+            if (!isSteamTool(name)) {
                 games.append({appId, name, cache.iconFor(appId), launchOptions.value(appId)});
+                listed.insert(appId);
+            }
             return true;
         });
     }
@@ -212,4 +231,10 @@ QList<GameEntry> scanInstalledGames()
         return QString::localeAwareCompare(a.name, b.name) < 0;
     });
     return games;
+}
+
+QList<GameEntry> scanInstalledGames()
+{
+    const QString root = steamRoot();
+    return scanInstalledGames(root, steamLibraryFolders(root), steamLocalConfigPath(root));
 }

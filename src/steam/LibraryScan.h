@@ -1,12 +1,23 @@
 #pragma once
 
 #include "records/GameEntry.h"
+#include "steam/SteamPaths.h"
 
 #include <QList>
+#include <QString>
 #include <QStringList>
 
-// The steamapps directories of all Steam libraries, the root's own first.
-QStringList steamLibraryFolders();
+// The steamapps directories of all Steam libraries of a root, the root's own first, then those
+// that steamapps/libraryfolders.vdf names, in today's form ("path" entries) or the form before
+// mid-2021 (numbered paths directly under the root block). Each library is listed once however it
+// is written: directories are compared by canonical path.
+QStringList steamLibraryFolders(const QString &root = steamRoot());
 
-// Every installed game except Steam's own tools and Lossless Scaling, sorted by name.
+// Every installed game of the libraries except Steam's own tools and Lossless Scaling, sorted by
+// name, with its launch options from the given localconfig.vdf (none when the path is empty). An
+// app found in more than one library is listed from the first.
+QList<GameEntry> scanInstalledGames(const QString &root, const QStringList &libraries,
+                                    const QString &localConfigPath);
+
+// The same for steamRoot(), its libraries and its default account's localconfig.vdf.
 QList<GameEntry> scanInstalledGames();

@@ -5,10 +5,9 @@
 #include <QFile>
 #include <QRegularExpression>
 
-QString findLosslessDll()
+QString findLosslessDll(const QStringList &libraries)
 {
     static const QRegularExpression installDir(QLatin1String(R"re("installdir"\s*"([^"]*)")re"));
-    const QStringList libraries = steamLibraryFolders();
     for (const QString &library : libraries) {
         QFile manifest(library + QStringLiteral("/appmanifest_993090.acf"));
         if (!manifest.open(QIODevice::ReadOnly))
@@ -22,4 +21,9 @@ QString findLosslessDll()
             return candidate;
     }
     return {};
+}
+
+QString findLosslessDll()
+{
+    return findLosslessDll(steamLibraryFolders());
 }

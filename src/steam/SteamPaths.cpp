@@ -1,47 +1,136 @@
 #include "steam/SteamPaths.h"
 
-#include <QDateTime>
+#include "steam/SteamKeyValues.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+
+namespace {
+
+// The canonical form of a candidate that holds "steamapps", else empty.
+QString validRoot(const QString &candidate)
+{
+    const QString canonical = QFileInfo(candidate).canonicalFilePath();
+    if (canonical.isEmpty() || !QFile::exists(canonical + QStringLiteral("/steamapps")))
+        return {};
+    return canonical;
+}
+
+struct LoginUser
+{
+    QString personaName;
+    bool mostRecent = false;
+};
+
+// The users of config/loginusers.vdf by account id: one block per SteamID64 under the root block.
+QHash<QString, LoginUser> loginUsers(const QString &root)
+{
+    QFile file(root + QStringLiteral("/config/loginusers.vdf"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    constexpr quint64 individualBase = 76561197960265728ULL;
+    QHash<QString, LoginUser> users;
+    const QList<KeyValuePair> pairs = keyValuePairs(QString::fromUtf8(file.readAll()));
+    for (const KeyValuePair &pair : pairs) {
+        if (pair.blocks.size() != 2)
+            continue;
+        bool ok = false;
+        const quint64 steamId = pair.blocks[1].toULongLong(&ok);
+        if (!ok || steamId <= individualBase)
+            continue;
+        LoginUser &user = users[QString::number(steamId - individualBase)];
+        if (pair.key.compare(QLatin1String("PersonaName"), Qt::CaseInsensitive) == 0)
+            user.personaName = pair.value;
+        else if (pair.key.compare(QLatin1String("MostRecent"), Qt::CaseInsensitive) == 0)
+            user.mostRecent = pair.value == QLatin1String("1");
+    }
+    return users;
+}
+
+} // namespace
+
+QStringList steamRootCandidates()
+{
+    const QString home = QDir::homePath();
+    return {home + QStringLiteral("/.steam/steam"), home + QStringLiteral("/.local/share/Steam")};
+}
 
 QString steamRoot()
 {
-    const QString home = QDir::homePath();
-    const QString candidates[] = {home + QStringLiteral("/.steam/steam"),
-                                  home + QStringLiteral("/.local/share/Steam")};
+    const QStringList candidates = steamRootCandidates();
     for (const QString &candidate : candidates) {
-        const QString canonical = QFileInfo(candidate).canonicalFilePath();
-        if (canonical.isEmpty())
-            continue;
-        if (QFile::exists(canonical + QStringLiteral("/steamapps")))
-            return canonical;
+        if (QString root = validRoot(candidate); !root.isEmpty())
+            return root;
     }
     return {};
 }
 
-QString steamLocalConfigPath()
+QList<SandboxedSteam> sandboxedSteamCandidates()
 {
-    const QString root = steamRoot();
+    const QString home = QDir::homePath();
+    const QString flatpak = QStringLiteral("Flatpak");
+    const QString snap = QStringLiteral("Snap");
+    return {
+        {flatpak, home + QStringLiteral("/.var/app/com.valvesoftware.Steam/.local/share/Steam")},
+        {flatpak, home + QStringLiteral("/.var/app/com.valvesoftware.Steam/data/Steam")},
+        {snap, home + QStringLiteral("/snap/steam/common/.local/share/Steam")},
+        {snap, home + QStringLiteral("/snap/steam/common/.steam/root")},
+    };
+}
+
+SandboxedSteam sandboxedSteam()
+{
+    const QList<SandboxedSteam> candidates = sandboxedSteamCandidates();
+    for (const SandboxedSteam &candidate : candidates) {
+        if (QString root = validRoot(candidate.root); !root.isEmpty())
+            return {candidate.kind, root};
+    }
+    return {};
+}
+
+QList<SteamAccount> steamAccounts(const QString &root)
+{
     if (root.isEmpty())
         return {};
     const QDir userdata(root + QStringLiteral("/userdata"));
-    const QStringList accounts = userdata.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
-    QString best;
-    QDateTime bestTime;
-    for (const QString &account : accounts) {
-        const QString candidate = userdata.filePath(account + QStringLiteral("/config/localconfig.vdf"));
-        const QFileInfo info(candidate);
+    const QStringList ids = userdata.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
+    if (ids.isEmpty())
+        return {};
+    const QHash<QString, LoginUser> users = loginUsers(root);
+    QList<SteamAccount> accounts;
+    for (const QString &id : ids) {
+        if (id == QLatin1String("0")) // Steam's placeholder before anyone logs in
+            continue;
+        const QString path = userdata.filePath(id + QStringLiteral("/config/localconfig.vdf"));
+        const QFileInfo info(path);
         if (!info.exists())
             continue;
-        const QDateTime modified = info.fileTime(QFileDevice::FileModificationTime);
-        if (best.isEmpty()) {
-            best = candidate;
-            bestTime = modified;
-        } else if (bestTime < modified) {
-            best = candidate;
-            bestTime = modified;
-        }
+        const LoginUser user = users.value(id);
+        accounts.append(
+            {id, user.personaName, user.mostRecent, path, info.fileTime(QFileDevice::FileModificationTime)});
+    }
+    return accounts;
+}
+
+qsizetype defaultSteamAccount(const QList<SteamAccount> &accounts)
+{
+    for (qsizetype i = 0; i < accounts.size(); ++i) {
+        if (accounts[i].mostRecent)
+            return i;
+    }
+    qsizetype best = -1;
+    for (qsizetype i = 0; i < accounts.size(); ++i) {
+        if (best < 0 || accounts[best].modified < accounts[i].modified)
+            best = i;
     }
     return best;
+}
+
+QString steamLocalConfigPath(const QString &root)
+{
+    const QList<SteamAccount> accounts = steamAccounts(root);
+    const qsizetype chosen = defaultSteamAccount(accounts);
+    return chosen < 0 ? QString() : accounts[chosen].localConfigPath;
 }

@@ -159,22 +159,74 @@ QString localConfigText(const QList<FixtureGame> &games)
     return text;
 }
 
-QString writeSteamFixture(const QString &home, const QList<FixtureGame> &games)
+QByteArray appManifestText(const QString &appId, const QString &name)
 {
-    const QString steam = QStringLiteral(".local/share/Steam/");
+    return QStringLiteral("\"AppState\"\n{\n\t\"appid\"\t\t\"%1\"\n\t\"name\"\t\t\"%2\"\n"
+                          "\t\"installdir\"\t\t\"%2\"\n\t\"StateFlags\"\t\t\"4\"\n}\n")
+        .arg(appId, name)
+        .toUtf8();
+}
+
+QByteArray libraryFoldersText(const QStringList &paths)
+{
+    QString text = QStringLiteral("\"libraryfolders\"\n{\n");
+    for (int i = 0; i < paths.size(); ++i) {
+        text += QStringLiteral("\t\"%1\"\n\t{\n\t\t\"path\"\t\t\"%2\"\n\t\t\"label\"\t\t\"\"\n"
+                               "\t\t\"contentid\"\t\t\"-2938475610293847561\"\n"
+                               "\t\t\"totalsize\"\t\t\"0\"\n\t\t\"apps\"\n\t\t{\n\t\t}\n\t}\n")
+                    .arg(i)
+                    .arg(paths[i]);
+    }
+    return (text + QStringLiteral("}\n")).toUtf8();
+}
+
+QString writeSteamFixture(const QString &home, const QList<FixtureGame> &games, const QString &steamDir)
+{
+    const QString steam = steamDir + QLatin1Char('/');
     TreeEntries entries{{steam + QStringLiteral("steamapps/common/"), ""}};
     for (const FixtureGame &game : games) {
-        const QString manifest =
-            QStringLiteral("\"AppState\"\n{\n\t\"appid\"\t\t\"%1\"\n\t\"name\"\t\t\"%2\"\n"
-                           "\t\"installdir\"\t\t\"%2\"\n\t\"StateFlags\"\t\t\"4\"\n}\n")
-                .arg(game.appId, game.name);
-        entries.append({steam + QStringLiteral("steamapps/appmanifest_%1.acf").arg(game.appId), manifest});
+        entries.append({steam + QStringLiteral("steamapps/appmanifest_%1.acf").arg(game.appId),
+                        appManifestText(game.appId, game.name)});
     }
     const QString config = steam + QStringLiteral("userdata/12345678/config/localconfig.vdf");
     entries.append({config, localConfigText(games)});
     if (!writeTree(home, entries))
         return {};
     return QFileInfo(home + QLatin1Char('/') + config).canonicalFilePath();
+}
+
+QByteArray loginUsersText(const QList<FixtureAccount> &accounts)
+{
+    QString text = QStringLiteral("\"users\"\n{\n");
+    for (const FixtureAccount &account : accounts) {
+        text += QStringLiteral("\t\"%1\"\n\t{\n").arg(76561197960265728ULL + account.id.toULongLong());
+        text += QStringLiteral("\t\t\"AccountName\"\t\t\"login%1\"\n").arg(account.id);
+        if (!account.personaName.isEmpty())
+            text += QStringLiteral("\t\t\"PersonaName\"\t\t\"%1\"\n").arg(account.personaName);
+        text += QStringLiteral("\t\t\"RememberPassword\"\t\t\"1\"\n"
+                               "\t\t\"WantsOfflineMode\"\t\t\"0\"\n"
+                               "\t\t\"AllowAutoLogin\"\t\t\"1\"\n");
+        text += QStringLiteral("\t\t\"MostRecent\"\t\t\"%1\"\n").arg(account.mostRecent ? 1 : 0);
+        text += QStringLiteral("\t\t\"Timestamp\"\t\t\"1733000000\"\n\t}\n");
+    }
+    return (text + QStringLiteral("}\n")).toUtf8();
+}
+
+QStringList writeSteamAccounts(const QString &root, const QList<FixtureAccount> &accounts)
+{
+    TreeEntries entries{{QStringLiteral("config/loginusers.vdf"), loginUsersText(accounts)}};
+    for (const FixtureAccount &account : accounts) {
+        entries.append({QStringLiteral("userdata/%1/config/localconfig.vdf").arg(account.id),
+                        localConfigText(account.games)});
+    }
+    if (!writeTree(root, entries))
+        return {};
+    QStringList paths;
+    for (const FixtureAccount &account : accounts) {
+        paths << QFileInfo(root + QStringLiteral("/userdata/%1/config/localconfig.vdf").arg(account.id))
+                     .canonicalFilePath();
+    }
+    return paths;
 }
 
 void answerBoxes(const QList<QMessageBox::StandardButton> &buttons, QList<SeenBox> *seen)

@@ -104,9 +104,34 @@ struct FixtureGame
 // with one block per game.
 QString localConfigText(const QList<FixtureGame> &games);
 
-// Writes a Steam installation below home: ~/.local/share/Steam with steamapps, one appmanifest per
-// game, and userdata/12345678/config/localconfig.vdf. Returns that file's path (empty on failure).
-QString writeSteamFixture(const QString &home, const QList<FixtureGame> &games);
+// An app manifest as Steam writes it, naming the game and its install directory.
+QByteArray appManifestText(const QString &appId, const QString &name);
+
+// libraryfolders.vdf in today's form: one numbered block with a "path" per library.
+QByteArray libraryFoldersText(const QStringList &paths);
+
+// Writes a Steam installation below home: steamDir (relative to home) with steamapps, one
+// appmanifest per game, and userdata/12345678/config/localconfig.vdf. Returns that file's
+// canonical path (empty on failure).
+QString writeSteamFixture(const QString &home, const QList<FixtureGame> &games,
+                          const QString &steamDir = QStringLiteral(".local/share/Steam"));
+
+// One Steam account of a fixture: its userdata directory name, its name in loginusers.vdf (none
+// when empty), whether it logged in last, and the launch options of its localconfig.vdf.
+struct FixtureAccount
+{
+    QString id;
+    QString personaName;
+    bool mostRecent = false;
+    QList<FixtureGame> games;
+};
+
+// config/loginusers.vdf naming the accounts, with Steam's spelling of the keys.
+QByteArray loginUsersText(const QList<FixtureAccount> &accounts);
+
+// Writes root/config/loginusers.vdf and each account's userdata/<id>/config/localconfig.vdf below
+// an existing Steam root. Returns those files' canonical paths, in account order (empty on failure).
+QStringList writeSteamAccounts(const QString &root, const QList<FixtureAccount> &accounts);
 
 // What a message box showed before it was answered.
 struct SeenBox

@@ -1,0 +1,202 @@
+#include "app/MainWindow.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QSignalBlocker>
+#include <QStandardItemModel>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// The account the user picked in accountCombo; without one, each scan takes Steam's default.
+const QString accountKey = QStringLiteral("steam/account");
+
+QString accountName(const SteamAccount &account)
+{
+    return account.personaName.isEmpty() ? account.id : account.personaName;
+}
+
+QString accountDescription(const SteamAccount &account)
+{
+    return account.personaName.isEmpty() ? account.id
+                                         : QStringLiteral("%1 (%2)").arg(account.personaName, account.id);
+}
+
+// A path as the user would type it: the home directory as "~".
+QString shownPath(const QString &path)
+{
+    const QString home = QDir::homePath();
+    if (path.startsWith(home + QLatin1Char('/')))
+        return QLatin1Char('~') + path.mid(home.size());
+    return path;
+}
+
+// What the list area says when it lists no game.
+QString emptyStateText(const SteamScan &scan)
+{
+    if (scan.root.isEmpty() && scan.sandboxed.root.isEmpty()) {
+        QStringList places;
+        for (const QString &place : steamRootCandidates())
+            places << shownPath(place);
+        for (const SandboxedSteam &place : sandboxedSteamCandidates())
+            places << shownPath(place.root);
+        return QStringLiteral("Steam was not found.\n\nTarvikSurge looked for it in:\n%1\n\n"
+                              "Install Steam from your distribution's packages, start it and log in "
+                              "once, then press Refresh.")
+            .arg(places.join(QLatin1Char('\n')));
+    }
+    if (scan.root.isEmpty()) {
+        return QStringLiteral("Only a %1 version of Steam was found, in %2.\n\n"
+                              "Games that it starts run inside the %1 sandbox, which cannot start "
+                              "tarviksurge-gamescope from your system, so TarvikSurge cannot manage them. "
+                              "TarvikSurge needs Steam installed from your distribution's packages: install "
+                              "it, start it and log in once, then press Refresh.")
+            .arg(scan.sandboxed.kind, shownPath(scan.sandboxed.root));
+    }
+    if (scan.accountId.isEmpty()) {
+        return QStringLiteral("Steam was found in %1, but no Steam account has logged in there yet.\n\n"
+                              "Start Steam and log in once, then press Refresh.")
+            .arg(shownPath(scan.root));
+    }
+    return QStringLiteral("No installed games were found in %1 Steam libraries.").arg(scan.libraries.size()) +
+           QStringLiteral("\n\nInstall a game in Steam, then press Refresh.");
+}
+
+} // namespace
+
+// "Steam account: [choice]", shown only while more than one account can be chosen.
+QWidget *MainWindow::buildAccountRow()
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *label = new QLabel(QStringLiteral("Steam account:"));
+    layout->addWidget(label, 0);
+    accountCombo = new QComboBox;
+    accountCombo->setObjectName(QStringLiteral("accountCombo"));
+    accountCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    accountCombo->setToolTip(QStringLiteral("The Steam account whose games and launch options are shown. "
+                                            "Apply changes this account's settings."));
+    label->setBuddy(accountCombo);
+    layout->addWidget(accountCombo, 0);
+    layout->addStretch(1);
+    row->hide();
+    connect(accountCombo, &QComboBox::currentIndexChanged, this, [this](int index) { chooseAccount(index); });
+    return row;
+}
+
+// The explanation shown in place of the games when there are none, laid over the list's viewport
+// so that the list itself stays where it is.
+void MainWindow::buildEmptyState()
+{
+    emptyStateLabel = new QLabel;
+    emptyStateLabel->setObjectName(QStringLiteral("emptyStateLabel"));
+    emptyStateLabel->setTextFormat(Qt::PlainText); // it holds paths from the disk
+    emptyStateLabel->setWordWrap(true);
+    emptyStateLabel->setAlignment(Qt::AlignCenter);
+    emptyStateLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto *layout = new QVBoxLayout(gameList->viewport());
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->addWidget(emptyStateLabel);
+    emptyStateLabel->hide();
+}
+
+// The LSFG method can be chosen only while Lossless Scaling is installed.
+void MainWindow::showLsfgAvailability()
+{
+    auto *model = qobject_cast<QStandardItemModel *>(fgMethodCombo->model());
+    QStandardItem *lsfg = model ? model->item(1) : nullptr;
+    if (!lsfg)
+        return;
+    if (lsfgAvailable) {
+        lsfg->setFlags(lsfg->flags() | Qt::ItemIsEnabled);
+        lsfg->setData(QVariant(), Qt::ToolTipRole);
+    } else {
+        lsfg->setFlags(lsfg->flags() & ~Qt::ItemIsEnabled);
+        lsfg->setToolTip(QStringLiteral(
+            "Lossless Scaling not found. Install it on Steam to enable LSFG frame generation."));
+    }
+}
+
+// Looks at Steam again for loadGames: the installation, the account, the games, Lossless Scaling.
+// Returns the games and shows what the scan found around them.
+QList<GameEntry> MainWindow::scanSteamGames()
+{
+    const QString previousAccount = steam.accountId;
+    steam = scanSteam(settings.value(accountKey).toString());
+    if (steam.accountId != previousAccount) {
+        // Another account has launch options of its own: what was edited for the one before waits
+        // until that one is chosen again. Edits made while Steam had no account yet go on with the
+        // first one that appears.
+        const bool restore = otherAccountEdits.contains(steam.accountId);
+        if (!previousAccount.isEmpty() || restore) {
+            auto edits = restore ? otherAccountEdits.take(steam.accountId)
+                                 : std::pair<QMap<QString, GameConfig>, QSet<QString>>();
+            if (!previousAccount.isEmpty())
+                otherAccountEdits.insert(previousAccount, {std::move(configs), std::move(enabledGames)});
+            configs = std::move(edits.first);
+            enabledGames = std::move(edits.second);
+        }
+    }
+
+    lsfgDllPath = steam.losslessDll;
+    lsfgAvailable = !lsfgDllPath.isEmpty();
+    showLsfgAvailability();
+
+    const SteamAccount *current = nullptr;
+    QList<const SteamAccount *> shown;
+    for (const SteamAccount &account : std::as_const(steam.accounts)) {
+        shown.append(&account);
+        if (account.id == steam.accountId)
+            current = &account;
+    }
+    // Named accounts by name, then those known only by their id.
+    std::sort(shown.begin(), shown.end(), [](const SteamAccount *a, const SteamAccount *b) {
+        if (a->personaName.isEmpty() != b->personaName.isEmpty())
+            return b->personaName.isEmpty();
+        const int byName = QString::localeAwareCompare(accountName(*a), accountName(*b));
+        return byName != 0 ? byName < 0 : a->id.toULongLong() < b->id.toULongLong();
+    });
+    {
+        const QSignalBlocker blocker(accountCombo);
+        accountCombo->clear();
+        for (const SteamAccount *account : std::as_const(shown)) {
+            const bool nameShared =
+                std::count_if(shown.cbegin(), shown.cend(), [&](const SteamAccount *other) {
+                    return accountName(*other) == accountName(*account);
+                }) > 1;
+            accountCombo->addItem(nameShared ? accountDescription(*account) : accountName(*account),
+                                  account->id);
+            accountCombo->setItemData(
+                accountCombo->count() - 1,
+                QStringLiteral("Account %1\n%2").arg(account->id, account->localConfigPath), Qt::ToolTipRole);
+        }
+        accountCombo->setCurrentIndex(accountCombo->findData(steam.accountId));
+    }
+    accountCombo->parentWidget()->setVisible(steam.accounts.size() > 1);
+    statusLabel->setToolTip(current ? QStringLiteral("Steam account: %1\n%2")
+                                          .arg(accountDescription(*current), current->localConfigPath)
+                                    : QString());
+
+    QList<GameEntry> found = std::exchange(steam.games, {});
+    emptyStateLabel->setText(found.isEmpty() ? emptyStateText(steam) : QString());
+    emptyStateLabel->setVisible(found.isEmpty());
+    return found;
+}
+
+// The user picked another account: remember it and show its games.
+void MainWindow::chooseAccount(int index)
+{
+    const QString id = accountCombo->itemData(index).toString();
+    if (index < 0 || id == steam.accountId)
+        return;
+    settings.setValue(accountKey, id);
+    settings.sync();
+    loadGames();
+}
