@@ -84,8 +84,8 @@ void MainWindow::buildUi()
         "Frame generation interpolates between the frames the game produces, so it works best when those "
         "arrive at a steady rate. Capping the game below your display's refresh rate is the biggest "
         "smoothness improvement available, and for games with no frame rate limit of their own it is the "
-        "only way to get one. The cost is slightly more input delay. Use the gear button to set an exact "
-        "value."));
+        "only way to get one. The cost is slightly more input delay. Use the Advanced\u2026 button to set an "
+        "exact value."));
     settingsLayout->addWidget(frameCapCheck);
     noteLabel = named(new QLabel, "noteLabel");
     noteLabel->setWordWrap(true);
