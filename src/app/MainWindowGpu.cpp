@@ -22,12 +22,20 @@ void MainWindow::setupGpuPanel()
     gpuInfoLabel->setText(
         QStringLiteral("Compositing GPU (drives the display): <b>%1</b><br>Link: %2")
             .arg(gpuDisplayName(compositor).toHtmlEscaped(), pcieLinkText(compositor).toHtmlEscaped()));
+    gpuInfoLabel->setToolTip(pcieLinkPathText(compositor));
 
     for (int i = 0; i < gpus.size(); ++i) {
         QString text = gpuDisplayName(gpus[i]) + QStringLiteral(", ") + pcieLinkText(gpus[i]);
         if (i == compositingGpu)
             text += QStringLiteral("  [same as compositing GPU]");
         renderGpuCombo->addItem(text, i);
+        renderGpuCombo->setItemData(i, pcieLinkPathText(gpus[i]), Qt::ToolTipRole);
     }
+    // The open list shows each entry's links; the closed box those of the chosen GPU.
+    const auto showChosenLinks = [this] {
+        renderGpuCombo->setToolTip(renderGpuCombo->currentData(Qt::ToolTipRole).toString());
+    };
+    connect(renderGpuCombo, &QComboBox::currentIndexChanged, this, showChosenLinks);
     renderGpuCombo->setCurrentIndex(pickRenderingGpu(gpus, compositingGpu));
+    showChosenLinks();
 }
