@@ -1,12 +1,18 @@
 #include "app/GpuChoice.h"
 #include "app/MainWindow.h"
+#include "dialogs/AdvancedDialog.h"
 #include "probe/GpuProbe.h"
 #include "support/TestSupport.h"
 #include "support/WindowFixture.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <memory>
 
@@ -20,6 +26,10 @@ FakeSlotGpu nvidiaCardInIntelChipsetSlot(const QString &card)
                 {"0000:0b:00.0", "0x10de", 4, 16, "16.0 GT/s PCIe", "2.5 GT/s PCIe"}};
     return gpu;
 }
+
+const QString advice =
+    QStringLiteral(". The link may not keep up, so frames can come late or be dropped. A lower "
+                   "frame cap or render resolution helps, or rendering on the display GPU.");
 
 } // namespace
 
@@ -159,6 +169,59 @@ private slots:
             QVERIFY(info->text().endsWith("<br>Link: " +
                                           text.section(", ", 1).remove("  [same as compositing GPU]")));
         }
+    }
+
+    // The estimate follows the selected game, its controls, the advanced dialog and the GPU choice.
+    void copyBudgetFollowsTheGame()
+    {
+        writeSteamFixture(testHome(), {{"1", "Alpha", std::nullopt}, {"2", "Beta", std::nullopt}});
+        MainWindow window(
+            host({rdnaCardInX8Gen4Slot("card0", true), nvidiaCardInChipsetSlot("card1", false)}));
+        auto *label = window.findChild<QLabel *>("copyBudgetLabel");
+        auto *list = window.findChild<QListWidget *>("gameList");
+        auto *gpu = window.findChild<QComboBox *>("renderGpuCombo");
+        QCOMPARE(gpu->currentIndex(), 1);
+        QCOMPARE(list->currentItem()->data(Qt::UserRole).toString(), QStringLiteral("1"));
+        QVERIFY(label->isHidden()); // Alpha is not managed: its launch line is not the tool's
+
+        list->item(0)->setCheckState(Qt::Checked);
+        QVERIFY(!label->isHidden());
+        // 1280x720 rendered, capped at 108 fps (75 % of 144 Hz), over the chipset's x4 Gen3 uplink.
+        QCOMPARE(label->text(), QStringLiteral("Frames copied between GPUs: about 0.40 of 3.9 GB/s (10 %)"));
+        const QString calm = label->styleSheet();
+
+        window.findChild<QCheckBox *>("upscaleCheck")->setChecked(false);
+        QCOMPARE(label->text(), QStringLiteral("Frames copied between GPUs: about 0.90 of 3.9 GB/s (23 %)"));
+        window.findChild<QComboBox *>("outputResCombo")->setEditText("3840x2160");
+        QCOMPARE(label->text(), "Frames copied between GPUs: about 3.6 of 3.9 GB/s (91 %)" + advice);
+        QVERIFY(label->styleSheet() != calm);
+
+        QTimer::singleShot(0, [] {
+            auto *dialog = dynamic_cast<AdvancedDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->findChild<QCheckBox *>("autoCheck")->setChecked(false);
+            dialog->findChild<QSpinBox *>("capSpin")->setValue(40);
+            dialog->accept();
+        });
+        window.findChild<QPushButton *>("advancedButton")->click();
+        QCOMPARE(label->text(), QStringLiteral("Frames copied between GPUs: about 1.3 of 3.9 GB/s (34 %)"));
+        QCOMPARE(label->styleSheet(), calm);
+
+        gpu->setCurrentIndex(0); // "same as compositing GPU": nothing crosses
+        QVERIFY(label->isHidden());
+        gpu->setCurrentIndex(1);
+        QVERIFY(!label->isHidden());
+
+        list->setCurrentRow(1); // Beta, not managed
+        QVERIFY(label->isHidden());
+        list->setCurrentRow(0);
+        QCOMPARE(label->text(), QStringLiteral("Frames copied between GPUs: about 1.3 of 3.9 GB/s (34 %)"));
+
+        QFile::remove(testHome() + "/.local/share/Steam/steamapps/appmanifest_1.acf");
+        QFile::remove(testHome() + "/.local/share/Steam/steamapps/appmanifest_2.acf");
+        window.findChild<QPushButton *>("refreshButton")->click();
+        QCOMPARE(list->count(), 0);
+        QVERIFY(label->isHidden());
     }
 };
 

@@ -44,6 +44,8 @@ private:
 
     // GPU panel (MainWindowGpu.cpp)
     void setupGpuPanel();
+    // The cost of copying the selected game's frames between the two GPUs, under the launch line.
+    void updateCopyBudget();
 
     // Game list and editing (MainWindowGames.cpp)
     void loadGames();
@@ -100,6 +102,7 @@ private:
     QCheckBox *frameCapCheck = nullptr;
     QPushButton *advancedButton = nullptr;
     QLabel *noteLabel = nullptr;
+    QLabel *copyBudgetLabel = nullptr;
     QPushButton *refreshButton = nullptr;
     QPushButton *applyButton = nullptr;
     QLabel *statusLabel = nullptr;

@@ -101,6 +101,7 @@ void MainWindow::updateGameSettings()
     if (!game) {
         settingsGroup->setEnabled(false);
         settingsGroup->setTitle(QStringLiteral("Game settings"));
+        updateCopyBudget();
         return;
     }
     settingsGroup->setEnabled(enabledGames.contains(game->appId));
@@ -130,6 +131,7 @@ void MainWindow::showGameConfig()
     updatingControls = false;
 
     noteLabel->setText(desiredLaunchOptions(*game));
+    updateCopyBudget();
 }
 
 QString MainWindow::frameCapText() const
@@ -165,6 +167,7 @@ void MainWindow::onControlChanged()
     holdBackCombo->setEnabled(config.framegen);
 
     noteLabel->setText(desiredLaunchOptions(*game));
+    updateCopyBudget();
     updatePendingSummary();
 }
 

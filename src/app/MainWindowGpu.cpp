@@ -1,3 +1,4 @@
+#include "app/CopyBudget.h"
 #include "app/GpuChoice.h"
 #include "app/MainWindow.h"
 #include "probe/PcieLink.h"
@@ -38,4 +39,23 @@ void MainWindow::setupGpuPanel()
     connect(renderGpuCombo, &QComboBox::currentIndexChanged, this, showChosenLinks);
     renderGpuCombo->setCurrentIndex(pickRenderingGpu(gpus, compositingGpu));
     showChosenLinks();
+}
+
+void MainWindow::updateCopyBudget()
+{
+    // Only a managed game started on another GPU than the display's copies its frames.
+    const GameEntry *game = currentGame();
+    bool ok = false;
+    const int render = renderGpuCombo->currentData().toInt(&ok);
+    if (!game || !enabledGames.contains(game->appId) || compositingGpu < 0 || !ok || render < 0 ||
+        render >= gpus.size() || render == compositingGpu) {
+        copyBudgetLabel->hide();
+        return;
+    }
+    const CopyBudget budget =
+        estimateCopyBudget(configs.value(game->appId), refreshHz, gpus[compositingGpu], gpus[render]);
+    copyBudgetLabel->setText(copyBudgetText(budget));
+    copyBudgetLabel->setStyleSheet(budget.warning ? QStringLiteral("color: #d35400;")
+                                                  : QStringLiteral("color: gray; font-size: 8pt;"));
+    copyBudgetLabel->show();
 }

@@ -92,6 +92,11 @@ void MainWindow::buildUi()
     noteLabel->setTextFormat(Qt::PlainText); // the line holds paths and names from outside
     noteLabel->setStyleSheet(QStringLiteral("color: gray; font-size: 8pt;"));
     settingsLayout->addWidget(noteLabel);
+    copyBudgetLabel = named(new QLabel, "copyBudgetLabel");
+    copyBudgetLabel->setWordWrap(true);
+    copyBudgetLabel->setTextFormat(Qt::PlainText);
+    copyBudgetLabel->hide();
+    settingsLayout->addWidget(copyBudgetLabel);
     settingsLayout->addStretch(0);
     auto *advancedRow = new QHBoxLayout;
     advancedRow->addStretch(0);
@@ -134,6 +139,7 @@ void MainWindow::buildUi()
     connect(applyButton, &QPushButton::clicked, this, [this] { apply(); });
     connect(refreshButton, &QPushButton::clicked, this, [this] { loadGames(); });
     connect(renderGpuCombo, &QComboBox::currentIndexChanged, this, [this] { updatePendingSummary(); });
+    connect(renderGpuCombo, &QComboBox::currentIndexChanged, this, [this] { updateCopyBudget(); });
     connect(advancedButton, &QPushButton::clicked, this, [this] { openAdvanced(); });
     for (QCheckBox *check : {upscaleCheck, frameGenCheck, frameCapCheck})
         connect(check, &QCheckBox::toggled, this, [this] { onControlChanged(); });
