@@ -1,5 +1,8 @@
 #include "probe/GpuProbe.h"
+#include "probe/PcieLink.h"
+#include "support/RecordPrinting.h"
 #include "support/TestSupport.h"
+#include "support/WindowFixture.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -35,8 +38,8 @@ Files amdFiles()
             {"max_link_speed", "16.0 GT/s PCIe\n"}};
 }
 
-// An upstream switch port as Navi cards show it, slower than what the card says of itself.
-Files switchPortFiles()
+// The root port of a slot that runs narrower than the card could.
+Files rootPortFiles()
 {
     return {{"current_link_width", "8\n"},
             {"max_link_width", "16\n"},
@@ -44,7 +47,7 @@ Files switchPortFiles()
             {"max_link_speed", "16.0 GT/s PCIe\n"}};
 }
 
-const QString discretePath = QStringLiteral("pci0000:00/0000:00:01.1/0000:01:00.0/0000:02:00.0/0000:03:00.0");
+const QString discretePath = QStringLiteral("pci0000:00/0000:00:03.1/0000:03:00.0");
 const QString igpuPath = QStringLiteral("pci0000:00/0000:00:02.0");
 
 FakeCard amdCard(const QString &card = QStringLiteral("card0"))
@@ -52,7 +55,7 @@ FakeCard amdCard(const QString &card = QStringLiteral("card0"))
     return {card,
             discretePath,
             amdFiles(),
-            switchPortFiles(),
+            rootPortFiles(),
             {{"DP-1", "connected\n"}, {"HDMI-A-1", "disconnected\n"}}};
 }
 
@@ -188,14 +191,16 @@ private slots:
         expected.hasConnectedOutput = true;
         expected.bootVga = true;
         expected.maxLinkSpeed = QStringLiteral("16.0 GT/s PCIe");
-        expected.linkWidth = 16;
-        expected.bandwidthGBps = 16 * 1.969;
+        expected.linkWidth = 8;
+        expected.bandwidthGBps = 8 * 1.969;
+        expected.links = {{"0000:03:00.0", "0000:00:03.1", 8, "16.0 GT/s PCIe", 8 * 1.969}};
+        expected.narrowestLink = 0;
         QCOMPARE(probeOne(amdCard()), expected);
     }
 
     void integratedCardFullRecord()
     {
-        // Root-bus device: its parent is pci0000:00, which has no link files at all.
+        // Root-bus device: its parent is the host bridge pci0000:00, so it has no link at all.
         GpuInfo expected;
         expected.card = QStringLiteral("card1");
         expected.pciAddress = QStringLiteral("0000:00:02.0");
@@ -203,6 +208,7 @@ private slots:
         expected.pciId = QStringLiteral("8086:a7a0");
         expected.name = QStringLiteral("Raptor Lake-P [Iris Xe Graphics]");
         expected.hasConnectedOutput = true;
+        expected.integrated = true;
         QCOMPARE(probeOne(intelCard()), expected);
     }
 
@@ -303,67 +309,67 @@ private slots:
         QCOMPARE(gpu.name, name);
     }
 
+    // One link, between a GPU and the root port above it: what each end's files make of it.
     void link_data()
     {
-        QTest::addColumn<QString>("devicePath");
         QTest::addColumn<Files>("files");
         QTest::addColumn<Files>("portFiles");
         QTest::addColumn<int>("width");
         QTest::addColumn<QString>("speed");
         QTest::addColumn<double>("bandwidth");
 
-        QTest::newRow("card's own files win over a slower port")
-            << discretePath << Files{{"current_link_width", "16\n"}, {"max_link_speed", "32.0 GT/s PCIe\n"}}
-            << switchPortFiles() << 16 << "32.0 GT/s PCIe" << 16 * 3.938;
-        QTest::newRow("own width 0: port's current width")
-            << discretePath << Files{{"current_link_width", "0\n"}, {"max_link_speed", "16.0 GT/s PCIe\n"}}
+        const QString gen4 = QStringLiteral("16.0 GT/s PCIe\n");
+        QTest::newRow("the narrower end's current width")
+            << Files{{"current_link_width", "16\n"}, {"max_link_speed", gen4}} << rootPortFiles() << 8
+            << "16.0 GT/s PCIe" << 8 * 1.969;
+        QTest::newRow("GPU's width 0: the port's")
+            << Files{{"current_link_width", "0\n"}, {"max_link_speed", gen4}}
             << Files{{"current_link_width", "16\n"}, {"max_link_width", "4\n"}} << 16 << "16.0 GT/s PCIe"
             << 16 * 1.969;
-        QTest::newRow("own 255, port current 0: port's max width")
-            << discretePath << Files{{"current_link_width", "255\n"}, {"max_link_speed", "8.0 GT/s PCIe\n"}}
-            << Files{{"current_link_width", "0\n"}, {"max_link_width", "8\n"}} << 8 << "8.0 GT/s PCIe"
-            << 8 * 0.985;
-        QTest::newRow("port current missing: port's max width")
-            << discretePath << Files{{"max_link_speed", "8.0 GT/s PCIe\n"}}
-            << Files{{"max_link_width", "4\n"}} << 4 << "8.0 GT/s PCIe" << 4 * 0.985;
-        QTest::newRow("own max width is never read")
-            << discretePath << Files{{"max_link_width", "16\n"}, {"max_link_speed", "16.0 GT/s PCIe\n"}}
-            << Files{} << 0 << "16.0 GT/s PCIe" << 0.0;
-        QTest::newRow("32 lanes is still valid")
-            << discretePath << Files{{"current_link_width", "32\n"}, {"max_link_speed", "2.5 GT/s PCIe\n"}}
-            << Files{{"current_link_width", "1\n"}} << 32 << "2.5 GT/s PCIe" << 32 * 0.25;
+        QTest::newRow("port's width 255: the GPU's")
+            << Files{{"current_link_width", "4\n"}, {"max_link_speed", gen4}}
+            << Files{{"current_link_width", "255\n"}} << 4 << "16.0 GT/s PCIe" << 4 * 1.969;
+        QTest::newRow("no current width: the smaller maximum width")
+            << Files{{"current_link_width", "255\n"}, {"max_link_width", "16\n"}, {"max_link_speed", gen4}}
+            << Files{{"current_link_width", "0\n"}, {"max_link_width", "8\n"}} << 8 << "16.0 GT/s PCIe"
+            << 8 * 1.969;
+        QTest::newRow("a current width beats a smaller maximum")
+            << Files{{"current_link_width", "16\n"}, {"max_link_speed", gen4}}
+            << Files{{"max_link_width", "4\n"}} << 16 << "16.0 GT/s PCIe" << 16 * 1.969;
+        QTest::newRow("32 lanes are valid, 33 are not")
+            << Files{{"current_link_width", "32\n"}, {"max_link_speed", "2.5 GT/s PCIe\n"}}
+            << Files{{"current_link_width", "33\n"}} << 32 << "2.5 GT/s PCIe" << 32 * 0.25;
         QTest::newRow("33 everywhere is no width")
-            << discretePath << Files{{"current_link_width", "33\n"}, {"max_link_speed", "2.5 GT/s PCIe\n"}}
-            << Files{{"current_link_width", "33\n"}, {"max_link_width", "33\n"}} << 0 << "2.5 GT/s PCIe"
+            << Files{{"current_link_width", "33\n"}, {"max_link_width", "33\n"}, {"max_link_speed", gen4}}
+            << Files{{"current_link_width", "33\n"}, {"max_link_width", "33\n"}} << 0 << "16.0 GT/s PCIe"
             << 0.0;
-        QTest::newRow("negative and non-numeric widths fall through")
-            << discretePath << Files{{"current_link_width", "-1\n"}, {"max_link_speed", "5.0 GT/s PCIe\n"}}
+        QTest::newRow("negative and non-numeric widths do not count")
+            << Files{{"current_link_width", "-1\n"}, {"max_link_speed", "5.0 GT/s PCIe\n"}}
             << Files{{"current_link_width", "x4\n"}, {"max_link_width", "2\n"}} << 2 << "5.0 GT/s PCIe"
             << 2 * 0.5;
-        QTest::newRow("width beyond int falls through")
-            << discretePath
+        QTest::newRow("width beyond int does not count")
             << Files{{"current_link_width", "4294967312\n"}, {"max_link_speed", "5.0 GT/s PCIe\n"}}
             << Files{{"current_link_width", "1\n"}} << 1 << "5.0 GT/s PCIe" << 0.5;
-        QTest::newRow("own speed Unknown: port's speed")
-            << discretePath << Files{{"current_link_width", "4\n"}, {"max_link_speed", "Unknown\n"}}
-            << Files{{"max_link_speed", "16.0 GT/s PCIe\n"}} << 4 << "16.0 GT/s PCIe" << 4 * 1.969;
-        QTest::newRow("own speed missing, port's unrecognised: port's text")
-            << discretePath << Files{{"current_link_width", "4\n"}} << Files{{"max_link_speed", "Unknown\n"}}
-            << 4 << "Unknown" << 0.0;
-        QTest::newRow("no speed anywhere")
-            << discretePath << Files{{"current_link_width", "4\n"}} << Files{} << 4 << "" << 0.0;
-        QTest::newRow("nothing readable") << discretePath << Files{} << Files{} << 0 << "" << 0.0;
-        QTest::newRow("integrated GPU on the root bus: 255 and Unknown")
-            << igpuPath
-            << Files{{"current_link_width", "255\n"},
-                     {"max_link_width", "255\n"},
-                     {"max_link_speed", "Unknown\n"}}
-            << Files{} << 0 << "" << 0.0;
+        QTest::newRow("the lower maximum speed; an idle current speed is ignored")
+            << Files{{"current_link_width", "16\n"},
+                     {"current_link_speed", "2.5 GT/s PCIe\n"},
+                     {"max_link_speed", gen4}}
+            << Files{{"current_link_width", "16\n"}, {"max_link_speed", "8.0 GT/s PCIe\n"}} << 16
+            << "8.0 GT/s PCIe" << 16 * 0.985;
+        QTest::newRow("a faster port leaves the GPU's speed")
+            << Files{{"current_link_width", "16\n"}, {"max_link_speed", "8.0 GT/s PCIe\n"}}
+            << Files{{"max_link_speed", "32.0 GT/s PCIe\n"}} << 16 << "8.0 GT/s PCIe" << 16 * 0.985;
+        QTest::newRow("GPU's speed Unknown: the port's")
+            << Files{{"current_link_width", "4\n"}, {"max_link_speed", "Unknown\n"}}
+            << Files{{"max_link_speed", gen4}} << 4 << "16.0 GT/s PCIe" << 4 * 1.969;
+        QTest::newRow("no recognised speed at either end")
+            << Files{{"current_link_width", "4\n"}, {"max_link_speed", "Unknown\n"}}
+            << Files{{"max_link_speed", "Unknown\n"}} << 4 << "" << 0.0;
+        QTest::newRow("nothing readable") << Files{} << Files{} << 0 << "" << 0.0;
     }
 
     void link()
     {
-        QFETCH(QString, devicePath);
         QFETCH(Files, files);
         QFETCH(Files, portFiles);
         QFETCH(int, width);
@@ -371,10 +377,105 @@ private slots:
         QFETCH(double, bandwidth);
         files.insert(QStringLiteral("vendor"), QStringLiteral("0x1002\n"));
         files.insert(QStringLiteral("device"), QStringLiteral("0x73bf\n"));
-        const GpuInfo gpu = probeOne({QStringLiteral("card0"), devicePath, files, portFiles, {}});
+        const GpuInfo gpu = probeOne({QStringLiteral("card0"), discretePath, files, portFiles, {}});
         QCOMPARE(gpu.linkWidth, width);
         QCOMPARE(gpu.maxLinkSpeed, speed);
         QCOMPARE(gpu.bandwidthGBps, bandwidth);
+        QCOMPARE(gpu.links, (QList<PcieLink>{{"0000:03:00.0", "0000:00:03.1", width, speed, bandwidth}}));
+        QCOMPARE(gpu.narrowestLink, 0);
+    }
+
+    // Whole machines: which links lie between the card and the processor, and which one limits it.
+    void slotLinks_data()
+    {
+        QTest::addColumn<FakeSlotGpu>("gpu");
+        QTest::addColumn<QList<PcieLink>>("links");
+        QTest::addColumn<int>("narrowest");
+        QTest::addColumn<QString>("text");
+        const QString gen3 = QStringLiteral("8.0 GT/s PCIe");
+        const QString gen4 = QStringLiteral("16.0 GT/s PCIe");
+        using L = QList<PcieLink>;
+        QTest::newRow("RDNA card behind its switch, x8 Gen4 slot")
+            << rdnaCardInX8Gen4Slot("card0", true) << L{{"0000:01:00.0", "0000:00:01.1", 8, gen4, 8 * 1.969}}
+            << 0 << "PCIe x8 @ 16.0 GT/s (~15.75 GB/s)";
+        QTest::newRow("Navi card behind its switch, x8 Gen3 slot")
+            << naviCardInX8Gen3Slot("card0", true) << L{{"0000:01:00.0", "0000:00:01.0", 8, gen3, 8 * 0.985}}
+            << 0 << "PCIe x8 @ 8.0 GT/s (~7.88 GB/s)";
+        QTest::newRow("Arc card behind its bridge, under an Intel root port")
+            << arcCardInX16Gen4Slot("card0", true)
+            << L{{"0000:04:00.0", "0000:00:01.0", 16, gen4, 16 * 1.969}} << 0
+            << "PCIe x16 @ 16.0 GT/s (~31.50 GB/s)";
+        QTest::newRow("NVIDIA Gen4 card in a Gen3 slot, idling")
+            << nvidiaGen4CardInGen3Slot("card0", true)
+            << L{{"0000:0a:00.0", "0000:00:01.1", 16, gen3, 16 * 0.985}} << 0
+            << "PCIe x16 @ 8.0 GT/s (~15.76 GB/s)";
+        QTest::newRow("chipset slot: the x4 uplink is the narrowest")
+            << nvidiaCardInChipsetSlot("card0", true)
+            << L{{"0000:09:00.0", "0000:08:04.0", 4, gen4, 4 * 1.969},
+                 {"0000:08:04.0", "0000:07:00.0", 4, gen4, 4 * 1.969},
+                 {"0000:07:00.0", "0000:00:02.1", 4, gen3, 4 * 0.985}}
+            << 2 << "PCIe x4 @ 8.0 GT/s (~3.94 GB/s)";
+        QTest::newRow("Intel iGPU on the host bridge")
+            << intelIntegratedGpu("card0", true) << L{} << -1 << "integrated, no PCIe link";
+        QTest::newRow("AMD APU graphics behind the internal bridge")
+            << amdApuGraphics("card0", true) << L{{"0000:0e:00.0", "0000:00:08.1", 16, gen4, 16 * 1.969}} << 0
+            << "PCIe x16 @ 16.0 GT/s (~31.50 GB/s)";
+    }
+
+    void slotLinks()
+    {
+        QFETCH(FakeSlotGpu, gpu);
+        QFETCH(QList<PcieLink>, links);
+        QFETCH(int, narrowest);
+        QFETCH(QString, text);
+        const QList<GpuInfo> gpus = probeGpus(writeSlotTree(root->path() + "/sys", {gpu}), pciIds);
+        QCOMPARE(gpus.size(), 1);
+        const GpuInfo &probed = gpus.first();
+        QCOMPARE(probed.pciAddress, gpu.path.last().address);
+        QCOMPARE(probed.links, links);
+        QCOMPARE(probed.narrowestLink, narrowest);
+        const PcieLink limit = links.value(narrowest);
+        QCOMPARE(probed.linkWidth, limit.width);
+        QCOMPARE(probed.maxLinkSpeed, limit.speed);
+        QCOMPARE(probed.bandwidthGBps, limit.bandwidthGBps);
+        QCOMPARE(pcieLinkText(probed), text);
+    }
+
+    // The signs of a GPU that is part of the processor.
+    void integrated_data()
+    {
+        QTest::addColumn<FakeSlotGpu>("gpu");
+        QTest::addColumn<bool>("integrated");
+        auto withVram = [](FakeSlotGpu gpu, const char *vram) {
+            gpu.vramTotal = QString::fromLatin1(vram);
+            return gpu;
+        };
+        FakeSlotGpu virtualGpu = intelIntegratedGpu("card0", true);
+        virtualGpu.path = {{"0000:00:01.0", "0x1af4", 0, 0, {}, {}}};
+        virtualGpu.device = "0x1050";
+        QTest::newRow("Intel iGPU at 0000:00:02.0 on the host bridge")
+            << intelIntegratedGpu("card0", true) << true;
+        QTest::newRow("any GPU on the host bridge (virtual machine)") << virtualGpu << true;
+        QTest::newRow("APU with a 512 MiB carve-out") << amdApuGraphics("card0", false) << true;
+        QTest::newRow("carve-out of exactly 2 GiB")
+            << withVram(amdApuGraphics("card0", false), "2147483648") << true;
+        QTest::newRow("just above 2 GiB counts as a card")
+            << withVram(amdApuGraphics("card0", false), "2147483649") << false;
+        QTest::newRow("4 GiB card") << withVram(rdnaCardInX8Gen4Slot("card0", true), "4294967296") << false;
+        QTest::newRow("16 GiB card") << rdnaCardInX8Gen4Slot("card0", true) << false;
+        QTest::newRow("no mem_info_vram_total (NVIDIA)") << nvidiaGen4CardInGen3Slot("card0", true) << false;
+        QTest::newRow("vram total 0") << withVram(amdApuGraphics("card0", false), "0") << false;
+        QTest::newRow("vram total not a number") << withVram(amdApuGraphics("card0", false), "512M") << false;
+        QTest::newRow("Intel Arc card") << arcCardInX16Gen4Slot("card0", true) << false;
+    }
+
+    void integrated()
+    {
+        QFETCH(FakeSlotGpu, gpu);
+        QFETCH(bool, integrated);
+        const QList<GpuInfo> gpus = probeGpus(writeSlotTree(root->path() + "/sys", {gpu}), pciIds);
+        QCOMPARE(gpus.size(), 1);
+        QCOMPARE(gpus.first().integrated, integrated);
     }
 
     void connectedOutput_data()

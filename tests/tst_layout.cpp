@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 #include "support/TestSupport.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -117,8 +118,8 @@ private slots:
             << "Frame generation interpolates between the frames the game produces, so it works best when "
                "those arrive at a steady rate. Capping the game below your display's refresh rate is the "
                "biggest smoothness improvement available, and for games with no frame rate limit of their "
-               "own it is the only way to get one. The cost is slightly more input delay. Use the gear "
-               "button to set an exact value.";
+               "own it is the only way to get one. The cost is slightly more input delay. Use the "
+               "Advanced\u2026 button to set an exact value.";
         QTest::newRow("advancedButton") << "advancedButton"
                                         << "QPushButton"
                                         << "Advanced\u2026"
@@ -128,6 +129,10 @@ private slots:
                                    << "QLabel"
                                    << ""
                                    << "";
+        QTest::newRow("copyBudgetLabel") << "copyBudgetLabel"
+                                         << "QLabel"
+                                         << ""
+                                         << "";
         QTest::newRow("refreshButton")
             << "refreshButton"
             << "QPushButton"
@@ -197,6 +202,14 @@ private slots:
         QCOMPARE(note->styleSheet(), QStringLiteral("color: gray; font-size: 8pt;"));
         QVERIFY(note->wordWrap());
         QCOMPARE(note->textFormat(), Qt::PlainText);
+        auto *copyBudget = window.findChild<QLabel *>("copyBudgetLabel");
+        QVERIFY(copyBudget->wordWrap());
+        QCOMPARE(copyBudget->textFormat(), Qt::PlainText);
+        QVERIFY(copyBudget->isHidden()); // no GPU, no game
+        // Under the launch line, in the settings box.
+        auto *settings = qobject_cast<QBoxLayout *>(window.findChild<QGroupBox *>("settingsGroup")->layout());
+        QVERIFY(settings);
+        QCOMPARE(settings->indexOf(copyBudget), settings->indexOf(note) + 1);
         QVERIFY(window.findChild<QLabel *>("gpuInfoLabel")->wordWrap());
         QCOMPARE(window.findChild<QListWidget *>("gameList")->iconSize(), QSize(32, 32));
     }

@@ -81,14 +81,59 @@ private slots:
                         "screen connected primary 1280x1024+0+0 0mm x 0mm\n"
                         "   1280x1024      0.00* \n")
             << 0;
-        QTest::newRow("first marked rate wins even when unusable")
+        QTest::newRow("the primary's unusable rate is not replaced by another output's")
             << printing(header + "screen connected primary 1280x1024+0+0 0mm x 0mm\n"
                                  "   1280x1024      0.00*\n"
                                  "DP-1 connected 1920x1080+1280+0 527mm x 296mm\n"
                                  "   1920x1080     60.00*+\n")
             << 0;
+        QTest::newRow("two monitors, the primary second")
+            << printing(
+                   header +
+                   "HDMI-0 connected 1920x1080+0+0 (normal left inverted right x axis y axis) 527mm x 296mm\n"
+                   "   1920x1080     60.00*+  59.94    50.00\n"
+                   "DP-0 disconnected (normal left inverted right x axis y axis)\n"
+                   "DP-2 connected primary 2560x1440+1920+0 (normal left inverted right x axis y axis) "
+                   "597mm x 336mm\n"
+                   "   2560x1440     59.95 +  120.00*  99.95\n"
+                   "   1920x1080     60.00    59.94\n")
+            << 120;
+        QTest::newRow("no primary: the first connected output with a current mode")
+            << printing(header +
+                        "DP-1 connected (normal left inverted right x axis y axis)\n"
+                        "   2560x1440    143.91 +\n"
+                        "HDMI-1 connected 1920x1080+0+0 (normal left inverted right x axis y axis)\n"
+                        "   1920x1080     60.00*+  50.00\n"
+                        "DP-2 connected 2560x1440+1920+0 (normal left inverted right x axis y axis)\n"
+                        "   2560x1440    143.91*+\n")
+            << 60;
+        QTest::newRow("primary without a current mode: the first connected one with one")
+            << printing(header + "DP-1 connected 3440x1440+0+0 (normal left inverted right x axis y axis)\n"
+                                 "   3440x1440    174.96*+\n"
+                                 "DP-2 connected primary (normal left inverted right x axis y axis)\n"
+                                 "   2560x1440    143.91 +\n")
+            << 175;
+        QTest::newRow("a disconnected output's stale mode does not count")
+            << printing(header +
+                        "DP-1 disconnected 1920x1080+0+0 (normal left inverted right x axis y axis)\n"
+                        "   1920x1080     60.00*\n"
+                        "DP-2 connected 2560x1440+1920+0 (normal left inverted right x axis y axis)\n"
+                        "   2560x1440    164.96*+\n")
+            << 165;
+        QTest::newRow("the primary on the second screen")
+            << printing(header +
+                        "DP-1 connected 1920x1080+0+0 (normal left inverted right x axis y axis)\n"
+                        "   1920x1080     60.00*+\n"
+                        "Screen 1: minimum 320 x 200, current 2560 x 1440, maximum 16384 x 16384\n"
+                        "DP-2 connected primary 2560x1440+0+0 (normal left inverted right x axis y axis)\n"
+                        "   2560x1440    143.97*+\n")
+            << 144;
+        QTest::newRow("a marked rate under no output counts for none")
+            << printing(header + "   1920x1080     60.00*\n") << 0;
         QTest::newRow("rate without decimal point is skipped")
-            << printing(header + "   1920x1080     60*\n   1920x1080     75.00*\n") << 75;
+            << printing(header + "DP-1 connected primary 1920x1080+0+0 527mm x 296mm\n"
+                                 "   1920x1080     60*\n   1920x1080     75.00*\n")
+            << 75;
         QTest::newRow("only a rate without decimal point")
             << printing(oneOutput("   1920x1080     60*")) << 0;
         QTest::newRow("non-zero exit, good output")

@@ -49,6 +49,8 @@ private:
     int initialRenderGpu() const;
     int renderGpuIndex() const;
     void rememberRenderGpu();
+    // The cost of copying the selected game's frames between the two GPUs, under the launch line.
+    void updateCopyBudget();
 
     // Game list and editing (MainWindowGames.cpp)
     void loadGames();
@@ -120,6 +122,7 @@ private:
     QCheckBox *frameCapCheck = nullptr;
     QPushButton *advancedButton = nullptr;
     QLabel *noteLabel = nullptr;
+    QLabel *copyBudgetLabel = nullptr;
     QPushButton *refreshButton = nullptr;
     QPushButton *applyButton = nullptr;
     QLabel *statusLabel = nullptr;

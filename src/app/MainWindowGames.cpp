@@ -98,6 +98,7 @@ void MainWindow::updateGameSettings()
     if (!game) {
         settingsGroup->setEnabled(false);
         settingsGroup->setTitle(QStringLiteral("Game settings"));
+        showLaunchPreview();
         return;
     }
     settingsGroup->setEnabled(enabledGames.contains(game->appId));
@@ -126,7 +127,7 @@ void MainWindow::showGameConfig()
     frameCapCheck->setChecked(config.framecap);
     updatingControls = false;
 
-    noteLabel->setText(desiredLaunchOptions(*game));
+    showLaunchPreview();
 }
 
 QString MainWindow::frameCapText() const
@@ -161,7 +162,7 @@ void MainWindow::onControlChanged()
     fgMethodCombo->setEnabled(config.framegen);
     holdBackCombo->setEnabled(config.framegen);
 
-    noteLabel->setText(desiredLaunchOptions(*game));
+    showLaunchPreview();
     updatePendingSummary();
 }
 
@@ -290,10 +291,12 @@ QString MainWindow::buildLine(const GameConfig &config) const
                                      lsfgDllPath, refreshHz);
 }
 
-// The grey line under the controls: what Apply would write for the selected game. Every change of
-// an input of that line ends in updatePendingSummary(), which calls this.
+// The grey line under the controls: what Apply would write for the selected game, and under it the
+// cost of copying its frames between the GPUs. Every change of an input of that line ends in
+// updatePendingSummary(), which calls this.
 void MainWindow::showLaunchPreview()
 {
     const GameEntry *game = currentGame();
     noteLabel->setText(game ? desiredLaunchOptions(*game) : QString());
+    updateCopyBudget();
 }

@@ -1,3 +1,4 @@
+#include "app/CopyBudget.h"
 #include "app/GpuChoice.h"
 #include "app/MainWindow.h"
 #include "config/GameConfigStore.h"
@@ -23,14 +24,22 @@ void MainWindow::setupGpuPanel()
     gpuInfoLabel->setText(
         QStringLiteral("Compositing GPU (drives the display): <b>%1</b><br>Link: %2")
             .arg(gpuDisplayName(compositor).toHtmlEscaped(), pcieLinkText(compositor).toHtmlEscaped()));
+    gpuInfoLabel->setToolTip(pcieLinkPathText(compositor));
 
     for (int i = 0; i < gpus.size(); ++i) {
         QString text = gpuDisplayName(gpus[i]) + QStringLiteral(", ") + pcieLinkText(gpus[i]);
         if (i == compositingGpu)
             text += QStringLiteral("  [same as compositing GPU]");
         renderGpuCombo->addItem(text, i);
+        renderGpuCombo->setItemData(i, pcieLinkPathText(gpus[i]), Qt::ToolTipRole);
     }
+    // The open list shows each entry's links; the closed box those of the chosen GPU.
+    const auto showChosenLinks = [this] {
+        renderGpuCombo->setToolTip(renderGpuCombo->currentData(Qt::ToolTipRole).toString());
+    };
+    connect(renderGpuCombo, &QComboBox::currentIndexChanged, this, showChosenLinks);
     renderGpuCombo->setCurrentIndex(initialRenderGpu());
+    showChosenLinks();
 }
 
 // The GPU chosen before and saved by Apply, when it is still in the machine; otherwise the default.
@@ -57,4 +66,21 @@ void MainWindow::rememberRenderGpu()
     const int render = renderGpuIndex();
     if (render >= 0)
         GameConfigStore(settings).saveRenderGpu(gpus[render]);
+}
+
+void MainWindow::updateCopyBudget()
+{
+    // Only a managed game started on another GPU than the display's copies its frames.
+    const GameEntry *game = currentGame();
+    const int render = renderGpuIndex();
+    if (!game || !enabledGames.contains(game->appId) || compositingGpu < 0 || render == compositingGpu) {
+        copyBudgetLabel->hide();
+        return;
+    }
+    const CopyBudget budget =
+        estimateCopyBudget(configs.value(game->appId), refreshHz, gpus[compositingGpu], gpus[render]);
+    copyBudgetLabel->setText(copyBudgetText(budget));
+    copyBudgetLabel->setStyleSheet(budget.warning ? QStringLiteral("color: #d35400;")
+                                                  : QStringLiteral("color: gray; font-size: 8pt;"));
+    copyBudgetLabel->show();
 }

@@ -85,14 +85,19 @@ void MainWindow::buildUi()
         "Frame generation interpolates between the frames the game produces, so it works best when those "
         "arrive at a steady rate. Capping the game below your display's refresh rate is the biggest "
         "smoothness improvement available, and for games with no frame rate limit of their own it is the "
-        "only way to get one. The cost is slightly more input delay. Use the gear button to set an exact "
-        "value."));
+        "only way to get one. The cost is slightly more input delay. Use the Advanced\u2026 button to set an "
+        "exact value."));
     settingsLayout->addWidget(frameCapCheck);
     noteLabel = named(new QLabel, "noteLabel");
     noteLabel->setWordWrap(true);
     noteLabel->setTextFormat(Qt::PlainText); // the line holds paths and names from outside
     noteLabel->setStyleSheet(QStringLiteral("color: gray; font-size: 8pt;"));
     settingsLayout->addWidget(noteLabel);
+    copyBudgetLabel = named(new QLabel, "copyBudgetLabel");
+    copyBudgetLabel->setWordWrap(true);
+    copyBudgetLabel->setTextFormat(Qt::PlainText);
+    copyBudgetLabel->hide();
+    settingsLayout->addWidget(copyBudgetLabel);
     settingsLayout->addStretch(0);
     auto *advancedRow = new QHBoxLayout;
     advancedRow->addStretch(0);

@@ -46,6 +46,132 @@ bool isValidLinkWidth(int width)
     return width >= 1 && width <= 32;
 }
 
+QString baseName(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString parentPath(const QString &path)
+{
+    return QFileInfo(path).path();
+}
+
+// The directory of one PCI function, domain:bus:device.function (the domain may be longer than four
+// digits, as behind Intel VMD or in Hyper-V guests).
+bool isPciFunction(const QString &path)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^[0-9a-fA-F]{4,}:[0-9a-fA-F]{2}:[0-9a-fA-F]{2}\\.[0-7]$"));
+    return pattern.match(baseName(path)).hasMatch();
+}
+
+// The directory of a PCI host bridge, pciDDDD:BB; the functions directly in it are on the root bus.
+bool isHostBridge(const QString &path)
+{
+    static const QRegularExpression pattern(QStringLiteral("^pci[0-9a-fA-F]{4,}:[0-9a-fA-F]{2}$"));
+    return pattern.match(baseName(path)).hasMatch();
+}
+
+// A root port is a function on the root bus: its link is the slot's (or the chipset's uplink).
+bool isRootPort(const QString &path)
+{
+    return isPciFunction(path) && isHostBridge(parentPath(path));
+}
+
+// The link between a function and the port above it. Both ends have link files describing that one
+// link, and either may be off (255 lanes, "Unknown"), so each end that can tell counts and the lesser
+// wins. GPUs lower their link speed when idle, so the maximum speeds are compared, not the current
+// ones; the width holds while the link is up, so the current widths are compared, and the maximum
+// widths only when neither end has a usable current width.
+PcieLink describeLink(const QString &device, const QString &parent)
+{
+    PcieLink link;
+    link.device = baseName(device);
+    link.parent = baseName(parent);
+    int current = 0;
+    int maximum = 0;
+    double lane = 0.0;
+    for (const QString &end : {device, parent}) {
+        const int endCurrent = readSysfsInt(end + QStringLiteral("/current_link_width"));
+        if (isValidLinkWidth(endCurrent) && (current == 0 || endCurrent < current))
+            current = endCurrent;
+        const int endMaximum = readSysfsInt(end + QStringLiteral("/max_link_width"));
+        if (isValidLinkWidth(endMaximum) && (maximum == 0 || endMaximum < maximum))
+            maximum = endMaximum;
+        const QString speed = readSysfsText(end + QStringLiteral("/max_link_speed"));
+        const double endLane = pcieLaneBandwidth(speed);
+        if (endLane > 0.0 && (lane == 0.0 || endLane < lane)) {
+            lane = endLane;
+            link.speed = speed;
+        }
+    }
+    link.width = current != 0 ? current : maximum;
+    link.bandwidthGBps = static_cast<double>(link.width) * lane;
+    return link;
+}
+
+// The links between a card and the processor, nearest the card first. The card's own functions -
+// the GPU and, above it, the ports of a PCIe switch or bridge on the card (AMD since Navi 10, Intel
+// Arc), recognised by the GPU's vendor id - are linked to each other inside the card, so their link
+// files say nothing about the slot. The links that count run from the topmost of them up to the root
+// port: the slot, and on a chipset slot also the chipset's uplink. A root port is never the card's,
+// even when it has the GPU's vendor (Intel processors with Arc cards).
+QList<PcieLink> slotLinks(const QString &gpuDir, const QString &vendor)
+{
+    QString top = gpuDir;
+    while (!vendor.isEmpty()) {
+        const QString parent = parentPath(top);
+        if (!isPciFunction(parent) || isRootPort(parent) ||
+            readSysfsText(parent + QStringLiteral("/vendor")) != vendor)
+            break;
+        top = parent;
+    }
+    QList<PcieLink> links;
+    for (QString device = top; isPciFunction(device); device = parentPath(device)) {
+        const QString parent = parentPath(device);
+        if (!isPciFunction(parent))
+            break; // device is the root port (or the tree ends without a host bridge)
+        links.append(describeLink(device, parent));
+    }
+    return links;
+}
+
+// The link that limits the card: the lowest bandwidth among the links whose bandwidth is known, the
+// one nearest the card on a tie; without any known bandwidth the one nearest the card.
+int narrowestLinkOf(const QList<PcieLink> &links)
+{
+    int narrowest = -1;
+    for (int i = 0; i < links.size(); ++i) {
+        if (links[i].bandwidthGBps <= 0.0)
+            continue;
+        if (narrowest < 0 || links[i].bandwidthGBps < links[narrowest].bandwidthGBps)
+            narrowest = i;
+    }
+    if (narrowest < 0 && !links.isEmpty())
+        narrowest = 0;
+    return narrowest;
+}
+
+// Whether a GPU is part of the processor rather than a card in a slot. sysfs has no flag for it, so
+// two signs decide:
+//  - The GPU sits on the host bridge itself, with no link of its own: Intel's integrated graphics
+//    (always 0000:00:02.0, on the root bus) and the emulated GPUs of virtual machines.
+//  - amdgpu's mem_info_vram_total is 2 GiB or less. On an APU it is the carve-out of system memory
+//    that the firmware reserves (512 MiB to 2 GiB unless the user raised it); gaming cards carry 4 GiB
+//    or more. AMD's APU graphics sit behind an internal bridge on bus 0 and report a fixed link, so
+//    their place in the tree does not tell them from a card.
+// An APU whose carve-out was raised above 2 GiB passes for a card, and an old entry-level card with
+// 2 GiB or less passes for integrated; both only shift the default rendering GPU and the copy estimate.
+bool isIntegratedGpu(const QString &gpuDir)
+{
+    if (isHostBridge(parentPath(gpuDir)))
+        return true;
+    constexpr qint64 apuCarveOutLimit = qint64(2) << 30;
+    bool ok = false;
+    const qint64 vram = readSysfsText(gpuDir + QStringLiteral("/mem_info_vram_total")).toLongLong(&ok, 10);
+    return ok && vram > 0 && vram <= apuCarveOutLimit;
+}
+
 } // namespace
 
 QString lookupPciDeviceName(const QString &vendorHex, const QString &deviceHex,
@@ -119,22 +245,15 @@ QList<GpuInfo> probeGpus(const QString &drmDir, const QStringList &pciIdsFiles)
 
         gpu.bootVga = readSysfsText(device + QStringLiteral("/boot_vga")) == QLatin1String("1");
 
-        // The upstream port or bridge: integrated GPUs and some drivers leave the device's own
-        // link files empty or nonsensical (width 255, speed "Unknown").
-        const QString port = QFileInfo(canonical).path();
-        int width = readSysfsInt(device + QStringLiteral("/current_link_width"));
-        if (!isValidLinkWidth(width))
-            width = readSysfsInt(port + QStringLiteral("/current_link_width"));
-        if (!isValidLinkWidth(width))
-            width = readSysfsInt(port + QStringLiteral("/max_link_width"));
-        if (!isValidLinkWidth(width))
-            width = 0;
-        gpu.linkWidth = width;
-
-        gpu.maxLinkSpeed = readSysfsText(device + QStringLiteral("/max_link_speed"));
-        if (pcieLaneBandwidth(gpu.maxLinkSpeed) == 0.0)
-            gpu.maxLinkSpeed = readSysfsText(port + QStringLiteral("/max_link_speed"));
-        gpu.bandwidthGBps = static_cast<double>(gpu.linkWidth) * pcieLaneBandwidth(gpu.maxLinkSpeed);
+        gpu.integrated = isIntegratedGpu(canonical);
+        gpu.links = slotLinks(canonical, readSysfsText(device + QStringLiteral("/vendor")));
+        gpu.narrowestLink = narrowestLinkOf(gpu.links);
+        if (gpu.narrowestLink >= 0) {
+            const PcieLink &narrowest = gpu.links[gpu.narrowestLink];
+            gpu.linkWidth = narrowest.width;
+            gpu.maxLinkSpeed = narrowest.speed;
+            gpu.bandwidthGBps = narrowest.bandwidthGBps;
+        }
 
         const QStringList connectors =
             drm.entryList(QStringList{card + QStringLiteral("-*")}, filters, QDir::NoSort);

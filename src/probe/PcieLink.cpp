@@ -2,6 +2,7 @@
 
 #include <QLatin1String>
 #include <QRegularExpression>
+#include <QStringList>
 
 double pcieLaneBandwidth(const QString &linkSpeed)
 {
@@ -20,14 +21,49 @@ double pcieLaneBandwidth(const QString &linkSpeed)
     return 0.0;
 }
 
-QString pcieLinkText(const GpuInfo &gpu)
+namespace {
+
+// "PCIe x8 @ 16.0 GT/s (~15.75 GB/s)", or "link unknown" without a width.
+QString linkDescription(int width, const QString &linkSpeed, double bandwidthGBps)
 {
-    if (gpu.linkWidth <= 0)
+    if (width <= 0)
         return QStringLiteral("link unknown");
     static const QRegularExpression pcieSuffix(QStringLiteral("\\s*PCIe\\s*$"));
-    const QString speed = QString(gpu.maxLinkSpeed).remove(pcieSuffix);
+    const QString speed = QString(linkSpeed).remove(pcieSuffix);
     // One substitution pass, so that a '%' in the sysfs text is never taken for a placeholder.
     return QStringLiteral("PCIe x%1 @ %2 (~%3 GB/s)")
-        .arg(QString::number(gpu.linkWidth), speed.isEmpty() ? QStringLiteral("?") : speed,
-             QString::number(gpu.bandwidthGBps, 'f', 2));
+        .arg(QString::number(width), speed.isEmpty() ? QStringLiteral("?") : speed,
+             QString::number(bandwidthGBps, 'f', 2));
+}
+
+} // namespace
+
+QString pcieLinkText(const GpuInfo &gpu)
+{
+    if (gpu.integrated && gpu.links.isEmpty())
+        return QStringLiteral("integrated, no PCIe link");
+    return linkDescription(gpu.linkWidth, gpu.maxLinkSpeed, gpu.bandwidthGBps);
+}
+
+QString pcieLinkPathText(const GpuInfo &gpu)
+{
+    if (gpu.links.isEmpty()) {
+        return gpu.integrated
+                   ? QStringLiteral("Integrated GPU on the processor's host bridge: no PCIe link.")
+                   : QStringLiteral("No PCIe link found between %1 and the processor.").arg(gpu.pciAddress);
+    }
+    QStringList lines;
+    if (gpu.integrated)
+        lines << QStringLiteral("Integrated GPU: its link is inside the processor, not a slot.");
+    lines << QStringLiteral("PCIe links from %1 to the processor:").arg(gpu.pciAddress);
+    for (int i = 0; i < gpu.links.size(); ++i) {
+        const PcieLink &link = gpu.links[i];
+        QString line =
+            QStringLiteral("%1 \u2192 %2: %3")
+                .arg(link.device, link.parent, linkDescription(link.width, link.speed, link.bandwidthGBps));
+        if (i == gpu.narrowestLink)
+            line += QStringLiteral("  (narrowest)");
+        lines << line;
+    }
+    return lines.join(QLatin1Char('\n'));
 }

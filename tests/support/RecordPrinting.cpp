@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 char *toString(const GameConfig &c)
 {
@@ -21,5 +22,40 @@ char *toString(const GameConfig &c)
                              .arg(c.renderres)
                              .arg(c.pacing)
                              .arg(c.debugoverlay);
+    return qstrdup(text.toUtf8().constData());
+}
+
+namespace {
+
+QString linkText(const PcieLink &l)
+{
+    return QStringLiteral("%1->%2 x%3 @ \"%4\" %5 GB/s")
+        .arg(l.device, l.parent, QString::number(l.width), l.speed, QString::number(l.bandwidthGBps));
+}
+
+} // namespace
+
+char *toString(const PcieLink &link)
+{
+    return qstrdup(linkText(link).toUtf8().constData());
+}
+
+char *toString(const GpuInfo &g)
+{
+    QStringList links;
+    for (const PcieLink &link : g.links)
+        links << linkText(link);
+    const QString text =
+        QStringLiteral("{card=%1 address=%2 tag=%3 id=%4 name=\"%5\" connected=%6 bootVga=%7 speed=\"%8\" "
+                       "width=%9 bandwidth=%10 integrated=%11 links=[%12] narrowest=%13}")
+            .arg(g.card, g.pciAddress, g.pciTag, g.pciId, g.name)
+            .arg(g.hasConnectedOutput)
+            .arg(g.bootVga)
+            .arg(g.maxLinkSpeed)
+            .arg(g.linkWidth)
+            .arg(g.bandwidthGBps)
+            .arg(g.integrated)
+            .arg(links.join(QStringLiteral(", ")))
+            .arg(g.narrowestLink);
     return qstrdup(text.toUtf8().constData());
 }

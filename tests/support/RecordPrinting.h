@@ -9,5 +9,8 @@
 
 Q_DECLARE_METATYPE(GameConfig)
 Q_DECLARE_METATYPE(GpuInfo)
+Q_DECLARE_METATYPE(PcieLink)
 
 char *toString(const GameConfig &config);
+char *toString(const GpuInfo &gpu);
+char *toString(const PcieLink &link);
