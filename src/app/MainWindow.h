@@ -17,6 +17,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFrame;
 class QGroupBox;
 class QLabel;
 class QListWidget;
@@ -74,6 +75,10 @@ private:
     // Apply (MainWindowApply.cpp)
     void apply();
 
+    // Whether the compositor that managed games start is there (MainWindowCompositor.cpp)
+    QWidget *buildCompositorWarning();
+    void checkCompositor();
+
     HostPaths host;
     QList<GpuInfo> gpus;
     int compositingGpu = -1;
@@ -103,4 +108,5 @@ private:
     QPushButton *refreshButton = nullptr;
     QPushButton *applyButton = nullptr;
     QLabel *statusLabel = nullptr;
+    QFrame *compositorWarning = nullptr;
 };
