@@ -5,6 +5,7 @@
 #include "records/GameEntry.h"
 #include "records/GpuInfo.h"
 
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
@@ -20,6 +21,7 @@ class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
@@ -75,6 +77,11 @@ private:
     // Apply (MainWindowApply.cpp)
     void apply();
 
+    // Search and "Managed only" above the game list (MainWindowSearch.cpp)
+    QWidget *buildGameListPane();
+    void setupSearch();
+    void applyGameFilter();
+
     // Whether the compositor that managed games start is there (MainWindowCompositor.cpp)
     QWidget *buildCompositorWarning();
     void checkCompositor();
@@ -91,6 +98,7 @@ private:
     int refreshHz = 0;
     mutable QSettings settings;
     bool updatingControls = false;
+    QHash<QString, QString> searchKeys; // game name -> the form the search compares
 
     QLabel *gpuInfoLabel = nullptr;
     QComboBox *renderGpuCombo = nullptr;
@@ -108,5 +116,7 @@ private:
     QPushButton *refreshButton = nullptr;
     QPushButton *applyButton = nullptr;
     QLabel *statusLabel = nullptr;
+    QLineEdit *searchEdit = nullptr;
+    QCheckBox *managedOnlyCheck = nullptr;
     QFrame *compositorWarning = nullptr;
 };

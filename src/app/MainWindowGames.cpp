@@ -75,6 +75,7 @@ void MainWindow::loadGames()
 
     updateGameSettings();
     updatePendingSummary();
+    applyGameFilter();
 }
 
 QString MainWindow::localConfigPath() const

@@ -56,7 +56,7 @@ void MainWindow::buildUi()
     auto *splitter = new QSplitter;
     gameList = named(new QListWidget, "gameList");
     gameList->setIconSize(QSize(32, 32));
-    splitter->addWidget(gameList);
+    splitter->addWidget(buildGameListPane());
 
     settingsGroup = named(new QGroupBox(QStringLiteral("Game settings")), "settingsGroup");
     auto *settingsLayout = new QVBoxLayout(settingsGroup);
@@ -142,4 +142,5 @@ void MainWindow::buildUi()
         connect(combo, &QComboBox::currentTextChanged, this, [this] { onControlChanged(); });
     connect(holdBackCombo, &QComboBox::currentIndexChanged, this, [this] { onControlChanged(); });
     connect(fgMethodCombo, &QComboBox::currentIndexChanged, this, [this] { onControlChanged(); });
+    setupSearch();
 }
