@@ -82,6 +82,10 @@ private:
     void setupSearch();
     void applyGameFilter();
 
+    // One game's settings for all managed games (MainWindowCopy.cpp)
+    void setupSettingsCopy();
+    void copySettingsToManagedGames(const QString &appId);
+
     // Whether the compositor that managed games start is there (MainWindowCompositor.cpp)
     QWidget *buildCompositorWarning();
     void checkCompositor();

@@ -143,4 +143,5 @@ void MainWindow::buildUi()
     connect(holdBackCombo, &QComboBox::currentIndexChanged, this, [this] { onControlChanged(); });
     connect(fgMethodCombo, &QComboBox::currentIndexChanged, this, [this] { onControlChanged(); });
     setupSearch();
+    setupSettingsCopy();
 }
