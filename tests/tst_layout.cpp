@@ -151,6 +151,11 @@ private slots:
                                           << "QCheckBox"
                                           << "&Managed only"
                                           << "Show only the checked games, the ones TarvikSurge manages.";
+        QTest::newRow("backupsButton") << "backupsButton"
+                                       << "QPushButton"
+                                       << "&Backups\u2026"
+                                       << "See the backups of Steam's launch options that TarvikSurge has "
+                                          "made, and restore or remove them.";
     }
 
     void widgets()
@@ -240,6 +245,7 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::newRow("Alt+R refreshes") << "refreshButton" << int(Qt::Key_R);
         QTest::newRow("Alt+A applies") << "applyButton" << int(Qt::Key_A);
+        QTest::newRow("Alt+B opens the backups") << "backupsButton" << int(Qt::Key_B);
         QTest::newRow("Alt+M shows managed games only") << "managedOnlyCheck" << int(Qt::Key_M);
     }
 
@@ -253,9 +259,9 @@ private slots:
         auto *target = window.findChild<QAbstractButton *>(button);
         target->setEnabled(true);
         QSignalSpy clicked(target, &QAbstractButton::clicked);
-        // Apply without Steam says so in a box; close it so the click can return.
+        // Apply and Backups without Steam say so in a box; close it so the click can return.
         QList<SeenBox> seen;
-        if (button == QLatin1String("applyButton"))
+        if (button == QLatin1String("applyButton") || button == QLatin1String("backupsButton"))
             answerNextBox(QMessageBox::Ok, &seen);
         QTest::keyClick(&window, Qt::Key(key), Qt::AltModifier);
         QTRY_COMPARE(clicked.size(), 1);

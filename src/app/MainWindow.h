@@ -25,6 +25,7 @@ class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
+struct LocalConfigBackup;
 
 // Where the window meets the machine's hardware description; the defaults are the real places.
 struct HostPaths
@@ -90,6 +91,11 @@ private:
     QWidget *buildCompositorWarning();
     void checkCompositor();
 
+    // Backups of localconfig.vdf (MainWindowBackups.cpp)
+    void setupBackups();
+    void openBackups();
+    void restoreBackup(const QString &path, const LocalConfigBackup &backup, QWidget *dialog);
+
     HostPaths host;
     QList<GpuInfo> gpus;
     int compositingGpu = -1;
@@ -123,4 +129,5 @@ private:
     QLineEdit *searchEdit = nullptr;
     QCheckBox *managedOnlyCheck = nullptr;
     QFrame *compositorWarning = nullptr;
+    QPushButton *backupsButton = nullptr;
 };

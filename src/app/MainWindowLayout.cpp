@@ -110,6 +110,8 @@ void MainWindow::buildUi()
     auto *bottomRow = new QHBoxLayout;
     statusLabel = named(new QLabel, "statusLabel");
     bottomRow->addWidget(statusLabel, 1);
+    backupsButton = named(new QPushButton(QStringLiteral("&Backups\u2026")), "backupsButton");
+    bottomRow->addWidget(backupsButton, 0);
     refreshButton = named(new QPushButton(QStringLiteral("&Refresh")), "refreshButton");
     refreshButton->setToolTip(
         QStringLiteral("Re-scan installed Steam games (e.g. after installing one). Keeps unsaved changes."));
@@ -144,4 +146,5 @@ void MainWindow::buildUi()
     connect(fgMethodCombo, &QComboBox::currentIndexChanged, this, [this] { onControlChanged(); });
     setupSearch();
     setupSettingsCopy();
+    setupBackups();
 }
