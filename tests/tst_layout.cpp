@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -146,6 +147,20 @@ private slots:
                                      << "QLabel"
                                      << "No pending changes."
                                      << "";
+        QTest::newRow("searchEdit") << "searchEdit"
+                                    << "QLineEdit"
+                                    << ""
+                                    << "Show only the games whose name contains this text; digits also match "
+                                       "app ids. Ctrl+F comes here, Escape clears it.";
+        QTest::newRow("managedOnlyCheck") << "managedOnlyCheck"
+                                          << "QCheckBox"
+                                          << "&Managed only"
+                                          << "Show only the checked games, the ones TarvikSurge manages.";
+        QTest::newRow("backupsButton") << "backupsButton"
+                                       << "QPushButton"
+                                       << "&Backups\u2026"
+                                       << "See the backups of Steam's launch options that TarvikSurge has "
+                                          "made, and restore or remove them.";
     }
 
     void widgets()
@@ -243,6 +258,8 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::newRow("Alt+R refreshes") << "refreshButton" << int(Qt::Key_R);
         QTest::newRow("Alt+A applies") << "applyButton" << int(Qt::Key_A);
+        QTest::newRow("Alt+B opens the backups") << "backupsButton" << int(Qt::Key_B);
+        QTest::newRow("Alt+M shows managed games only") << "managedOnlyCheck" << int(Qt::Key_M);
     }
 
     void mnemonics()
@@ -252,12 +269,12 @@ private slots:
         MainWindow window(host);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto *target = window.findChild<QPushButton *>(button);
+        auto *target = window.findChild<QAbstractButton *>(button);
         target->setEnabled(true);
-        QSignalSpy clicked(target, &QPushButton::clicked);
-        // Apply without Steam says so in a box; close it so the click can return.
+        QSignalSpy clicked(target, &QAbstractButton::clicked);
+        // Apply and Backups without Steam say so in a box; close it so the click can return.
         QList<SeenBox> seen;
-        if (button == QLatin1String("applyButton"))
+        if (button == QLatin1String("applyButton") || button == QLatin1String("backupsButton"))
             answerNextBox(QMessageBox::Ok, &seen);
         QTest::keyClick(&window, Qt::Key(key), Qt::AltModifier);
         QTRY_COMPARE(clicked.size(), 1);
@@ -266,6 +283,7 @@ private slots:
     }
 
     // QSplitter turns the stretch factors into its panes' horizontal stretch; a wider window widens both.
+    // The list's pane holds the search row above the list.
     void splitterStretchIsThreeToTwo()
     {
         MainWindow window(host);
@@ -273,12 +291,15 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         auto *list = window.findChild<QListWidget *>("gameList");
         auto *group = window.findChild<QGroupBox *>("settingsGroup");
-        auto *splitter = qobject_cast<QSplitter *>(list->parentWidget());
+        QWidget *pane = list->parentWidget();
+        QCOMPARE(window.findChild<QLineEdit *>("searchEdit")->parentWidget(), pane);
+        QVERIFY(window.findChild<QLineEdit *>("searchEdit")->y() < list->y());
+        auto *splitter = qobject_cast<QSplitter *>(pane->parentWidget());
         QVERIFY(splitter);
         QCOMPARE(splitter->orientation(), Qt::Horizontal);
-        QCOMPARE(splitter->indexOf(list), 0);
+        QCOMPARE(splitter->indexOf(pane), 0);
         QCOMPARE(splitter->indexOf(group), 1);
-        QCOMPARE(list->sizePolicy().horizontalStretch(), 3);
+        QCOMPARE(pane->sizePolicy().horizontalStretch(), 3);
         QCOMPARE(group->sizePolicy().horizontalStretch(), 2);
         const int listBefore = list->width();
         const int groupBefore = group->width();

@@ -19,11 +19,14 @@
 
 class QCheckBox;
 class QComboBox;
+class QFrame;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
+struct LocalConfigBackup;
 
 // Where the window meets the machine's hardware description; the defaults are the real places.
 struct HostPaths
@@ -93,6 +96,24 @@ private:
     // Apply (MainWindowApply.cpp)
     void apply();
 
+    // Search and "Managed only" above the game list (MainWindowSearch.cpp)
+    QWidget *buildGameListPane();
+    void setupSearch();
+    void applyGameFilter();
+
+    // One game's settings for all managed games (MainWindowCopy.cpp)
+    void setupSettingsCopy();
+    void copySettingsToManagedGames(const QString &appId);
+
+    // Whether the compositor that managed games start is there (MainWindowCompositor.cpp)
+    QWidget *buildCompositorWarning();
+    void checkCompositor();
+
+    // Backups of localconfig.vdf (MainWindowBackups.cpp)
+    void setupBackups();
+    void openBackups();
+    void restoreBackup(const QString &path, const LocalConfigBackup &backup, QWidget *dialog);
+
     HostPaths host;
     QList<GpuInfo> gpus;
     int compositingGpu = -1;
@@ -108,6 +129,7 @@ private:
     SteamScan steam; // the last scan, its games moved into `games`
     // Edits not applied for the accounts other than steam.accountId: records and check marks.
     QHash<QString, std::pair<QMap<QString, GameConfig>, QSet<QString>>> otherAccountEdits;
+    QHash<QString, QString> searchKeys; // game name -> the form the search compares
 
     QLabel *gpuInfoLabel = nullptr;
     QComboBox *renderGpuCombo = nullptr;
@@ -128,4 +150,8 @@ private:
     QLabel *statusLabel = nullptr;
     QComboBox *accountCombo = nullptr;
     QLabel *emptyStateLabel = nullptr;
+    QLineEdit *searchEdit = nullptr;
+    QCheckBox *managedOnlyCheck = nullptr;
+    QFrame *compositorWarning = nullptr;
+    QPushButton *backupsButton = nullptr;
 };

@@ -72,6 +72,7 @@ void MainWindow::loadGames()
 
     updateGameSettings();
     updatePendingSummary();
+    applyGameFilter();
 }
 
 QString MainWindow::localConfigPath() const

@@ -41,6 +41,7 @@ void MainWindow::buildUi()
 {
     auto *central = new QWidget;
     auto *root = new QVBoxLayout(central);
+    root->addWidget(buildCompositorWarning(), 0);
 
     auto *gpuBox = new QGroupBox(QStringLiteral("GPUs"));
     auto *gpuLayout = new QVBoxLayout(gpuBox);
@@ -56,7 +57,7 @@ void MainWindow::buildUi()
     gameList = named(new QListWidget, "gameList");
     gameList->setIconSize(QSize(32, 32));
     buildEmptyState();
-    splitter->addWidget(gameList);
+    splitter->addWidget(buildGameListPane());
 
     settingsGroup = named(new QGroupBox(QStringLiteral("Game settings")), "settingsGroup");
     auto *settingsLayout = new QVBoxLayout(settingsGroup);
@@ -115,6 +116,8 @@ void MainWindow::buildUi()
     auto *bottomRow = new QHBoxLayout;
     statusLabel = named(new QLabel, "statusLabel");
     bottomRow->addWidget(statusLabel, 1);
+    backupsButton = named(new QPushButton(QStringLiteral("&Backups\u2026")), "backupsButton");
+    bottomRow->addWidget(backupsButton, 0);
     refreshButton = named(new QPushButton(QStringLiteral("&Refresh")), "refreshButton");
     refreshButton->setToolTip(
         QStringLiteral("Re-scan installed Steam games (e.g. after installing one). Keeps unsaved changes."));
@@ -140,4 +143,7 @@ void MainWindow::buildUi()
         connect(combo, &QComboBox::currentTextChanged, this, [this] { onControlChanged(); });
     connect(holdBackCombo, &QComboBox::currentIndexChanged, this, [this] { onControlChanged(); });
     connect(fgMethodCombo, &QComboBox::currentIndexChanged, this, [this] { onControlChanged(); });
+    setupSearch();
+    setupSettingsCopy();
+    setupBackups();
 }

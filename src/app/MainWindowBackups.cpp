@@ -1,0 +1,81 @@
+#include "app/MainWindow.h"
+#include "dialogs/BackupsDialog.h"
+#include "steam/LocalConfigBackups.h"
+#include "steam/SteamProcess.h"
+
+#include <QHash>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+const QString boxTitle = QStringLiteral("TarvikSurge");
+
+} // namespace
+
+void MainWindow::setupBackups()
+{
+    backupsButton->setToolTip(QStringLiteral("See the backups of Steam's launch options that TarvikSurge has "
+                                             "made, and restore or remove them."));
+    connect(backupsButton, &QPushButton::clicked, this, [this] { openBackups(); });
+}
+
+void MainWindow::openBackups()
+{
+    const QString path = localConfigPath();
+    if (path.isEmpty()) {
+        QMessageBox::warning(this, boxTitle, QStringLiteral("Could not find Steam's localconfig.vdf."),
+                             QMessageBox::Ok);
+        return;
+    }
+    QHash<QString, QString> names;
+    for (const GameEntry &game : std::as_const(games))
+        names.insert(game.appId, game.name);
+    BackupsDialog dialog(
+        path, names,
+        [this, path, &dialog](const LocalConfigBackup &backup) { restoreBackup(path, backup, &dialog); },
+        this);
+    dialog.exec();
+}
+
+// Puts a backup in place of localconfig.vdf: after a question, with Steam closed as for Apply, the
+// current file copied into a new backup first. The window then shows what the file now holds:
+// records and check marks are read again as at start-up, so edits not applied are dropped.
+void MainWindow::restoreBackup(const QString &path, const LocalConfigBackup &backup, QWidget *dialog)
+{
+    QString question = QStringLiteral("Restore the backup from %1?\n\n").arg(backupTimeText(backup.madeAt));
+    question += backup.differences.isEmpty()
+                    ? QStringLiteral("Its launch options are the same as in the current file.")
+                    : QStringLiteral("The launch options of %1 game(s) change to those in the backup.")
+                          .arg(backup.differences.size());
+    question += QStringLiteral(" The current file is backed up first.");
+    if (!pendingChanges().isEmpty())
+        question += QStringLiteral(" Changes you have not applied are discarded.");
+    if (QMessageBox::question(dialog, boxTitle, question, QMessageBox::Yes | QMessageBox::No) !=
+        QMessageBox::Yes)
+        return;
+
+    // Steam would write its own copy of the file over the restored one when it exits.
+    const SteamStop stop = closeSteamForWriting();
+    if (stop != SteamStop::NotRunning && stop != SteamStop::Closed)
+        return;
+
+    QString error;
+    const bool restored = restoreLocalConfigBackup(path, backup.path, nullptr, &error);
+    if (restored) {
+        configs.clear();
+        enabledGames.clear();
+        loadGames();
+    } else {
+        QMessageBox::warning(
+            dialog, boxTitle,
+            QStringLiteral("Could not restore the backup; Steam's file was not changed.\n\n") + error,
+            QMessageBox::Ok);
+    }
+    if (stop == SteamStop::Closed &&
+        QMessageBox::question(dialog, boxTitle,
+                              restored ? QStringLiteral("Backup restored. Restart Steam now?")
+                                       : QStringLiteral("Restart Steam now?"),
+                              QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+        startSteam();
+}

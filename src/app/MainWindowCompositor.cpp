@@ -1,0 +1,79 @@
+#include "app/MainWindow.h"
+#include "config/CompositorCheck.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QStyle>
+#include <QToolButton>
+
+namespace {
+
+const QString missingCompositorText =
+    QStringLiteral("tarviksurge-gamescope was not found on PATH. Games that TarvikSurge manages will not "
+                   "start until it is installed.");
+
+} // namespace
+
+// A warning strip in the manner of a KDE message widget: a tinted, framed band with an icon, the
+// text, and what to do in its tooltip. Hidden while all is well.
+QWidget *MainWindow::buildCompositorWarning()
+{
+    compositorWarning = new QFrame;
+    compositorWarning->setObjectName(QStringLiteral("compositorWarning"));
+    compositorWarning->setStyleSheet(
+        QStringLiteral("QFrame#compositorWarning { background-color: rgba(246, 116, 0, 40); "
+                       "border: 1px solid rgb(246, 116, 0); border-radius: 4px; }"));
+    auto *layout = new QHBoxLayout(compositorWarning);
+    layout->setContentsMargins(8, 6, 8, 6);
+    auto *icon = new QLabel;
+    const int size = style()->pixelMetric(QStyle::PM_SmallIconSize) * 3 / 2;
+    icon->setPixmap(QIcon::fromTheme(QStringLiteral("dialog-warning"),
+                                     style()->standardIcon(QStyle::SP_MessageBoxWarning))
+                        .pixmap(size, size));
+    layout->addWidget(icon, 0, Qt::AlignTop);
+    auto *text = new QLabel;
+    text->setObjectName(QStringLiteral("compositorWarningText"));
+    text->setWordWrap(true);
+    text->setTextFormat(Qt::PlainText); // it quotes a path from the configuration
+    layout->addWidget(text, 1);
+    auto *again = new QToolButton;
+    again->setText(QStringLiteral("Check again"));
+    again->setToolTip(QStringLiteral("Look for tarviksurge-gamescope and the library folder again."));
+    again->setAutoRaise(true);
+    layout->addWidget(again, 0, Qt::AlignTop);
+    connect(again, &QToolButton::clicked, this, [this] { checkCompositor(); });
+    checkCompositor();
+    return compositorWarning;
+}
+
+// Looks the compositor up on PATH (it is never run) and checks the folders of the gamescope
+// library prefix, then shows or hides the strip.
+void MainWindow::checkCompositor()
+{
+    QStringList lines;
+    QStringList advice;
+    if (findCompositor().isEmpty()) {
+        lines << missingCompositorText;
+        advice << QStringLiteral(
+            "Install the tarviksurge-gamescope build so that its program lies in a folder on PATH, such as "
+            "/usr/local/bin or ~/.local/bin, then click Check again. In a terminal, "
+            "\"command -v tarviksurge-gamescope\" prints where it is found.");
+    }
+    const QStringList missing = missingPrefixFolders(gamescopePrefix);
+    for (const QString &folder : missing) {
+        lines << QStringLiteral("The gamescope library folder %1 does not exist, so managed games cannot "
+                                "load the compositor's libraries from it.")
+                     .arg(folder);
+    }
+    if (!missing.isEmpty()) {
+        advice << QStringLiteral("The folder comes from TARVIKSURGE_GAMESCOPE_PREFIX, or else from "
+                                 "~/.config/tarviksurge/gamescope-prefix. Point it at the folder that holds "
+                                 "the build's libraries, or remove it, then restart TarvikSurge.");
+    }
+    auto *text = compositorWarning->findChild<QLabel *>(QStringLiteral("compositorWarningText"));
+    text->setText(lines.join(QLatin1Char('\n')));
+    compositorWarning->setToolTip(advice.join(QStringLiteral("\n\n")));
+    compositorWarning->setVisible(!lines.isEmpty());
+}

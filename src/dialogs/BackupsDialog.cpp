@@ -1,0 +1,282 @@
+#include "dialogs/BackupsDialog.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QSplitter>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+const QString boxTitle = QStringLiteral("TarvikSurge");
+
+// Names shown in a tooltip before the rest is summed up.
+constexpr int tooltipNames = 20;
+
+template <typename W>
+W *named(W *widget, const char *name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QString shownValue(const QString &launchOptions)
+{
+    return launchOptions.isEmpty() ? QStringLiteral("(none)") : launchOptions;
+}
+
+} // namespace
+
+QString backupTimeText(qint64 madeAt)
+{
+    const QLocale locale;
+    const QDateTime time = QDateTime::fromSecsSinceEpoch(madeAt);
+    // Two backups a few seconds apart must not look alike.
+    QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
+    if (!timeFormat.contains(QLatin1Char('s')))
+        timeFormat.replace(QStringLiteral("mm"), QStringLiteral("mm:ss"));
+    return locale.toString(time.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+           locale.toString(time.time(), timeFormat);
+}
+
+BackupsDialog::BackupsDialog(const QString &configPath, const QHash<QString, QString> &gameNames,
+                             RestoreHandler restore, QWidget *parent)
+    : QDialog(parent), configPath(configPath), gameNames(gameNames), restore(std::move(restore))
+{
+    setWindowTitle(QStringLiteral("Backups of Steam's launch options"));
+    resize(760, 520);
+    auto *root = new QVBoxLayout(this);
+
+    auto *intro = new QLabel(QStringLiteral(
+        "Each time TarvikSurge applies changes, it first copies Steam's launch options file:"));
+    intro->setWordWrap(true);
+    root->addWidget(intro);
+    auto *pathLabel = new QLabel(configPath);
+    pathLabel->setTextFormat(Qt::PlainText);
+    pathLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    pathLabel->setWordWrap(true);
+    pathLabel->setStyleSheet(QStringLiteral("color: gray;"));
+    root->addWidget(pathLabel);
+
+    auto *splitter = new QSplitter(Qt::Vertical);
+    backupList = named(new QTreeWidget, "backupList");
+    backupList->setColumnCount(3);
+    backupList->setHeaderLabels(
+        {QStringLiteral("Made"), QStringLiteral("Size"), QStringLiteral("Compared with the current file")});
+    backupList->setRootIsDecorated(false);
+    backupList->setUniformRowHeights(true);
+    backupList->setAllColumnsShowFocus(true);
+    backupList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    backupList->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    backupList->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    backupList->header()->setStretchLastSection(true);
+    splitter->addWidget(backupList);
+    detailsView = named(new QPlainTextEdit, "detailsView");
+    detailsView->setReadOnly(true);
+    detailsView->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    splitter->addWidget(detailsView);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    root->addWidget(splitter, 1);
+
+    buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+    restoreButton = named(new QPushButton(QStringLiteral("&Restore")), "restoreButton");
+    restoreButton->setIcon(QIcon::fromTheme(QStringLiteral("document-revert")));
+    restoreButton->setToolTip(QStringLiteral("Put the selected backup in place of Steam's file. The current "
+                                             "file is backed up first, so this can be undone."));
+    removeButton = named(new QPushButton(QStringLiteral("Re&move")), "removeButton");
+    removeButton->setIcon(QIcon::fromTheme(QStringLiteral("edit-delete")));
+    removeButton->setToolTip(QStringLiteral("Delete the selected backups."));
+    buttons->addButton(restoreButton, QDialogButtonBox::ActionRole);
+    buttons->addButton(removeButton, QDialogButtonBox::ActionRole);
+    root->addWidget(buttons);
+
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(backupList, &QTreeWidget::itemSelectionChanged, this, [this] { updateSelection(); });
+    connect(restoreButton, &QPushButton::clicked, this, [this] { restoreSelected(); });
+    connect(removeButton, &QPushButton::clicked, this, [this] { removeSelected(); });
+
+    reload();
+}
+
+BackupsDialog::~BackupsDialog() = default;
+
+void BackupsDialog::reject()
+{
+    if (!restoring)
+        QDialog::reject();
+}
+
+void BackupsDialog::reload()
+{
+    QSet<QString> selected;
+    for (const LocalConfigBackup &backup : selectedBackups())
+        selected.insert(backup.path);
+
+    backups = listLocalConfigBackups(configPath);
+    backupList->clear();
+    const QLocale locale;
+    const QColor unusable = palette().color(QPalette::Disabled, QPalette::Text);
+    QList<QTreeWidgetItem *> items;
+    for (qsizetype i = 0; i < backups.size(); ++i) {
+        const LocalConfigBackup &backup = backups[i];
+        auto *item = new QTreeWidgetItem;
+        item->setData(0, Qt::UserRole, qlonglong(i));
+        item->setText(0, backupTimeText(backup.madeAt));
+        item->setToolTip(0, backup.path);
+        item->setText(1, locale.formattedDataSize(backup.size));
+        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        if (!backup.usable()) {
+            item->setText(2, QStringLiteral("Unusable: %1").arg(backup.problem));
+            item->setToolTip(2, QStringLiteral("This file is not a readable localconfig.vdf, so it cannot be "
+                                               "restored."));
+            for (int column = 0; column < 3; ++column)
+                item->setForeground(column, unusable);
+        } else if (backup.differences.isEmpty()) {
+            item->setText(2, QStringLiteral("Same launch options"));
+        } else {
+            item->setText(2, QStringLiteral("%1 game(s) differ").arg(backup.differences.size()));
+            QStringList names;
+            for (const LaunchOptionsDifference &difference : byName(backup.differences)) {
+                if (names.size() == tooltipNames) {
+                    names
+                        << QStringLiteral("\u2026 and %1 more").arg(backup.differences.size() - tooltipNames);
+                    break;
+                }
+                names << gameName(difference.appId);
+            }
+            item->setToolTip(2, names.join(QLatin1Char('\n')));
+        }
+        items.append(item);
+    }
+    backupList->addTopLevelItems(items);
+
+    for (QTreeWidgetItem *item : std::as_const(items)) {
+        if (selected.contains(backups[item->data(0, Qt::UserRole).toLongLong()].path))
+            item->setSelected(true);
+    }
+    if (backupList->selectedItems().isEmpty() && !items.isEmpty())
+        items.first()->setSelected(true);
+    if (!backupList->selectedItems().isEmpty())
+        backupList->setCurrentItem(backupList->selectedItems().first(), 0, QItemSelectionModel::NoUpdate);
+    updateSelection();
+}
+
+QList<LocalConfigBackup> BackupsDialog::selectedBackups() const
+{
+    QList<LocalConfigBackup> selected;
+    for (int i = 0; i < backupList->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = backupList->topLevelItem(i);
+        if (item->isSelected())
+            selected.append(backups.value(item->data(0, Qt::UserRole).toLongLong()));
+    }
+    return selected;
+}
+
+QList<LaunchOptionsDifference> BackupsDialog::byName(QList<LaunchOptionsDifference> differences) const
+{
+    std::stable_sort(differences.begin(), differences.end(),
+                     [this](const LaunchOptionsDifference &a, const LaunchOptionsDifference &b) {
+                         return QString::localeAwareCompare(gameName(a.appId), gameName(b.appId)) < 0;
+                     });
+    return differences;
+}
+
+QString BackupsDialog::gameName(const QString &appId) const
+{
+    const QString name = gameNames.value(appId);
+    return name.isEmpty() ? QStringLiteral("App %1").arg(appId) : name;
+}
+
+void BackupsDialog::updateSelection()
+{
+    const QList<LocalConfigBackup> selected = selectedBackups();
+    restoreButton->setEnabled(selected.size() == 1 && selected.first().usable());
+    removeButton->setEnabled(!selected.isEmpty());
+
+    QString details;
+    if (backups.isEmpty()) {
+        details =
+            QStringLiteral("There are no backups yet. TarvikSurge makes one each time it applies changes.");
+    } else if (selected.isEmpty()) {
+        details = QStringLiteral("Select a backup to see what restoring it would change.");
+    } else if (selected.size() > 1) {
+        details = QStringLiteral("%1 backups selected.").arg(selected.size());
+    } else if (const LocalConfigBackup &backup = selected.first(); !backup.usable()) {
+        details = QStringLiteral("%1\n\nThis backup cannot be restored: %2. It is not a readable copy of "
+                                 "Steam's file.")
+                      .arg(QFileInfo(backup.path).fileName(), backup.problem);
+    } else if (backup.differences.isEmpty()) {
+        details = QStringLiteral("%1\n\nIts launch options are the same as in the current file.")
+                      .arg(QFileInfo(backup.path).fileName());
+    } else {
+        QStringList lines{QFileInfo(backup.path).fileName(), QString(),
+                          QStringLiteral("Restoring it changes the launch options of %1 game(s):")
+                              .arg(backup.differences.size())};
+        for (const LaunchOptionsDifference &difference : byName(backup.differences)) {
+            lines << QString() << QStringLiteral("%1 (%2)").arg(gameName(difference.appId), difference.appId)
+                  << QStringLiteral("    Backup: %1").arg(shownValue(difference.inBackup))
+                  << QStringLiteral("    Now: %1").arg(shownValue(difference.now));
+        }
+        details = lines.join(QLatin1Char('\n'));
+    }
+    detailsView->setPlainText(details);
+}
+
+void BackupsDialog::restoreSelected()
+{
+    const QList<LocalConfigBackup> selected = selectedBackups();
+    if (selected.size() != 1 || !selected.first().usable() || !restore)
+        return;
+    // The restore asks questions and waits for Steam; nothing here may be used meanwhile.
+    restoring = true;
+    for (QWidget *widget : std::initializer_list<QWidget *>{backupList, buttons})
+        widget->setEnabled(false);
+    restore(selected.first());
+    for (QWidget *widget : std::initializer_list<QWidget *>{backupList, buttons})
+        widget->setEnabled(true);
+    restoring = false;
+    reload();
+}
+
+void BackupsDialog::removeSelected()
+{
+    const QList<LocalConfigBackup> selected = selectedBackups();
+    if (selected.isEmpty())
+        return;
+    const QString question =
+        selected.size() == 1 ? QStringLiteral("Remove the backup from %1? It cannot be brought back.")
+                                   .arg(backupTimeText(selected.first().madeAt))
+                             : QStringLiteral("Remove the %1 selected backups? They cannot be brought back.")
+                                   .arg(selected.size());
+    if (QMessageBox::question(this, boxTitle, question, QMessageBox::Yes | QMessageBox::No) !=
+        QMessageBox::Yes)
+        return;
+    QStringList failures;
+    for (const LocalConfigBackup &backup : selected) {
+        QString error;
+        if (!removeLocalConfigBackup(configPath, backup.path, &error))
+            failures << error;
+    }
+    reload();
+    if (!failures.isEmpty()) {
+        QMessageBox::warning(this, boxTitle,
+                             QStringLiteral("Some backups could not be removed:\n") +
+                                 failures.join(QLatin1Char('\n')),
+                             QMessageBox::Ok);
+    }
+}

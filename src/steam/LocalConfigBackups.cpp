@@ -1,0 +1,168 @@
+#include "steam/LocalConfigBackups.h"
+
+#include "steam/LocalConfigReader.h"
+#include "steam/LocalConfigWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+const QString backupInfix = QStringLiteral(".bak-tarvik-");
+
+// The file's text when it could replace localconfig.vdf as it stands; otherwise *problem says why.
+std::optional<QString> restorableText(const QString &path, QString *problem)
+{
+    std::optional<QString> text = readLocalConfigForEdit(path);
+    if (!text) {
+        QFile file(path);
+        *problem =
+            file.open(QIODevice::ReadOnly) ? QStringLiteral("not valid UTF-8") : QStringLiteral("unreadable");
+        return std::nullopt;
+    }
+    if (findAppsBlock(*text).open < 0) {
+        *problem = QStringLiteral("no launch options block");
+        return std::nullopt;
+    }
+    return text;
+}
+
+QList<LaunchOptionsDifference> differences(const QHash<QString, QString> &backup,
+                                           const QHash<QString, QString> &now)
+{
+    QList<LaunchOptionsDifference> found;
+    for (auto it = backup.cbegin(); it != backup.cend(); ++it) {
+        const QString current = now.value(it.key());
+        if (it.value() != current)
+            found.append({it.key(), it.value(), current});
+    }
+    for (auto it = now.cbegin(); it != now.cend(); ++it) {
+        if (!backup.contains(it.key()) && !it.value().isEmpty())
+            found.append({it.key(), QString(), it.value()});
+    }
+    std::sort(
+        found.begin(), found.end(), [](const LaunchOptionsDifference &x, const LaunchOptionsDifference &y) {
+            // Decimal ids: the shorter one is the smaller number.
+            return x.appId.size() != y.appId.size() ? x.appId.size() < y.appId.size() : x.appId < y.appId;
+        });
+    return found;
+}
+
+bool isBackupOf(const QString &configPath, const QString &backupPath)
+{
+    const QFileInfo config(configPath);
+    const QFileInfo backup(backupPath);
+    return backup.absolutePath() == config.absolutePath() &&
+           isLocalConfigBackupName(config.fileName(), backup.fileName());
+}
+
+} // namespace
+
+bool isLocalConfigBackupName(const QString &configFileName, const QString &fileName, qint64 *madeAt,
+                             int *sequence)
+{
+    static const QRegularExpression suffix(QStringLiteral("^(\\d+)(?:-(\\d+))?$"));
+    const QString prefix = configFileName + backupInfix;
+    if (configFileName.isEmpty() || !fileName.startsWith(prefix))
+        return false;
+    const QRegularExpressionMatch match = suffix.match(QStringView(fileName).mid(prefix.size()));
+    if (!match.hasMatch())
+        return false;
+    bool secondsOk = false;
+    const qint64 seconds = match.capturedView(1).toLongLong(&secondsOk);
+    bool numberOk = true;
+    const int number = match.hasCaptured(2) ? match.capturedView(2).toInt(&numberOk) : 0;
+    if (!secondsOk || !numberOk)
+        return false;
+    if (madeAt)
+        *madeAt = seconds;
+    if (sequence)
+        *sequence = number;
+    return true;
+}
+
+QList<LocalConfigBackup> listLocalConfigBackups(const QString &configPath)
+{
+    const QFileInfo config(configPath);
+    const QDir folder = config.absoluteDir();
+    QList<LocalConfigBackup> backups;
+    const QStringList names = folder.entryList({config.fileName() + backupInfix + QLatin1Char('*')},
+                                               QDir::Files | QDir::Hidden, QDir::NoSort);
+    for (const QString &name : names) {
+        LocalConfigBackup backup;
+        if (!isLocalConfigBackupName(config.fileName(), name, &backup.madeAt, &backup.sequence))
+            continue;
+        backup.path = folder.filePath(name);
+        backup.size = QFileInfo(backup.path).size();
+        backups.append(backup);
+    }
+    std::sort(backups.begin(), backups.end(), [](const LocalConfigBackup &a, const LocalConfigBackup &b) {
+        if (a.madeAt != b.madeAt)
+            return a.madeAt > b.madeAt;
+        if (a.sequence != b.sequence)
+            return a.sequence > b.sequence;
+        return a.path > b.path;
+    });
+    if (backups.isEmpty())
+        return backups;
+
+    QHash<QString, QString> current;
+    if (const std::optional<QString> text = readLocalConfigForEdit(configPath))
+        current = indexLaunchOptions(*text);
+    for (LocalConfigBackup &backup : backups) {
+        if (const std::optional<QString> text = restorableText(backup.path, &backup.problem))
+            backup.differences = differences(indexLaunchOptions(*text), current);
+    }
+    return backups;
+}
+
+bool restoreLocalConfigBackup(const QString &configPath, const QString &backupPath, QString *replacedBackup,
+                              QString *error)
+{
+    const auto fail = [error](const QString &message) {
+        if (error)
+            *error = message;
+        return false;
+    };
+    if (replacedBackup)
+        replacedBackup->clear();
+    if (!isBackupOf(configPath, backupPath))
+        return fail(backupPath + QStringLiteral(" is not a backup of ") + configPath);
+    QString problem;
+    // Decoded and checked to encode back to exactly the file's bytes, so saving the text writes
+    // the backup's bytes.
+    const std::optional<QString> text = restorableText(backupPath, &problem);
+    if (!text)
+        return fail(QStringLiteral("the backup cannot be restored: ") + problem);
+
+    if (QFileInfo::exists(configPath)) {
+        const QString copy = backupLocalConfig(configPath);
+        if (copy.isEmpty())
+            return fail(QStringLiteral("could not write backup for ") + configPath);
+        if (replacedBackup)
+            *replacedBackup = copy;
+    }
+    return saveLocalConfig(configPath, *text, error);
+}
+
+bool removeLocalConfigBackup(const QString &configPath, const QString &backupPath, QString *error)
+{
+    const auto fail = [error](const QString &message) {
+        if (error)
+            *error = message;
+        return false;
+    };
+    if (!isBackupOf(configPath, backupPath))
+        return fail(backupPath + QStringLiteral(" is not a backup of ") + configPath);
+    QFile file(backupPath);
+    if (!file.remove())
+        return fail(QStringLiteral("cannot remove ") + backupPath + QStringLiteral(": ") +
+                    file.errorString());
+    return true;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// An app whose launch options in a backup differ from those in the current file. An absent value
+// counts as an empty one.
+struct LaunchOptionsDifference
+{
+    QString appId;
+    QString inBackup; // verbatim, escapes included
+    QString now;
+
+    bool operator==(const LaunchOptionsDifference &) const = default;
+};
+
+// One backup of localconfig.vdf, as backupLocalConfig names it: the file's path, ".bak-tarvik-",
+// the epoch seconds and, for a second backup within one second, "-" and a number.
+struct LocalConfigBackup
+{
+    QString path;
+    qint64 madeAt = 0; // seconds since the epoch, from the name
+    int sequence = 0;  // the number after the seconds; 0 when there is none
+    qint64 size = 0;   // bytes
+    // Why it cannot be restored ("unreadable", "not valid UTF-8", "no launch options block");
+    // empty when it can.
+    QString problem;
+    // What restoring it would change, by ascending app id. Empty when unusable.
+    QList<LaunchOptionsDifference> differences;
+
+    bool usable() const { return problem.isEmpty(); }
+    bool operator==(const LocalConfigBackup &) const = default;
+};
+
+// Whether `fileName` names a backup of the file called `configFileName` (both without folder);
+// when it does and the pointers are not null, its seconds and sequence number.
+bool isLocalConfigBackupName(const QString &configFileName, const QString &fileName, qint64 *madeAt = nullptr,
+                             int *sequence = nullptr);
+
+// The backups in the folder of configPath, newest first, each compared with the current file.
+// A current file that is missing or unusable compares as one without launch options.
+QList<LocalConfigBackup> listLocalConfigBackups(const QString &configPath);
+
+// Replaces configPath with the backup's bytes atomically, after copying the current file into a
+// new backup (whose path goes to *replacedBackup; null when there was no current file). The
+// backup must be one of configPath's and restorable. False with *error, and configPath as it was,
+// on any failure.
+bool restoreLocalConfigBackup(const QString &configPath, const QString &backupPath,
+                              QString *replacedBackup = nullptr, QString *error = nullptr);
+
+// Deletes one backup of configPath; refuses any other file. False with *error on failure.
+bool removeLocalConfigBackup(const QString &configPath, const QString &backupPath, QString *error = nullptr);

@@ -1,0 +1,353 @@
+#include "app/MainWindow.h"
+#include "config/LaunchOptionsCodec.h"
+#include "dialogs/BackupsDialog.h"
+#include "probe/GpuProbe.h"
+#include "support/SteamClientFixture.h"
+#include "support/TestSupport.h"
+#include "support/WindowFixture.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <functional>
+
+namespace {
+
+const QString closeQuestion =
+    QStringLiteral("Steam stores launch options in a file it rewrites on exit, so it must be closed to apply "
+                   "changes.\n\nClose Steam now? (It will be restarted afterwards.)");
+
+QStringList backupNames(const QString &config)
+{
+    const QFileInfo info(config);
+    return QDir(info.absolutePath()).entryList({info.fileName() + ".bak-tarvik-*"}, QDir::Files, QDir::Name);
+}
+
+QStringList column(QTreeWidget *list, int column)
+{
+    QStringList texts;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        texts << list->topLevelItem(i)->text(column);
+    return texts;
+}
+
+void selectRows(QTreeWidget *list, const QList<int> &rows)
+{
+    list->clearSelection();
+    for (int row : rows)
+        list->topLevelItem(row)->setSelected(true);
+}
+
+template <typename T>
+T *child(QWidget *parent, const char *name)
+{
+    return parent->findChild<T *>(QLatin1String(name));
+}
+
+// Runs `act` on the backups dialog once it is the active modal window, then closes it.
+void whenBackupsOpen(const std::function<void(BackupsDialog *)> &act)
+{
+    auto *timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
+        auto *dialog = dynamic_cast<BackupsDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(dialog);
+        dialog->reject();
+    });
+    timer->start(20);
+}
+
+} // namespace
+
+class TestBackupsDialog : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir fixtures;
+    HostPaths host;
+    QList<GpuInfo> gpus;
+
+    QString built(const GameConfig &config)
+    {
+        return LaunchOptionsCodec::build(config, gpus[0], gpus[1], QString(), QString(), 144);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        writeFakeXrandr(fixtures.path() + "/bin", "144.00");
+        qputenv("PATH", QFile::encodeName(fixtures.path()) + "/bin:" + qgetenv("PATH"));
+        host = {writeDrmTree(fixtures.path() + "/sys", twoGpus()), {writePciIds(fixtures.path())}};
+        gpus = probeGpus(host.drmDir, host.pciIdsFiles);
+        QCOMPARE(gpus.size(), 2);
+    }
+
+    void init() { resetHome(); }
+    void cleanup() { QCOMPARE(visibleTopLevelWidgets(), QWidgetList()); }
+
+    // Newest first, with size and what differs; names come from the caller, unknown apps by id.
+    void listAndDetails()
+    {
+        const QString config =
+            writeSteamFixture(testHome(), {{"10", "Alpha", "-now"}, {"20", "Beta", std::nullopt}});
+        const QByteArray older =
+            localConfigText({{"10", "Alpha", "-then"}, {"20", "Beta", "-beta"}, {"99", "Gone", "-gone"}})
+                .toUtf8();
+        const QByteArray same = readFileBytes(config);
+        writeTree(QFileInfo(config).absolutePath(),
+                  {
+                      {"localconfig.vdf.bak-tarvik-1700000000", older},
+                      {"localconfig.vdf.bak-tarvik-1700000500", same},
+                      {"localconfig.vdf.bak-tarvik-1700000500-1", "\xff\xfe"},
+                  });
+        BackupsDialog dialog(config, {{"10", "Alpha"}, {"20", "Beta"}}, nullptr);
+        auto *list = child<QTreeWidget>(&dialog, "backupList");
+        QCOMPARE(column(list, 0), QStringList({backupTimeText(1700000500), backupTimeText(1700000500),
+                                               backupTimeText(1700000000)}));
+        QCOMPARE(column(list, 1),
+                 QStringList({QLocale().formattedDataSize(2), QLocale().formattedDataSize(same.size()),
+                              QLocale().formattedDataSize(older.size())}));
+        QCOMPARE(column(list, 2),
+                 QStringList({"Unusable: not valid UTF-8", "Same launch options", "3 game(s) differ"}));
+        QCOMPARE(list->topLevelItem(2)->toolTip(2), QStringLiteral("Alpha\nApp 99\nBeta")); // by name
+        QCOMPARE(list->topLevelItem(0)->toolTip(0),
+                 QFileInfo(config).absolutePath() + "/localconfig.vdf.bak-tarvik-1700000500-1");
+
+        auto *restore = child<QPushButton>(&dialog, "restoreButton");
+        auto *remove = child<QPushButton>(&dialog, "removeButton");
+        auto *details = child<QPlainTextEdit>(&dialog, "detailsView");
+        // The newest is selected at first; it is unusable, so it can be removed but not restored.
+        QCOMPARE(list->selectedItems(), QList<QTreeWidgetItem *>{list->topLevelItem(0)});
+        QVERIFY(!restore->isEnabled());
+        QVERIFY(remove->isEnabled());
+        QVERIFY(details->toPlainText().contains("cannot be restored: not valid UTF-8"));
+
+        selectRows(list, {2});
+        QVERIFY(restore->isEnabled());
+        const QString text = details->toPlainText();
+        for (const char *line :
+             {"Alpha (10)\n    Backup: -then\n    Now: -now", "Beta (20)\n    Backup: -beta\n    Now: (none)",
+              "App 99 (99)\n    Backup: -gone\n    Now: (none)"})
+            QVERIFY2(text.contains(line), qPrintable(text));
+
+        selectRows(list, {1, 2});
+        QVERIFY(!restore->isEnabled());
+        QVERIFY(remove->isEnabled());
+        selectRows(list, {});
+        QVERIFY(!restore->isEnabled());
+        QVERIFY(!remove->isEnabled());
+    }
+
+    void noBackupsYet()
+    {
+        const QString config = writeSteamFixture(testHome(), {{"10", "Alpha", std::nullopt}});
+        BackupsDialog dialog(config, {}, nullptr);
+        QCOMPARE(child<QTreeWidget>(&dialog, "backupList")->topLevelItemCount(), 0);
+        QVERIFY(!child<QPushButton>(&dialog, "restoreButton")->isEnabled());
+        QVERIFY(!child<QPushButton>(&dialog, "removeButton")->isEnabled());
+        QVERIFY(child<QPlainTextEdit>(&dialog, "detailsView")->toPlainText().contains("no backups yet"));
+    }
+
+    void remove_data()
+    {
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::newRow("Yes removes") << QMessageBox::Yes;
+        QTest::newRow("No keeps them") << QMessageBox::No;
+    }
+
+    void remove()
+    {
+        QFETCH(QMessageBox::StandardButton, answer);
+        const QString config = writeSteamFixture(testHome(), {{"10", "Alpha", std::nullopt}});
+        const QByteArray current = readFileBytes(config);
+        const QString folder = QFileInfo(config).absolutePath();
+        writeTree(folder, {{"localconfig.vdf.bak-tarvik-1700000000", current},
+                           {"localconfig.vdf.bak-tarvik-1700000001", current},
+                           {"localconfig.vdf.bak-tarvik-1700000002", "\xff"}});
+        BackupsDialog dialog(config, {}, nullptr);
+        auto *list = child<QTreeWidget>(&dialog, "backupList");
+        selectRows(list, {0, 2}); // an unusable one can be removed too
+        QList<SeenBox> seen;
+        answerNextBox(answer, &seen);
+        child<QPushButton>(&dialog, "removeButton")->click();
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen[0].text, QStringLiteral("Remove the 2 selected backups? They cannot be brought back."));
+        QCOMPARE(seen[0].buttons, QMessageBox::Yes | QMessageBox::No);
+        const QStringList all = {"localconfig.vdf.bak-tarvik-1700000000",
+                                 "localconfig.vdf.bak-tarvik-1700000001",
+                                 "localconfig.vdf.bak-tarvik-1700000002"};
+        if (answer == QMessageBox::Yes) {
+            QCOMPARE(backupNames(config), QStringList{"localconfig.vdf.bak-tarvik-1700000001"});
+            QCOMPARE(list->topLevelItemCount(), 1);
+        } else {
+            QCOMPARE(backupNames(config), all);
+            QCOMPARE(list->topLevelItemCount(), 3);
+        }
+        QCOMPARE(readFileBytes(config), current);
+
+        // One backup is named by its time.
+        selectRows(list, {0});
+        seen.clear();
+        answerNextBox(QMessageBox::No, &seen);
+        child<QPushButton>(&dialog, "removeButton")->click();
+        QCOMPARE(seen.value(0).text,
+                 QStringLiteral("Remove the backup from %1? It cannot be brought back.")
+                     .arg(backupTimeText(answer == QMessageBox::Yes ? 1700000001 : 1700000002)));
+    }
+
+    void restore_data()
+    {
+        QTest::addColumn<bool>("steamRunning");
+        QTest::addColumn<QList<QMessageBox::StandardButton>>("answers");
+        QTest::addColumn<bool>("restored");
+        QTest::addColumn<QStringList>("steamCalls");
+        using B = QMessageBox::StandardButton;
+        QTest::newRow("Steam not running") << false << QList<B>{B::Yes} << true << QStringList{};
+        QTest::newRow("Steam closed and restarted")
+            << true << QList<B>{B::Yes, B::Yes, B::Yes} << true << QStringList{"-shutdown", ""};
+        QTest::newRow("Steam closed, not restarted")
+            << true << QList<B>{B::Yes, B::Yes, B::No} << true << QStringList{"-shutdown"};
+        QTest::newRow("Steam kept open") << true << QList<B>{B::Yes, B::No} << false << QStringList{};
+        QTest::newRow("restore declined") << true << QList<B>{B::No} << false << QStringList{};
+    }
+
+    // Through the window: the file gets the backup's bytes, the replaced file lands in a new
+    // backup, and the window shows the restored lines, dropping edits not applied.
+    void restore()
+    {
+        QFETCH(bool, steamRunning);
+        QFETCH(QList<QMessageBox::StandardButton>, answers);
+        QFETCH(bool, restored);
+        QFETCH(QStringList, steamCalls);
+
+        GameConfig earlier; // Beta's record when the backup was made
+        earlier.upscaling = false;
+        earlier.caphz = 90;
+        const QString config = writeSteamFixture(testHome(), {{"10", "Alpha", built(GameConfig())},
+                                                              {"20", "Beta", "-now %command%"},
+                                                              {"30", "Gamma", std::nullopt}});
+        const QByteArray current = readFileBytes(config);
+        const QByteArray backupBytes = localConfigText({{"10", "Alpha", "-then %command%"},
+                                                        {"20", "Beta", built(earlier)},
+                                                        {"30", "Gamma", std::nullopt}})
+                                           .toUtf8();
+        const QString backup = config + ".bak-tarvik-1700000000";
+        writeTree(QFileInfo(config).absolutePath(), {{QFileInfo(backup).fileName(), backupBytes}});
+
+        FakeSteamClient steam(FakeSteamClient::OnShutdown::Exit);
+        if (steamRunning)
+            QVERIFY(steam.start());
+        MainWindow window(host);
+        auto *list = window.findChild<QListWidget *>("gameList");
+        list->item(2)->setCheckState(Qt::Checked); // Gamma: an edit not applied
+
+        QList<SeenBox> seen;
+        QStringList listedAfter;
+        whenBackupsOpen([&](BackupsDialog *dialog) {
+            auto *backups = child<QTreeWidget>(dialog, "backupList");
+            selectRows(backups, {0});
+            answerBoxes(answers, &seen);
+            child<QPushButton>(dialog, "restoreButton")->click();
+            listedAfter = column(backups, 2);
+        });
+        window.findChild<QPushButton *>("backupsButton")->click();
+        stopAnsweringBoxes();
+
+        QCOMPARE(seen.size(), answers.size());
+        QCOMPARE(seen[0].text,
+                 QStringLiteral("Restore the backup from %1?\n\nThe launch options of 2 game(s) "
+                                "change to those in the backup. The current file is backed up "
+                                "first. Changes you have not applied are discarded.")
+                     .arg(backupTimeText(1700000000)));
+        QCOMPARE(seen[0].buttons, QMessageBox::Yes | QMessageBox::No);
+        if (steamRunning && answers.size() > 1)
+            QCOMPARE(seen[1].text, closeQuestion);
+        if (steamRunning && restored)
+            QCOMPARE(seen[2].text, QStringLiteral("Backup restored. Restart Steam now?"));
+        QTRY_COMPARE(steam.calls(), steamCalls);
+
+        auto *status = window.findChild<QLabel *>("statusLabel");
+        if (!restored) {
+            QCOMPARE(readFileBytes(config), current);
+            QCOMPARE(backupNames(config), QStringList{"localconfig.vdf.bak-tarvik-1700000000"});
+            QCOMPARE(listedAfter, QStringList{"2 game(s) differ"});
+            QCOMPARE(list->item(2)->checkState(), Qt::Checked);
+            QCOMPARE(status->text(), "1 game(s) with pending changes. Steam must close briefly to apply.");
+            QCOMPARE(steam.running(), steamRunning);
+            return;
+        }
+        QCOMPARE(readFileBytes(config), backupBytes);
+        const QStringList names = backupNames(config);
+        QCOMPARE(names.size(), 2);
+        QCOMPARE(readFileBytes(QFileInfo(config).absolutePath() + "/" + names.last()), current);
+        QCOMPARE(readFileBytes(backup), backupBytes);
+        // The newest backup now holds the replaced file; the restored one matches the file.
+        QCOMPARE(listedAfter, QStringList({"2 game(s) differ", "Same launch options"}));
+
+        // Read again as at start-up: Alpha has the user's line, Beta is managed with its record.
+        QCOMPARE(list->item(0)->checkState(), Qt::Unchecked);
+        QCOMPARE(list->item(1)->checkState(), Qt::Checked);
+        QCOMPARE(list->item(2)->checkState(), Qt::Unchecked);
+        QCOMPARE(status->text(), QStringLiteral("No pending changes."));
+        list->setCurrentRow(1);
+        QCOMPARE(window.findChild<QLabel *>("noteLabel")->text(), built(earlier));
+        QVERIFY(!window.findChild<QCheckBox *>("upscaleCheck")->isChecked());
+        QCOMPARE(window.findChild<QCheckBox *>("frameCapCheck")->text(),
+                 QStringLiteral("Limit frame rate to 90 fps (smoother)"));
+    }
+
+    // A backup damaged after it was listed is refused when restored; the file stays as it was.
+    void restoreOfABackupDamagedMeanwhile()
+    {
+        const QString config = writeSteamFixture(testHome(), {{"10", "Alpha", "-now"}});
+        const QByteArray current = readFileBytes(config);
+        const QString backup = config + ".bak-tarvik-1700000000";
+        writeTree(QFileInfo(config).absolutePath(),
+                  {{QFileInfo(backup).fileName(), localConfigText({{"10", "Alpha", "-then"}})}});
+        MainWindow window(host);
+        QList<SeenBox> seen;
+        QStringList listedAfter;
+        whenBackupsOpen([&](BackupsDialog *dialog) {
+            auto *backups = child<QTreeWidget>(dialog, "backupList");
+            selectRows(backups, {0});
+            writeTree(QFileInfo(config).absolutePath(), {{QFileInfo(backup).fileName(), "\xff\xfe"}});
+            answerBoxes({QMessageBox::Yes, QMessageBox::Ok}, &seen);
+            child<QPushButton>(dialog, "restoreButton")->click();
+            listedAfter = column(backups, 2);
+        });
+        window.findChild<QPushButton *>("backupsButton")->click();
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(seen[1].icon, QMessageBox::Warning);
+        QCOMPARE(seen[1].text,
+                 QStringLiteral("Could not restore the backup; Steam's file was not changed.\n\n"
+                                "the backup cannot be restored: not valid UTF-8"));
+        QCOMPARE(readFileBytes(config), current);
+        QCOMPARE(backupNames(config), QStringList{QFileInfo(backup).fileName()});
+        QCOMPARE(listedAfter, QStringList{"Unusable: not valid UTF-8"});
+    }
+
+    void withoutLocalConfig()
+    {
+        QFile::remove(writeSteamFixture(testHome(), {{"10", "Alpha", std::nullopt}}));
+        MainWindow window(host);
+        QList<SeenBox> seen;
+        answerNextBox(QMessageBox::Ok, &seen);
+        window.findChild<QPushButton *>("backupsButton")->click();
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen[0].text, QStringLiteral("Could not find Steam's localconfig.vdf."));
+        QCOMPARE(seen[0].icon, QMessageBox::Warning);
+    }
+};
+
+TARVIK_TEST_MAIN(TestBackupsDialog)
+#include "tst_backupsdialog.moc"

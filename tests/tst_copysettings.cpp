@@ -1,0 +1,190 @@
+#include "app/MainWindow.h"
+#include "config/LaunchOptionsCodec.h"
+#include "probe/GpuProbe.h"
+#include "support/TestSupport.h"
+#include "support/WindowFixture.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString copyText = QStringLiteral("Use these settings for all managed games");
+
+struct Window
+{
+    explicit Window(const HostPaths &host) : window(host) {}
+    MainWindow window;
+    template <typename T>
+    T *get(const char *name)
+    {
+        return window.findChild<T *>(QLatin1String(name));
+    }
+    QListWidget *list() { return get<QListWidget>("gameList"); }
+    QListWidgetItem *item(const QString &appId)
+    {
+        for (int i = 0; i < list()->count(); ++i) {
+            if (list()->item(i)->data(Qt::UserRole).toString() == appId)
+                return list()->item(i);
+        }
+        return nullptr;
+    }
+    // The grey line of a game: what Apply would write for it.
+    QString line(const QString &appId)
+    {
+        list()->setCurrentItem(item(appId));
+        return get<QLabel>("noteLabel")->text();
+    }
+    QString status() { return get<QLabel>("statusLabel")->text(); }
+
+    // Opens the list's context menu on the game, as a right click does; returns the menu.
+    QMenu *contextMenu(const QString &appId)
+    {
+        emit list()->customContextMenuRequested(list()->visualItemRect(item(appId)).center());
+        return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    }
+};
+
+QAction *actionNamed(QMenu *menu, const QString &text)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestCopySettings : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir fixtures;
+    HostPaths host;
+    QList<GpuInfo> gpus;
+
+    QString built(const GameConfig &config)
+    {
+        return LaunchOptionsCodec::build(config, gpus[0], gpus[1], QString(), QString(), 144);
+    }
+
+    // Alpha, Beta and Gamma are managed with the defaults; Delta is not managed.
+    QString writeLibrary()
+    {
+        return writeSteamFixture(testHome(), {
+                                                 {"10", "Alpha", built(GameConfig())},
+                                                 {"20", "Beta", built(GameConfig())},
+                                                 {"30", "Gamma", built(GameConfig())},
+                                                 {"40", "Delta", QStringLiteral("-novid %command%")},
+                                             });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        writeFakeXrandr(fixtures.path() + "/bin", "144.00");
+        qputenv("PATH", QFile::encodeName(fixtures.path()) + "/bin:" + qgetenv("PATH"));
+        host = {writeDrmTree(fixtures.path() + "/sys", twoGpus()), {writePciIds(fixtures.path())}};
+        gpus = probeGpus(host.drmDir, host.pciIdsFiles);
+        QCOMPARE(gpus.size(), 2);
+    }
+
+    void init() { resetHome(); }
+    void cleanup()
+    {
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+        QCOMPARE(visibleTopLevelWidgets(), QWidgetList());
+    }
+
+    void copy_data()
+    {
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::newRow("Yes copies") << QMessageBox::Yes;
+        QTest::newRow("No changes nothing") << QMessageBox::No;
+    }
+
+    // The question counts every other managed game, hidden ones too; Yes gives each a copy of the
+    // record, and nothing is written until Apply.
+    void copy()
+    {
+        QFETCH(QMessageBox::StandardButton, answer);
+        const QString config = writeLibrary();
+        const QByteArray before = readFileBytes(config);
+        Window w(host);
+        w.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        w.list()->setCurrentItem(w.item("10"));
+        w.get<QCheckBox>("upscaleCheck")->setChecked(false);
+        GameConfig edited;
+        edited.upscaling = false;
+        QCOMPARE(w.line("10"), built(edited));
+        QCOMPARE(w.status(), "1 game(s) with pending changes. Steam must close briefly to apply.");
+        w.get<QLineEdit>("searchEdit")->setText("alpha"); // Beta and Gamma are hidden
+
+        QMenu *menu = w.contextMenu("10");
+        QVERIFY(menu);
+        QAction *copy = actionNamed(menu, copyText);
+        QVERIFY(copy);
+        QVERIFY(copy->isEnabled());
+        QList<SeenBox> seen;
+        answerNextBox(answer, &seen);
+        copy->trigger();
+        menu->close();
+
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen[0].title, QStringLiteral("TarvikSurge"));
+        QCOMPARE(seen[0].text, QStringLiteral("Copy the settings of Alpha to 2 other managed games?"));
+        QCOMPARE(seen[0].buttons, QMessageBox::Yes | QMessageBox::No);
+        w.get<QLineEdit>("searchEdit")->clear();
+        const bool copied = answer == QMessageBox::Yes;
+        QCOMPARE(w.status(),
+                 QStringLiteral("%1 game(s) with pending changes. Steam must close briefly to apply.")
+                     .arg(copied ? 3 : 1));
+        QCOMPARE(w.line("20"), built(copied ? edited : GameConfig()));
+        QCOMPARE(w.line("30"), built(copied ? edited : GameConfig()));
+        QCOMPARE(w.get<QCheckBox>("upscaleCheck")->isChecked(), !copied); // Gamma's record as shown
+        QCOMPARE(w.line("40"), QStringLiteral("-novid %command%"));       // not managed: left alone
+        QCOMPARE(w.item("40")->checkState(), Qt::Unchecked);
+        QCOMPARE(readFileBytes(config), before);
+        w.window.close();
+    }
+
+    void offeredOnlyWithOthersToCopyTo_data()
+    {
+        QTest::addColumn<QString>("appId");
+        QTest::addColumn<QStringList>("unchecked");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("a managed game") << "20" << QStringList{} << true;
+        QTest::newRow("an unmanaged game") << "40" << QStringList{} << false;
+        QTest::newRow("the only managed game") << "10" << QStringList{"20", "30"} << false;
+    }
+
+    void offeredOnlyWithOthersToCopyTo()
+    {
+        QFETCH(QString, appId);
+        QFETCH(QStringList, unchecked);
+        QFETCH(bool, enabled);
+        writeLibrary();
+        Window w(host);
+        w.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        for (const QString &id : unchecked)
+            w.item(id)->setCheckState(Qt::Unchecked);
+        QMenu *menu = w.contextMenu(appId);
+        QVERIFY(menu);
+        QAction *copy = actionNamed(menu, copyText);
+        QVERIFY(copy);
+        QCOMPARE(copy->isEnabled(), enabled);
+        menu->close();
+        w.window.close();
+    }
+};
+
+TARVIK_TEST_MAIN(TestCopySettings)
+#include "tst_copysettings.moc"

@@ -1,0 +1,245 @@
+#include "app/MainWindow.h"
+#include "config/LaunchOptionsCodec.h"
+#include "probe/GpuProbe.h"
+#include "support/TestSupport.h"
+#include "support/WindowFixture.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace {
+
+struct Window
+{
+    explicit Window(const HostPaths &host) : window(host) {}
+    MainWindow window;
+    template <typename T>
+    T *get(const char *name)
+    {
+        return window.findChild<T *>(QLatin1String(name));
+    }
+    QListWidget *list() { return get<QListWidget>("gameList"); }
+    QLineEdit *search() { return get<QLineEdit>("searchEdit"); }
+    QCheckBox *managedOnly() { return get<QCheckBox>("managedOnlyCheck"); }
+    QListWidgetItem *item(const QString &appId)
+    {
+        for (int i = 0; i < list()->count(); ++i) {
+            if (list()->item(i)->data(Qt::UserRole).toString() == appId)
+                return list()->item(i);
+        }
+        return nullptr;
+    }
+    // App ids of the rows that are not hidden, sorted as text.
+    QStringList visible()
+    {
+        QStringList ids;
+        for (int i = 0; i < list()->count(); ++i) {
+            if (!list()->item(i)->isHidden())
+                ids << list()->item(i)->data(Qt::UserRole).toString();
+        }
+        ids.sort();
+        return ids;
+    }
+    QString current()
+    {
+        const QListWidgetItem *item = list()->currentItem();
+        return item ? item->data(Qt::UserRole).toString() : QString();
+    }
+    QString status() { return get<QLabel>("statusLabel")->text(); }
+};
+
+} // namespace
+
+class TestSearch : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir fixtures;
+    HostPaths host;
+    QString managedLine;
+
+    // Alpha and ELDEN RING are managed; the app ids hold digits that the names do not.
+    void writeLibrary()
+    {
+        writeSteamFixture(testHome(), {
+                                          {"10", "Alpha", managedLine},
+                                          {"20", "Pokémon Légendes", std::nullopt},
+                                          {"30", "ÉLAN Racing", std::nullopt},
+                                          {"1245620", "ELDEN RING", managedLine},
+                                          {"570", "Dota 2", std::nullopt},
+                                      });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        writeFakeXrandr(fixtures.path() + "/bin", "144.00");
+        qputenv("PATH", QFile::encodeName(fixtures.path()) + "/bin:" + qgetenv("PATH"));
+        host = {writeDrmTree(fixtures.path() + "/sys", twoGpus()), {writePciIds(fixtures.path())}};
+        const QList<GpuInfo> gpus = probeGpus(host.drmDir, host.pciIdsFiles);
+        QCOMPARE(gpus.size(), 2);
+        managedLine = LaunchOptionsCodec::build(GameConfig(), gpus[0], gpus[1], QString(), QString(), 144);
+    }
+
+    void init() { resetHome(); }
+    void cleanup() { QCOMPARE(visibleTopLevelWidgets(), QWidgetList()); }
+
+    void field()
+    {
+        writeLibrary();
+        Window w(host);
+        QCOMPARE(w.search()->placeholderText(), QStringLiteral("Search games"));
+        QVERIFY(w.search()->text().isEmpty());
+        QVERIFY(!w.managedOnly()->isChecked());
+        QCOMPARE(w.visible(), QStringList({"10", "1245620", "20", "30", "570"}));
+    }
+
+    void matches_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("other case") << "alpha" << QStringList{"10"};
+        QTest::newRow("plain letters find accented ones") << "legende" << QStringList{"20"};
+        QTest::newRow("accented letters find plain ones") << "Éldén" << QStringList{"1245620"};
+        QTest::newRow("capital accented letter") << "elan" << QStringList{"30"};
+        QTest::newRow("part of a word") << "mon lé" << QStringList{"20"};
+        QTest::newRow("letters common to several") << "l" << QStringList{"10", "1245620", "20", "30"};
+        QTest::newRow("digits in an app id") << "4562" << QStringList{"1245620"};
+        QTest::newRow("digits in a name or an app id") << "2" << QStringList{"1245620", "20", "570"};
+        QTest::newRow("whole app id") << "570" << QStringList{"570"};
+        QTest::newRow("letters never match app ids") << "a1" << QStringList{};
+        QTest::newRow("blanks around are ignored") << "  dota " << QStringList{"570"};
+        QTest::newRow("only blanks") << "   " << QStringList{"10", "1245620", "20", "30", "570"};
+        QTest::newRow("nothing matches") << "zzz" << QStringList{};
+    }
+
+    void matches()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, shown);
+        writeLibrary();
+        Window w(host);
+        w.search()->setText(text);
+        QCOMPARE(w.visible(), shown);
+        w.search()->clear();
+        QCOMPARE(w.visible().size(), 5);
+    }
+
+    // Hiding rows changes no record, check or count: a hidden pending game stays pending.
+    void hidingChangesNothingElse()
+    {
+        writeLibrary();
+        Window w(host);
+        w.item("20")->setCheckState(Qt::Checked);
+        const QString pending = w.status();
+        QCOMPARE(pending, "1 game(s) with pending changes. Steam must close briefly to apply.");
+        w.search()->setText("dota");
+        QCOMPARE(w.visible(), QStringList{"570"});
+        QCOMPARE(w.status(), pending);
+        QCOMPARE(w.item("20")->checkState(), Qt::Checked);
+        w.item("570")->setCheckState(Qt::Checked);
+        QCOMPARE(w.status(), "2 game(s) with pending changes. Steam must close briefly to apply.");
+        QVERIFY(w.get<QPushButton>("applyButton")->isEnabled());
+    }
+
+    void hiddenCurrentGame()
+    {
+        writeLibrary();
+        Window w(host);
+        auto *settings = w.get<QGroupBox>("settingsGroup");
+        w.list()->setCurrentItem(w.item("30"));
+        QCOMPARE(settings->title(), QStringLiteral("Game settings: ÉLAN Racing"));
+
+        w.search()->setText("l"); // ÉLAN Racing stays visible, and selected
+        QCOMPARE(w.current(), "30");
+
+        w.search()->setText("ring"); // hidden: the first visible game takes its place
+        QCOMPARE(w.current(), "1245620");
+        QCOMPARE(settings->title(), QStringLiteral("Game settings: ELDEN RING"));
+        QVERIFY(settings->isEnabled()); // a managed game
+
+        w.search()->setText("zzz");
+        QCOMPARE(w.current(), QString());
+        QVERIFY(!settings->isEnabled());
+        QCOMPARE(settings->title(), QStringLiteral("Game settings"));
+
+        w.search()->clear();
+        QCOMPARE(w.current(), "10");
+        QVERIFY(settings->isEnabled());
+        QCOMPARE(settings->title(), QStringLiteral("Game settings: Alpha"));
+    }
+
+    void managedOnly()
+    {
+        writeLibrary();
+        Window w(host);
+        w.list()->setCurrentItem(w.item("20"));
+        w.managedOnly()->setChecked(true);
+        QCOMPARE(w.visible(), QStringList({"10", "1245620"}));
+        QCOMPARE(w.current(), "10");
+
+        w.search()->setText("ring");
+        QCOMPARE(w.visible(), QStringList{"1245620"});
+        w.search()->clear();
+
+        // A game checked meanwhile is shown; one unchecked leaves the list.
+        w.managedOnly()->setChecked(false);
+        w.item("570")->setCheckState(Qt::Checked);
+        w.managedOnly()->setChecked(true);
+        QCOMPARE(w.visible(), QStringList({"10", "1245620", "570"}));
+        w.item("10")->setCheckState(Qt::Unchecked);
+        QCOMPARE(w.visible(), QStringList({"1245620", "570"}));
+        QCOMPARE(w.current(), "570"); // Dota 2 sorts before ELDEN RING
+        QCOMPARE(w.status(), "2 game(s) with pending changes. Steam must close briefly to apply.");
+
+        w.managedOnly()->setChecked(false);
+        QCOMPARE(w.visible().size(), 5);
+    }
+
+    // Refresh builds the list anew; the search still applies to it.
+    void refreshKeepsTheFilter()
+    {
+        writeLibrary();
+        Window w(host);
+        w.search()->setText("ring");
+        w.get<QPushButton>("refreshButton")->click();
+        QCOMPARE(w.visible(), QStringList{"1245620"});
+        QCOMPARE(w.current(), "1245620");
+    }
+
+    void shortcuts()
+    {
+        writeLibrary();
+        Window w(host);
+        w.window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        w.list()->setFocus();
+        QTest::keyClick(&w.window, Qt::Key_F, Qt::ControlModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), w.search());
+
+        QTest::keyClicks(w.search(), "dota");
+        QCOMPARE(w.visible(), QStringList{"570"});
+        QTest::keyClick(w.search(), Qt::Key_Escape);
+        QVERIFY(w.search()->text().isEmpty());
+        QCOMPARE(w.visible().size(), 5);
+
+        // Ctrl+F selects what was typed, so typing replaces it; Escape in the list clears too.
+        w.search()->setText("alpha");
+        w.list()->setFocus();
+        QTest::keyClick(&w.window, Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClicks(w.search(), "dota");
+        QCOMPARE(w.search()->text(), QStringLiteral("dota"));
+        w.list()->setFocus();
+        QTest::keyClick(w.list(), Qt::Key_Escape);
+        QVERIFY(w.search()->text().isEmpty());
+        w.window.close();
+    }
+};
+
+TARVIK_TEST_MAIN(TestSearch)
+#include "tst_search.moc"
