@@ -28,6 +28,18 @@ QString store(const QString &apps)
            apps + QStringLiteral("\t\t\t\t}\n\t\t\t}\n\t\t}\n\t}\n}\n");
 }
 
+// The blocks of `path`, outermost first, around the given text, closed at the end.
+QString storeAt(const QStringList &path, const QString &inside)
+{
+    QString text;
+    for (const QString &key : path)
+        text += QLatin1Char('"') + key + QStringLiteral("\"\n{\n");
+    text += inside;
+    for (qsizetype i = 0; i < path.size(); ++i)
+        text += QStringLiteral("}\n");
+    return text;
+}
+
 const QString gallium =
     QStringLiteral("GALLIUM_HUD=\\\"fps,GPU-load,VRAM-usage\\\" GALLIUM_HUD_VISIBLE=false "
                    "GALLIUM_HUD_TOGGLE_SIGNAL=10 %command% -console");
@@ -143,8 +155,73 @@ private slots:
                          {"\"cloud\"", "{", kv("LaunchOptions", "nested"), "}", kv("LaunchOptions", "own")}))
             << "570"
             << "nested" << false;
-        QTest::newRow("other letter case is not the key")
-            << store(app("570", {kv("launchoptions", "x")})) << "570"
+        QTest::newRow("key in another letter case in Steam's block")
+            << store(app("570", {kv("launchOPTIONS", "x")})) << "570"
+            << "x" << false;
+        QTest::newRow("key in another letter case without Steam's path")
+            << QStringLiteral("\"apps\"\n{\n") + app("570", {kv("launchoptions", "x")}) +
+                   QStringLiteral("}\n")
+            << "570"
+            << "" << true;
+        QTest::newRow("capital-A Apps on Steam's path")
+            << storeAt({"UserLocalConfigStore", "Software", "Valve", "Steam", "Apps"},
+                       app("570", {kv("LaunchOptions", "-novid")}))
+            << "570"
+            << "-novid" << false;
+        QTest::newRow("path keys in any letter case")
+            << storeAt({"userlocalconfigstore", "SOFTWARE", "valve", "sTeAm", "APPS"},
+                       app("570", {kv("LaunchOptions", "-novid")}))
+            << "570"
+            << "-novid" << false;
+        QTest::newRow("Steam's block wins over a larger apps block off the path")
+            << storeAt({"UserLocalConfigStore", "Software", "Valve", "Steam", "Apps"},
+                       app("570", {kv("LaunchOptions", "steam")})) +
+                   QStringLiteral("\"apps\"\n{\n") +
+                   app("570", {kv("LaunchOptions", "decoy"), kv("Playtime", "1"), kv("Playtime2wks", "2")}) +
+                   QStringLiteral("}\n")
+            << "570"
+            << "steam" << false;
+        QTest::newRow("apps below Steam but not directly inside it is off the path")
+            << storeAt({"UserLocalConfigStore", "Software", "Valve", "Steam", "Cloud"},
+                       QStringLiteral("\"Apps\"\n{\n") + app("570", {kv("LaunchOptions", "deeper")}) +
+                           QStringLiteral("}\n"))
+            << "570"
+            << "" << true;
+        QTest::newRow("a broken path falls back to the largest apps block")
+            << storeAt({"UserLocalConfigStore", "Software", "Valve2", "Steam", "apps"},
+                       app("570", {kv("LaunchOptions", "largest"), kv("launchoptions", "other case")}))
+            << "570"
+            << "largest" << false;
+        QTest::newRow("the first complete path counts")
+            << storeAt({"UserLocalConfigStore", "Software", "Valve", "Steam", "apps"},
+                       app("570", {kv("LaunchOptions", "first")})) +
+                   storeAt({"UserLocalConfigStore", "Software", "Valve", "Steam", "apps"},
+                           app("570", {kv("LaunchOptions", "second"), kv("Playtime", "1")}))
+            << "570"
+            << "first" << false;
+        QTest::newRow("a path that stops short is passed over")
+            << QStringLiteral("\"UserLocalConfigStore\"\n{\n\"Software\"\n{\n\"Valve\"\n{\n\"SteamVR\"\n{\n"
+                              "\"apps\"\n{\n") +
+                   app("570", {kv("LaunchOptions", "vr")}) + QStringLiteral("}\n}\n}\n}\n") +
+                   QStringLiteral("\"Software\"\n{\n\"Valve\"\n{\n\"Steam\"\n{\n\"Apps\"\n{\n") +
+                   app("570", {kv("LaunchOptions", "steam")}) + QStringLiteral("}\n}\n}\n}\n}\n")
+            << "570"
+            << "steam" << false;
+        QTest::newRow("braces in values before the path do not hide it")
+            << QStringLiteral("\"UserLocalConfigStore\"\n{\n\t\"WebStorage\"\n\t{\n"
+                              "\t\t\"k\"\t\t\"{\\\"a\\\":\\\"}\\\"}\"\n\t}\n") +
+                   storeAt({"Software", "Valve", "Steam", "Apps"},
+                           app("570", {kv("LaunchOptions", "-novid")})) +
+                   QStringLiteral("}\n")
+            << "570"
+            << "-novid" << false;
+        QTest::newRow("Steam's block never closes")
+            << storeAt({"UserLocalConfigStore", "Software", "Valve", "Steam", "Apps"},
+                       app("10", {kv("LaunchOptions", "{{{{{")}) +
+                           app("570", {kv("LaunchOptions", "-novid")})) +
+                   QStringLiteral("\"apps\"\n{\n") + app("570", {kv("LaunchOptions", "decoy")}) +
+                   QStringLiteral("}\n")
+            << "570"
             << "" << true;
         QTest::newRow("brace in a value moves the end of the apps block outward")
             << store(app("10", {kv("LaunchOptions", "{")}) + app("570", {plain})) << "570"
@@ -231,6 +308,23 @@ private slots:
         QTest::newRow("numbers as values and odd keys")
             << store(QStringLiteral("\"5\"\t\"6\"\n\"\"{\n") + plain + QStringLiteral("}\n\"7\"\"8\"{") +
                      plain + QStringLiteral("}\n"));
+        QTest::newRow("Apps on Steam's path, keys in any case")
+            << storeAt({"userLocalConfigStore", "Software", "valve", "Steam", "Apps"},
+                       app("570", {kv("launchoptions", "a")}) + app("730", {kv("LAUNCHOPTIONS", "b")}) +
+                           app("10", {kv("LaunchOptions", "c"), kv("launchoptions", "d")}));
+        QTest::newRow("Steam's block and a larger decoy")
+            << storeAt({"UserLocalConfigStore", "Software", "Valve", "Steam", "Apps"},
+                       app("570", {kv("LaunchOptions", "steam")})) +
+                   QStringLiteral("\"apps\"\n{\n") +
+                   app("570", {kv("LaunchOptions", "decoy"), kv("Playtime", "1")}) +
+                   app("730", {kv("LaunchOptions", "x")}) + QStringLiteral("}\n");
+        QTest::newRow("Steam's block never closes")
+            << storeAt({"UserLocalConfigStore", "Software", "Valve", "Steam", "apps"},
+                       app("10", {kv("LaunchOptions", "{{")}) + app("570", {kv("LaunchOptions", "x")}));
+        QTest::newRow("a broken path")
+            << storeAt({"UserLocalConfigStore", "Software", "Valve", "Steam2", "apps"},
+                       app("570", {kv("launchoptions", "a"), kv("LaunchOptions", "b")}));
+        QTest::newRow("a file shaped like a real one") << realShapedLocalConfig();
         QTest::newRow("empty") << QString();
     }
 
@@ -249,6 +343,41 @@ private slots:
                 qWarning("seed %u", seed);
             QVERIFY(!QTest::currentTestFailed());
         }
+    }
+
+    // A file in the shape of a real one: Steam's "Apps" is found by its path, whose keys are in
+    // mixed case, over a larger "apps" block in the root; reader, index and writer agree on it.
+    void realShapedFile()
+    {
+        const QString text = realShapedLocalConfig();
+        const AppsBlock apps = locateAppsBlock(text);
+        QVERIFY(apps.atSteamPath);
+        QVERIFY(QStringView(text).left(apps.span.open).trimmed().endsWith(u"\"Apps\""));
+        const qsizetype decoy = text.indexOf(QStringLiteral("\n\t\"apps\"\n\t{")) + 8;
+        QVERIFY(matchingBrace(text, decoy) - decoy > apps.span.close - apps.span.open); // the largest
+        const QHash<QString, QString> index = indexLaunchOptions(text);
+        const QString line =
+            QStringLiteral("TARVIKSURGE=1 tarviksurge-gamescope -w 1280 -h 720 -- %command%");
+        for (const auto &[appId, options] : realShapedLaunchOptions()) {
+            const QString read = readLaunchOptions(text, appId);
+            QCOMPARE(read, options);
+            QCOMPARE(read.isNull(), options.isNull());
+            QCOMPARE(index.contains(appId), !options.isNull());
+            QCOMPARE(index.value(appId), options);
+
+            QString error;
+            const std::optional<QString> edited = editLaunchOptions(text, appId, line, &error);
+            if (appId == QStringLiteral("292030")) { // its value holds braces that the line does not
+                QVERIFY(!edited);
+                QCOMPARE(error, QStringLiteral("brace count changed; refusing to write"));
+                continue;
+            }
+            QVERIFY2(edited, qPrintable(appId + QStringLiteral(": ") + error));
+            QCOMPARE(readLaunchOptions(*edited, appId), line);
+            QCOMPARE(indexLaunchOptions(*edited).value(appId), line);
+            QCOMPARE(unexpectedChange(text, *edited, appId, line), QString());
+        }
+        QVERIFY(editLaunchOptions(text, "570", "x")->contains(QStringLiteral("\"launchoptions\"\t\t\"x\"")));
     }
 
     void storable_data()
@@ -422,6 +551,32 @@ private slots:
         QTest::newRow("the user's text is not a replacement pattern")
             << store(app("570", {kv("LaunchOptions", "-novid")})) << "570"
             << "\\\\1 $1 & \\\\0" << store(app("570", {kv("LaunchOptions", "\\\\1 $1 & \\\\0")})) << "";
+        const QStringList capitalPath{"UserLocalConfigStore", "Software", "valve", "Steam", "Apps"};
+        QTest::newRow("a replaced value keeps its key's spelling")
+            << storeAt(capitalPath, app("570", {kv("launchOptions", "-novid"), tail})) << "570"
+            << "x" << storeAt(capitalPath, app("570", {kv("launchOptions", "x"), tail})) << "";
+        QTest::newRow("every spelling of the key gets the value")
+            << storeAt(capitalPath, app("570", {kv("LaunchOptions", "a"), kv("LAUNCHOPTIONS", "b")})) << "570"
+            << "x" << storeAt(capitalPath, app("570", {kv("LaunchOptions", "x"), kv("LAUNCHOPTIONS", "x")}))
+            << "";
+        QTest::newRow("an inserted entry is spelled as Steam spells it")
+            << storeAt(capitalPath, app("570", {kv("launchoptionsX", "1"), tail})) << "570"
+            << "x"
+            << storeAt(capitalPath, app("570", {kv("LaunchOptions", "x"), kv("launchoptionsX", "1"), tail}))
+            << "";
+        const QString decoy = QStringLiteral("\"apps\"\n{\n") +
+                              app("730", {kv("LaunchOptions", "decoy"), tail, tail, tail}) +
+                              QStringLiteral("}\n");
+        QTest::newRow("a new block goes into Steam's block, not the larger decoy")
+            << storeAt(capitalPath, app("730", {tail})) + decoy << "570"
+            << "-novid"
+            << storeAt(capitalPath, app("570", {kv("LaunchOptions", "-novid")}) + app("730", {tail})) + decoy
+            << "";
+        QTest::newRow("Steam's block never closes, though a decoy does")
+            << storeAt(capitalPath, app("10", {kv("LaunchOptions", "{{{{{{")})) + decoy << "730"
+            << "x"
+            << ""
+            << "no apps section found";
         QTest::newRow("regex characters in the id")
             << store(app("11", {kv("LaunchOptions", "-novid")})) << "1+"
             << "x"
