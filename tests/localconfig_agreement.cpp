@@ -93,8 +93,27 @@ private slots:
             changes.append({appId, options.isNull() ? QStringLiteral("-novid") : options});
         }
         changes.append({QStringLiteral("440"), QString()});
-        QVERIFY(writeSteps(dir, QStringLiteral("real"), realShapedLocalConfig(), changes, &cases));
+        const std::optional<QString> last =
+            writeSteps(dir, QStringLiteral("real"), realShapedLocalConfig(), changes, &cases);
+        QVERIFY(last);
         QCOMPARE(cases.size(), changes.size() - 1); // only the first line for 292030 changes braces
+        QCOMPARE(editLaunchOptionsBatch(realShapedLocalConfig(), changes).text, *last);
+        checkWithPython(dir, cases);
+    }
+
+    // Every step of the edits of generated batches, and each batch gives the last step.
+    void independentParserAgreesWithEveryBatchStep()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QJsonArray cases;
+        for (quint32 seed = 1; seed <= 400; ++seed) {
+            const VdfBatchCase c = randomVdfBatchCase(seed);
+            const std::optional<QString> last =
+                writeSteps(dir, QStringLiteral("batch-%1").arg(seed), c.text, c.changes, &cases);
+            QVERIFY(last);
+            QCOMPARE(editLaunchOptionsBatch(c.text, c.changes).text, *last);
+        }
         checkWithPython(dir, cases);
     }
 };

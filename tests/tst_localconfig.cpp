@@ -71,6 +71,38 @@ void compareIndexWithReader(const QString &text)
         QCOMPARE(readLaunchOptions(text, it.key()), it.value());
 }
 
+// The changes one after the other through editLaunchOptions: what editLaunchOptionsBatch must give.
+LaunchOptionsBatch editsInTurn(const QString &text, const QList<LaunchOptionsChange> &changes)
+{
+    LaunchOptionsBatch batch{text, {}};
+    for (const LaunchOptionsChange &change : changes) {
+        QString error;
+        if (std::optional<QString> edited =
+                editLaunchOptions(batch.text, change.appId, change.launchOptions, &error))
+            batch.text = std::move(*edited);
+        else
+            batch.failures.append({change.appId, errorWithoutAppId(error, change.appId)});
+    }
+    return batch;
+}
+
+QString describe(const QList<LaunchOptionsChange> &changes)
+{
+    QStringList parts;
+    for (const LaunchOptionsChange &change : changes)
+        parts.append(change.appId + QStringLiteral(" <- \"") + change.launchOptions + QLatin1Char('"'));
+    return parts.join(QStringLiteral("; "));
+}
+
+// Pairs from a flat list: first, second, first, second, ...
+QList<std::pair<QString, QString>> pairsOf(const QStringList &flat)
+{
+    QList<std::pair<QString, QString>> pairs;
+    for (qsizetype i = 0; i + 1 < flat.size(); i += 2)
+        pairs.append({flat[i], flat[i + 1]});
+    return pairs;
+}
+
 } // namespace
 
 class TestLocalConfig : public QObject
@@ -378,6 +410,129 @@ private slots:
             QCOMPARE(unexpectedChange(text, *edited, appId, line), QString());
         }
         QVERIFY(editLaunchOptions(text, "570", "x")->contains(QStringLiteral("\"launchoptions\"\t\t\"x\"")));
+    }
+
+    void batch_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("changes");  // app id, line, app id, line, ...
+        QTest::addColumn<QString>("expected");     // the text afterwards
+        QTest::addColumn<QStringList>("failures"); // app id, error, ...
+        const QString tail = kv("Playtime", "42");
+        const QString longLine = QStringLiteral("a line much longer than the value it replaces %command%");
+
+        // Positions found in the first text are wrong for every change after the first.
+        QTest::newRow("a new block, then the same app again")
+            << store(app("730", {tail})) << QStringList{"570", "a", "570", "b"}
+            << store(app("570", {kv("LaunchOptions", "b")}) + app("730", {tail})) << QStringList();
+        QTest::newRow("two new blocks, the later one first")
+            << store(app("730", {tail})) << QStringList{"570", "a", "440", "b"}
+            << store(app("440", {kv("LaunchOptions", "b")}) + app("570", {kv("LaunchOptions", "a")}) +
+                     app("730", {tail}))
+            << QStringList();
+        QTest::newRow("refusals after an edit moved the text")
+            << store(app("10", {kv("LaunchOptions", "-novid")}) +
+                     QStringLiteral("\t\t\t\t\t\"20\"\n\t\t\t\t\t{\n\t\t\t\t\t}\n") + app("30", {tail}))
+            << QStringList{"10", longLine, "20", "x", "30", "y", "10", "${HOME}", "30", "z"}
+            << store(app("10", {kv("LaunchOptions", longLine)}) +
+                     QStringLiteral("\t\t\t\t\t\"20\"\n\t\t\t\t\t{\n\t\t\t\t\t}\n") +
+                     app("30", {kv("LaunchOptions", "z"), tail}))
+            << QStringList{"20", "cannot determine indentation", "10",
+                           "brace count changed; refusing to write"};
+        QTest::newRow("an entry inserted in a nested block, then the enclosing app")
+            << store(app("10", {kv("LaunchOptions", "ten"), "\"20\"", "{", tail, "}"}) +
+                     app("20", {kv("LaunchOptions", "outer")}))
+            << QStringList{"20", "a", "10", "b"}
+            << store(
+                   app("10", {kv("LaunchOptions", "b"), "\"20\"", "{", kv("LaunchOptions", "b"), tail, "}"}) +
+                   app("20", {kv("LaunchOptions", "outer")}))
+            << QStringList();
+        QTest::newRow("braces in a new block's line, then as many again, then none")
+            << store(app("730", {tail})) << QStringList{"570", "${HOME}", "570", "{x}", "570", "x"}
+            << store(app("570", {kv("LaunchOptions", "{x}")}) + app("730", {tail}))
+            << QStringList{"570", "brace count changed; refusing to write"};
+        QTest::newRow("a line that cannot be stored, a line that cannot be read back")
+            << store(app("730", {tail})) << QStringList{"570", "a \"b\"", "570", "a}", "730", ""}
+            << store(app("730", {kv("LaunchOptions", ""), tail}))
+            << QStringList{"570", "options contain characters VDF cannot store unescaped", "570",
+                           "post-edit verification failed"};
+        // A stray backslash: 10's value runs on for a parser, which then reads every later block
+        // differently from the patterns.
+        const QString damaged =
+            store(app("10", {QStringLiteral("\"LaunchOptions\"\t\t\"-novid\\\""), tail}) +
+                  app("20", {kv("note", "}"), kv("LaunchOptions", "-novid")}) + app("30", {tail}));
+        QTest::newRow("a value that cannot be delimited, blocks that are ambiguous")
+            << damaged << QStringList{"30", "x", "10", "y", "20", "z"} << damaged
+            << QStringList{
+                   "30", "quotes or braces inside values make the game's block ambiguous; refusing to write",
+                   "10", "cannot tell where the launch options end; refusing to write",
+                   "20", "quotes or braces inside values make the game's block ambiguous; refusing to write"};
+        QTest::newRow("no apps section: every change refused")
+            << app("570", {tail}) << QStringList{"570", "x", "730", "\\"} << app("570", {tail})
+            << QStringList{"570", "no apps section found", "730",
+                           "options contain characters VDF cannot store unescaped"};
+        // Without Steam's path the largest "apps" block counts, and a shorter value can make it
+        // smaller than another one: the edit then cannot be read back.
+        const QString other = QStringLiteral("\"b\"\n{\n\"apps\"\n{\n") +
+                              app("2", {kv("LaunchOptions", "x"), tail}) + QStringLiteral("}\n}\n");
+        const QString sixty(60, u'v');
+        const QString forty(40, u'w');
+        const auto largest = [&](const QString &value) {
+            return QStringLiteral("\"a\"\n{\n\"apps\"\n{\n") + app("1", {kv("LaunchOptions", value)}) +
+                   QStringLiteral("}\n}\n") + other;
+        };
+        QTest::newRow("the largest apps block shrinks below another")
+            << largest(sixty) << QStringList{"1", forty, "1", "short", "2", "y"}
+            << QStringLiteral("\"a\"\n{\n\"apps\"\n{\n") + app("2", {kv("LaunchOptions", "y")}) +
+                   app("1", {kv("LaunchOptions", forty)}) + QStringLiteral("}\n}\n") + other
+            << QStringList{"1", "post-edit verification failed"};
+        QTest::newRow("an id that is not a number")
+            << store(app("11", {tail})) << QStringList{"1+", "x", "11", "y", "1+", "z"}
+            << store(app("1+", {kv("LaunchOptions", "z")}) + app("11", {kv("LaunchOptions", "y"), tail}))
+            << QStringList();
+    }
+
+    void batch()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, changes);
+        QFETCH(QString, expected);
+        QFETCH(QStringList, failures);
+        QList<LaunchOptionsChange> list;
+        for (const auto &[appId, line] : pairsOf(changes))
+            list.append({appId, line});
+        const LaunchOptionsBatch batch = editLaunchOptionsBatch(text, list);
+        QCOMPARE(batch.text, expected);
+        QCOMPARE(batch.failures, pairsOf(failures));
+        const LaunchOptionsBatch inTurn = editsInTurn(text, list);
+        QCOMPARE(inTurn.text, expected);
+        QCOMPARE(inTurn.failures, pairsOf(failures));
+    }
+
+    // Generated texts and changes: the batch gives exactly what the edits give one after the other.
+    void batchIsEditsInTurnOnGeneratedTexts()
+    {
+        QSet<QString> refusals;
+        for (quint32 seed = 1; seed <= 4000; ++seed) {
+            const VdfBatchCase c = randomVdfBatchCase(seed);
+            const LaunchOptionsBatch expected = editsInTurn(c.text, c.changes);
+            const LaunchOptionsBatch batch = editLaunchOptionsBatch(c.text, c.changes);
+            const QByteArray context =
+                QByteArrayLiteral("seed ") + QByteArray::number(seed) + ": " + describe(c.changes).toUtf8();
+            QVERIFY2(batch.text == expected.text, context);
+            QVERIFY2(batch.failures == expected.failures, context);
+            for (const auto &failure : expected.failures)
+                refusals.insert(failure.second);
+        }
+        // The cases reach every refusal an edit can give.
+        for (const QString &error : writerErrorTexts(QStringLiteral("1"))) {
+            const QString refusal = errorWithoutAppId(error, QStringLiteral("1"));
+            if (!refusal.startsWith(QStringLiteral("cannot open")) &&
+                !refusal.contains(QStringLiteral("write ")) &&
+                !refusal.startsWith(QStringLiteral("commit")) &&
+                !refusal.startsWith(QStringLiteral("localconfig")))
+                QVERIFY2(refusals.contains(refusal), qPrintable(refusal));
+        }
     }
 
     void storable_data()

@@ -201,8 +201,8 @@ QString ambiguousError(const QString &appId)
         .arg(appId);
 }
 
-// An edit's error as a line about one named game: the caller names the game, so the text does not
-// repeat its app id.
+} // namespace
+
 QString errorWithoutAppId(const QString &error, const QString &appId)
 {
     if (error == undelimitedError(appId))
@@ -215,8 +215,6 @@ QString errorWithoutAppId(const QString &error, const QString &appId)
         return error.chopped(suffix.size());
     return error;
 }
-
-} // namespace
 
 bool isStorableLaunchOptions(const QString &launchOptions)
 {
@@ -373,20 +371,6 @@ bool saveLocalConfig(const QString &path, const QString &text, QString *error)
     if (!save.commit())
         return fail(QStringLiteral("commit failed for ") + path);
     return true;
-}
-
-LaunchOptionsBatch editLaunchOptionsBatch(const QString &text, const QList<LaunchOptionsChange> &changes)
-{
-    LaunchOptionsBatch batch{text, {}};
-    for (const LaunchOptionsChange &change : changes) {
-        QString error;
-        if (std::optional<QString> edited =
-                editLaunchOptions(batch.text, change.appId, change.launchOptions, &error))
-            batch.text = std::move(*edited);
-        else
-            batch.failures.append({change.appId, errorWithoutAppId(error, change.appId)});
-    }
-    return batch;
 }
 
 bool writeLaunchOptions(const QString &path, const QString &appId, const QString &launchOptions,

@@ -440,6 +440,45 @@ VdfEditCase randomVdfEditCase(quint32 seed)
     return edit;
 }
 
+VdfBatchCase randomVdfBatchCase(quint32 seed)
+{
+    const VdfEditCase base = randomVdfEditCase(seed);
+    std::mt19937 rng(seed ^ 0x5bd1e995u);
+    Dice dice(rng);
+    VdfBatchCase batch;
+    batch.text = base.text;
+    batch.appIds = base.appIds;
+    // Lines that reach the writer's rarer paths: braces that pair up or not, a value that looks
+    // like a key to the patterns, text that is not valid UTF-16, a number alone.
+    const QStringList oddLines = {QStringLiteral("${HOME} %command%"),
+                                  QStringLiteral("a}"),
+                                  QStringLiteral("a{"),
+                                  QStringLiteral("}{"),
+                                  QStringLiteral("{x}"),
+                                  QStringLiteral("say \\\"LaunchOptions"),
+                                  QStringLiteral("LaunchOptions"),
+                                  QStringLiteral("launchoptions"),
+                                  QStringLiteral("12345"),
+                                  QStringLiteral("\\\"570\\\"{x}"),
+                                  QString(QChar(0xD800)) + QStringLiteral(" %command%"),
+                                  QString()};
+    const int count = 1 + dice.below(8);
+    for (int i = 0; i < count; ++i) {
+        QString appId;
+        if (!batch.changes.isEmpty() && dice.chance(0.25))
+            appId = dice.oneOf(batch.changes).appId; // the same app again
+        else if (dice.chance(0.1))
+            appId = digits(dice, 4 + dice.below(3)); // an app without a block
+        else if (dice.chance(0.03))
+            appId = dice.chance(0.5) ? QStringLiteral("1+") : QStringLiteral("LaunchOptions");
+        else
+            appId = dice.oneOf(base.appIds);
+        const QString line = dice.chance(0.15) ? dice.oneOf(oddLines) : randomLaunchOptions(rng, true);
+        batch.changes.append({appId, line});
+    }
+    return batch;
+}
+
 QStringList writerErrorTexts(const QString &appId, const QString &path)
 {
     return {QStringLiteral("options contain characters VDF cannot store unescaped"),

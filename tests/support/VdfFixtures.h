@@ -3,6 +3,8 @@
 // Generated localconfig.vdf texts for randomized tests of the launch-options reader and writer, and
 // an independent check of what an edit changed.
 
+#include "steam/LocalConfigWriter.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -27,6 +29,17 @@ struct VdfEditCase
 // that do not pair up inside the "apps" block, as in nearly every real file. The same seed gives
 // the same case.
 VdfEditCase randomVdfEditCase(quint32 seed);
+
+// Several edits of one generated text, for editLaunchOptionsBatch: apps with and without blocks,
+// the same app more than once, now and then an id that is not a number, and lines that cannot be
+// stored, hold braces that pair up or not, look like a key to the patterns or are not valid UTF-16.
+struct VdfBatchCase
+{
+    QString text;
+    QList<LaunchOptionsChange> changes;
+    QStringList appIds; // every app id the text may know
+};
+VdfBatchCase randomVdfBatchCase(quint32 seed);
 
 // A random launch-options line built from the pieces real lines are made of, in Steam's escaped form.
 QString randomLaunchOptions(std::mt19937 &rng, bool allowUnstorable);
