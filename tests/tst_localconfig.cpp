@@ -28,6 +28,18 @@ QString store(const QString &apps)
            apps + QStringLiteral("\t\t\t\t}\n\t\t\t}\n\t\t}\n\t}\n}\n");
 }
 
+// The blocks of `path`, outermost first, around the given text, closed at the end.
+QString storeAt(const QStringList &path, const QString &inside)
+{
+    QString text;
+    for (const QString &key : path)
+        text += QLatin1Char('"') + key + QStringLiteral("\"\n{\n");
+    text += inside;
+    for (qsizetype i = 0; i < path.size(); ++i)
+        text += QStringLiteral("}\n");
+    return text;
+}
+
 const QString gallium =
     QStringLiteral("GALLIUM_HUD=\\\"fps,GPU-load,VRAM-usage\\\" GALLIUM_HUD_VISIBLE=false "
                    "GALLIUM_HUD_TOGGLE_SIGNAL=10 %command% -console");
@@ -57,6 +69,38 @@ void compareIndexWithReader(const QString &text)
     }
     for (auto it = index.cbegin(); it != index.cend(); ++it)
         QCOMPARE(readLaunchOptions(text, it.key()), it.value());
+}
+
+// The changes one after the other through editLaunchOptions: what editLaunchOptionsBatch must give.
+LaunchOptionsBatch editsInTurn(const QString &text, const QList<LaunchOptionsChange> &changes)
+{
+    LaunchOptionsBatch batch{text, {}};
+    for (const LaunchOptionsChange &change : changes) {
+        QString error;
+        if (std::optional<QString> edited =
+                editLaunchOptions(batch.text, change.appId, change.launchOptions, &error))
+            batch.text = std::move(*edited);
+        else
+            batch.failures.append({change.appId, errorWithoutAppId(error, change.appId)});
+    }
+    return batch;
+}
+
+QString describe(const QList<LaunchOptionsChange> &changes)
+{
+    QStringList parts;
+    for (const LaunchOptionsChange &change : changes)
+        parts.append(change.appId + QStringLiteral(" <- \"") + change.launchOptions + QLatin1Char('"'));
+    return parts.join(QStringLiteral("; "));
+}
+
+// Pairs from a flat list: first, second, first, second, ...
+QList<std::pair<QString, QString>> pairsOf(const QStringList &flat)
+{
+    QList<std::pair<QString, QString>> pairs;
+    for (qsizetype i = 0; i + 1 < flat.size(); i += 2)
+        pairs.append({flat[i], flat[i + 1]});
+    return pairs;
 }
 
 } // namespace
@@ -143,8 +187,73 @@ private slots:
                          {"\"cloud\"", "{", kv("LaunchOptions", "nested"), "}", kv("LaunchOptions", "own")}))
             << "570"
             << "nested" << false;
-        QTest::newRow("other letter case is not the key")
-            << store(app("570", {kv("launchoptions", "x")})) << "570"
+        QTest::newRow("key in another letter case in Steam's block")
+            << store(app("570", {kv("launchOPTIONS", "x")})) << "570"
+            << "x" << false;
+        QTest::newRow("key in another letter case without Steam's path")
+            << QStringLiteral("\"apps\"\n{\n") + app("570", {kv("launchoptions", "x")}) +
+                   QStringLiteral("}\n")
+            << "570"
+            << "" << true;
+        QTest::newRow("capital-A Apps on Steam's path")
+            << storeAt({"UserLocalConfigStore", "Software", "Valve", "Steam", "Apps"},
+                       app("570", {kv("LaunchOptions", "-novid")}))
+            << "570"
+            << "-novid" << false;
+        QTest::newRow("path keys in any letter case")
+            << storeAt({"userlocalconfigstore", "SOFTWARE", "valve", "sTeAm", "APPS"},
+                       app("570", {kv("LaunchOptions", "-novid")}))
+            << "570"
+            << "-novid" << false;
+        QTest::newRow("Steam's block wins over a larger apps block off the path")
+            << storeAt({"UserLocalConfigStore", "Software", "Valve", "Steam", "Apps"},
+                       app("570", {kv("LaunchOptions", "steam")})) +
+                   QStringLiteral("\"apps\"\n{\n") +
+                   app("570", {kv("LaunchOptions", "decoy"), kv("Playtime", "1"), kv("Playtime2wks", "2")}) +
+                   QStringLiteral("}\n")
+            << "570"
+            << "steam" << false;
+        QTest::newRow("apps below Steam but not directly inside it is off the path")
+            << storeAt({"UserLocalConfigStore", "Software", "Valve", "Steam", "Cloud"},
+                       QStringLiteral("\"Apps\"\n{\n") + app("570", {kv("LaunchOptions", "deeper")}) +
+                           QStringLiteral("}\n"))
+            << "570"
+            << "" << true;
+        QTest::newRow("a broken path falls back to the largest apps block")
+            << storeAt({"UserLocalConfigStore", "Software", "Valve2", "Steam", "apps"},
+                       app("570", {kv("LaunchOptions", "largest"), kv("launchoptions", "other case")}))
+            << "570"
+            << "largest" << false;
+        QTest::newRow("the first complete path counts")
+            << storeAt({"UserLocalConfigStore", "Software", "Valve", "Steam", "apps"},
+                       app("570", {kv("LaunchOptions", "first")})) +
+                   storeAt({"UserLocalConfigStore", "Software", "Valve", "Steam", "apps"},
+                           app("570", {kv("LaunchOptions", "second"), kv("Playtime", "1")}))
+            << "570"
+            << "first" << false;
+        QTest::newRow("a path that stops short is passed over")
+            << QStringLiteral("\"UserLocalConfigStore\"\n{\n\"Software\"\n{\n\"Valve\"\n{\n\"SteamVR\"\n{\n"
+                              "\"apps\"\n{\n") +
+                   app("570", {kv("LaunchOptions", "vr")}) + QStringLiteral("}\n}\n}\n}\n") +
+                   QStringLiteral("\"Software\"\n{\n\"Valve\"\n{\n\"Steam\"\n{\n\"Apps\"\n{\n") +
+                   app("570", {kv("LaunchOptions", "steam")}) + QStringLiteral("}\n}\n}\n}\n}\n")
+            << "570"
+            << "steam" << false;
+        QTest::newRow("braces in values before the path do not hide it")
+            << QStringLiteral("\"UserLocalConfigStore\"\n{\n\t\"WebStorage\"\n\t{\n"
+                              "\t\t\"k\"\t\t\"{\\\"a\\\":\\\"}\\\"}\"\n\t}\n") +
+                   storeAt({"Software", "Valve", "Steam", "Apps"},
+                           app("570", {kv("LaunchOptions", "-novid")})) +
+                   QStringLiteral("}\n")
+            << "570"
+            << "-novid" << false;
+        QTest::newRow("Steam's block never closes")
+            << storeAt({"UserLocalConfigStore", "Software", "Valve", "Steam", "Apps"},
+                       app("10", {kv("LaunchOptions", "{{{{{")}) +
+                           app("570", {kv("LaunchOptions", "-novid")})) +
+                   QStringLiteral("\"apps\"\n{\n") + app("570", {kv("LaunchOptions", "decoy")}) +
+                   QStringLiteral("}\n")
+            << "570"
             << "" << true;
         QTest::newRow("brace in a value moves the end of the apps block outward")
             << store(app("10", {kv("LaunchOptions", "{")}) + app("570", {plain})) << "570"
@@ -231,6 +340,23 @@ private slots:
         QTest::newRow("numbers as values and odd keys")
             << store(QStringLiteral("\"5\"\t\"6\"\n\"\"{\n") + plain + QStringLiteral("}\n\"7\"\"8\"{") +
                      plain + QStringLiteral("}\n"));
+        QTest::newRow("Apps on Steam's path, keys in any case")
+            << storeAt({"userLocalConfigStore", "Software", "valve", "Steam", "Apps"},
+                       app("570", {kv("launchoptions", "a")}) + app("730", {kv("LAUNCHOPTIONS", "b")}) +
+                           app("10", {kv("LaunchOptions", "c"), kv("launchoptions", "d")}));
+        QTest::newRow("Steam's block and a larger decoy")
+            << storeAt({"UserLocalConfigStore", "Software", "Valve", "Steam", "Apps"},
+                       app("570", {kv("LaunchOptions", "steam")})) +
+                   QStringLiteral("\"apps\"\n{\n") +
+                   app("570", {kv("LaunchOptions", "decoy"), kv("Playtime", "1")}) +
+                   app("730", {kv("LaunchOptions", "x")}) + QStringLiteral("}\n");
+        QTest::newRow("Steam's block never closes")
+            << storeAt({"UserLocalConfigStore", "Software", "Valve", "Steam", "apps"},
+                       app("10", {kv("LaunchOptions", "{{")}) + app("570", {kv("LaunchOptions", "x")}));
+        QTest::newRow("a broken path")
+            << storeAt({"UserLocalConfigStore", "Software", "Valve", "Steam2", "apps"},
+                       app("570", {kv("launchoptions", "a"), kv("LaunchOptions", "b")}));
+        QTest::newRow("a file shaped like a real one") << realShapedLocalConfig();
         QTest::newRow("empty") << QString();
     }
 
@@ -248,6 +374,164 @@ private slots:
             if (QTest::currentTestFailed())
                 qWarning("seed %u", seed);
             QVERIFY(!QTest::currentTestFailed());
+        }
+    }
+
+    // A file in the shape of a real one: Steam's "Apps" is found by its path, whose keys are in
+    // mixed case, over a larger "apps" block in the root; reader, index and writer agree on it.
+    void realShapedFile()
+    {
+        const QString text = realShapedLocalConfig();
+        const AppsBlock apps = locateAppsBlock(text);
+        QVERIFY(apps.atSteamPath);
+        QVERIFY(QStringView(text).left(apps.span.open).trimmed().endsWith(u"\"Apps\""));
+        const qsizetype decoy = text.indexOf(QStringLiteral("\n\t\"apps\"\n\t{")) + 8;
+        QVERIFY(matchingBrace(text, decoy) - decoy > apps.span.close - apps.span.open); // the largest
+        const QHash<QString, QString> index = indexLaunchOptions(text);
+        const QString line =
+            QStringLiteral("TARVIKSURGE=1 tarviksurge-gamescope -w 1280 -h 720 -- %command%");
+        for (const auto &[appId, options] : realShapedLaunchOptions()) {
+            const QString read = readLaunchOptions(text, appId);
+            QCOMPARE(read, options);
+            QCOMPARE(read.isNull(), options.isNull());
+            QCOMPARE(index.contains(appId), !options.isNull());
+            QCOMPARE(index.value(appId), options);
+
+            QString error;
+            const std::optional<QString> edited = editLaunchOptions(text, appId, line, &error);
+            if (appId == QStringLiteral("292030")) { // its value holds braces that the line does not
+                QVERIFY(!edited);
+                QCOMPARE(error, QStringLiteral("brace count changed; refusing to write"));
+                continue;
+            }
+            QVERIFY2(edited, qPrintable(appId + QStringLiteral(": ") + error));
+            QCOMPARE(readLaunchOptions(*edited, appId), line);
+            QCOMPARE(indexLaunchOptions(*edited).value(appId), line);
+            QCOMPARE(unexpectedChange(text, *edited, appId, line), QString());
+        }
+        QVERIFY(editLaunchOptions(text, "570", "x")->contains(QStringLiteral("\"launchoptions\"\t\t\"x\"")));
+    }
+
+    void batch_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("changes");  // app id, line, app id, line, ...
+        QTest::addColumn<QString>("expected");     // the text afterwards
+        QTest::addColumn<QStringList>("failures"); // app id, error, ...
+        const QString tail = kv("Playtime", "42");
+        const QString longLine = QStringLiteral("a line much longer than the value it replaces %command%");
+
+        // Positions found in the first text are wrong for every change after the first.
+        QTest::newRow("a new block, then the same app again")
+            << store(app("730", {tail})) << QStringList{"570", "a", "570", "b"}
+            << store(app("570", {kv("LaunchOptions", "b")}) + app("730", {tail})) << QStringList();
+        QTest::newRow("two new blocks, the later one first")
+            << store(app("730", {tail})) << QStringList{"570", "a", "440", "b"}
+            << store(app("440", {kv("LaunchOptions", "b")}) + app("570", {kv("LaunchOptions", "a")}) +
+                     app("730", {tail}))
+            << QStringList();
+        QTest::newRow("refusals after an edit moved the text")
+            << store(app("10", {kv("LaunchOptions", "-novid")}) +
+                     QStringLiteral("\t\t\t\t\t\"20\"\n\t\t\t\t\t{\n\t\t\t\t\t}\n") + app("30", {tail}))
+            << QStringList{"10", longLine, "20", "x", "30", "y", "10", "${HOME}", "30", "z"}
+            << store(app("10", {kv("LaunchOptions", longLine)}) +
+                     QStringLiteral("\t\t\t\t\t\"20\"\n\t\t\t\t\t{\n\t\t\t\t\t}\n") +
+                     app("30", {kv("LaunchOptions", "z"), tail}))
+            << QStringList{"20", "cannot determine indentation", "10",
+                           "brace count changed; refusing to write"};
+        QTest::newRow("an entry inserted in a nested block, then the enclosing app")
+            << store(app("10", {kv("LaunchOptions", "ten"), "\"20\"", "{", tail, "}"}) +
+                     app("20", {kv("LaunchOptions", "outer")}))
+            << QStringList{"20", "a", "10", "b"}
+            << store(
+                   app("10", {kv("LaunchOptions", "b"), "\"20\"", "{", kv("LaunchOptions", "b"), tail, "}"}) +
+                   app("20", {kv("LaunchOptions", "outer")}))
+            << QStringList();
+        QTest::newRow("braces in a new block's line, then as many again, then none")
+            << store(app("730", {tail})) << QStringList{"570", "${HOME}", "570", "{x}", "570", "x"}
+            << store(app("570", {kv("LaunchOptions", "{x}")}) + app("730", {tail}))
+            << QStringList{"570", "brace count changed; refusing to write"};
+        QTest::newRow("a line that cannot be stored, a line that cannot be read back")
+            << store(app("730", {tail})) << QStringList{"570", "a \"b\"", "570", "a}", "730", ""}
+            << store(app("730", {kv("LaunchOptions", ""), tail}))
+            << QStringList{"570", "options contain characters VDF cannot store unescaped", "570",
+                           "post-edit verification failed"};
+        // A stray backslash: 10's value runs on for a parser, which then reads every later block
+        // differently from the patterns.
+        const QString damaged =
+            store(app("10", {QStringLiteral("\"LaunchOptions\"\t\t\"-novid\\\""), tail}) +
+                  app("20", {kv("note", "}"), kv("LaunchOptions", "-novid")}) + app("30", {tail}));
+        QTest::newRow("a value that cannot be delimited, blocks that are ambiguous")
+            << damaged << QStringList{"30", "x", "10", "y", "20", "z"} << damaged
+            << QStringList{
+                   "30", "quotes or braces inside values make the game's block ambiguous; refusing to write",
+                   "10", "cannot tell where the launch options end; refusing to write",
+                   "20", "quotes or braces inside values make the game's block ambiguous; refusing to write"};
+        QTest::newRow("no apps section: every change refused")
+            << app("570", {tail}) << QStringList{"570", "x", "730", "\\"} << app("570", {tail})
+            << QStringList{"570", "no apps section found", "730",
+                           "options contain characters VDF cannot store unescaped"};
+        // Without Steam's path the largest "apps" block counts, and a shorter value can make it
+        // smaller than another one: the edit then cannot be read back.
+        const QString other = QStringLiteral("\"b\"\n{\n\"apps\"\n{\n") +
+                              app("2", {kv("LaunchOptions", "x"), tail}) + QStringLiteral("}\n}\n");
+        const QString sixty(60, u'v');
+        const QString forty(40, u'w');
+        const auto largest = [&](const QString &value) {
+            return QStringLiteral("\"a\"\n{\n\"apps\"\n{\n") + app("1", {kv("LaunchOptions", value)}) +
+                   QStringLiteral("}\n}\n") + other;
+        };
+        QTest::newRow("the largest apps block shrinks below another")
+            << largest(sixty) << QStringList{"1", forty, "1", "short", "2", "y"}
+            << QStringLiteral("\"a\"\n{\n\"apps\"\n{\n") + app("2", {kv("LaunchOptions", "y")}) +
+                   app("1", {kv("LaunchOptions", forty)}) + QStringLiteral("}\n}\n") + other
+            << QStringList{"1", "post-edit verification failed"};
+        QTest::newRow("an id that is not a number")
+            << store(app("11", {tail})) << QStringList{"1+", "x", "11", "y", "1+", "z"}
+            << store(app("1+", {kv("LaunchOptions", "z")}) + app("11", {kv("LaunchOptions", "y"), tail}))
+            << QStringList();
+    }
+
+    void batch()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, changes);
+        QFETCH(QString, expected);
+        QFETCH(QStringList, failures);
+        QList<LaunchOptionsChange> list;
+        for (const auto &[appId, line] : pairsOf(changes))
+            list.append({appId, line});
+        const LaunchOptionsBatch batch = editLaunchOptionsBatch(text, list);
+        QCOMPARE(batch.text, expected);
+        QCOMPARE(batch.failures, pairsOf(failures));
+        const LaunchOptionsBatch inTurn = editsInTurn(text, list);
+        QCOMPARE(inTurn.text, expected);
+        QCOMPARE(inTurn.failures, pairsOf(failures));
+    }
+
+    // Generated texts and changes: the batch gives exactly what the edits give one after the other.
+    void batchIsEditsInTurnOnGeneratedTexts()
+    {
+        QSet<QString> refusals;
+        for (quint32 seed = 1; seed <= 4000; ++seed) {
+            const VdfBatchCase c = randomVdfBatchCase(seed);
+            const LaunchOptionsBatch expected = editsInTurn(c.text, c.changes);
+            const LaunchOptionsBatch batch = editLaunchOptionsBatch(c.text, c.changes);
+            const QByteArray context =
+                QByteArrayLiteral("seed ") + QByteArray::number(seed) + ": " + describe(c.changes).toUtf8();
+            QVERIFY2(batch.text == expected.text, context);
+            QVERIFY2(batch.failures == expected.failures, context);
+            for (const auto &failure : expected.failures)
+                refusals.insert(failure.second);
+        }
+        // The cases reach every refusal an edit can give.
+        for (const QString &error : writerErrorTexts(QStringLiteral("1"))) {
+            const QString refusal = errorWithoutAppId(error, QStringLiteral("1"));
+            if (!refusal.startsWith(QStringLiteral("cannot open")) &&
+                !refusal.contains(QStringLiteral("write ")) &&
+                !refusal.startsWith(QStringLiteral("commit")) &&
+                !refusal.startsWith(QStringLiteral("localconfig")))
+                QVERIFY2(refusals.contains(refusal), qPrintable(refusal));
         }
     }
 
@@ -422,6 +706,32 @@ private slots:
         QTest::newRow("the user's text is not a replacement pattern")
             << store(app("570", {kv("LaunchOptions", "-novid")})) << "570"
             << "\\\\1 $1 & \\\\0" << store(app("570", {kv("LaunchOptions", "\\\\1 $1 & \\\\0")})) << "";
+        const QStringList capitalPath{"UserLocalConfigStore", "Software", "valve", "Steam", "Apps"};
+        QTest::newRow("a replaced value keeps its key's spelling")
+            << storeAt(capitalPath, app("570", {kv("launchOptions", "-novid"), tail})) << "570"
+            << "x" << storeAt(capitalPath, app("570", {kv("launchOptions", "x"), tail})) << "";
+        QTest::newRow("every spelling of the key gets the value")
+            << storeAt(capitalPath, app("570", {kv("LaunchOptions", "a"), kv("LAUNCHOPTIONS", "b")})) << "570"
+            << "x" << storeAt(capitalPath, app("570", {kv("LaunchOptions", "x"), kv("LAUNCHOPTIONS", "x")}))
+            << "";
+        QTest::newRow("an inserted entry is spelled as Steam spells it")
+            << storeAt(capitalPath, app("570", {kv("launchoptionsX", "1"), tail})) << "570"
+            << "x"
+            << storeAt(capitalPath, app("570", {kv("LaunchOptions", "x"), kv("launchoptionsX", "1"), tail}))
+            << "";
+        const QString decoy = QStringLiteral("\"apps\"\n{\n") +
+                              app("730", {kv("LaunchOptions", "decoy"), tail, tail, tail}) +
+                              QStringLiteral("}\n");
+        QTest::newRow("a new block goes into Steam's block, not the larger decoy")
+            << storeAt(capitalPath, app("730", {tail})) + decoy << "570"
+            << "-novid"
+            << storeAt(capitalPath, app("570", {kv("LaunchOptions", "-novid")}) + app("730", {tail})) + decoy
+            << "";
+        QTest::newRow("Steam's block never closes, though a decoy does")
+            << storeAt(capitalPath, app("10", {kv("LaunchOptions", "{{{{{{")})) + decoy << "730"
+            << "x"
+            << ""
+            << "no apps section found";
         QTest::newRow("regex characters in the id")
             << store(app("11", {kv("LaunchOptions", "-novid")})) << "1+"
             << "x"

@@ -1,5 +1,6 @@
 #include "steam/LocalConfigReader.h"
 #include "steam/LocalConfigWriter.h"
+#include "support/LargeSteamFixture.h"
 #include "support/TestSupport.h"
 #include "support/VdfFixtures.h"
 
@@ -265,6 +266,47 @@ private slots:
         QVERIFY(!next.isEmpty() && next != backup);
         QCOMPARE(readFileBytes(next), readFileBytes(path));
         QCOMPARE(backupLocalConfig(testHome() + "/missing.vdf"), QString());
+    }
+
+    // Apply's way on a heavy user's 4 MB file: read once, 50 games edited in one batch, saved once;
+    // the same text as the games' edits one after the other, and every game reads back.
+    void batchOnALargeFile()
+    {
+        const QString path = writeLargeSteamFixture(testHome());
+        QVERIFY(!path.isEmpty());
+        QString error;
+        const std::optional<QString> text = readLocalConfigForEdit(path, &error);
+        QVERIFY2(text, qPrintable(error));
+        static const QRegularExpression appKey(QStringLiteral("\n\t\t\t\t\t\"(\\d+)\"\n"));
+        QStringList ids;
+        for (auto it = appKey.globalMatch(*text); it.hasNext();)
+            ids.append(it.next().captured(1));
+        QCOMPARE(ids.size(), largeFixtureAppBlocks);
+        QList<LaunchOptionsChange> changes;
+        for (int i = 0; i < 46; ++i)
+            changes.append({ids[i * ids.size() / 46],
+                            QStringLiteral("TARVIKSURGE=1 tarviksurge-gamescope -- %command%")});
+        changes.append({ids.first(), QStringLiteral("gamemoderun %command%")}); // the first again
+        for (int i = 0; i < 3; ++i)
+            changes.append({QString::number(3900000 + i), QStringLiteral("-novid")}); // no block yet
+
+        QString inTurn = *text;
+        for (const LaunchOptionsChange &change : std::as_const(changes)) {
+            const std::optional<QString> edited =
+                editLaunchOptions(inTurn, change.appId, change.launchOptions, &error);
+            QVERIFY2(edited, qPrintable(change.appId + QStringLiteral(": ") + error));
+            inTurn = *edited;
+        }
+        const LaunchOptionsBatch batch = editLaunchOptionsBatch(*text, changes);
+        QVERIFY(batch.failures.isEmpty());
+        QVERIFY(batch.text == inTurn);
+        QVERIFY2(saveLocalConfig(path, batch.text, &error), qPrintable(error));
+        const QHash<QString, QString> index = indexLaunchOptions(QString::fromUtf8(readFileBytes(path)));
+        QHash<QString, QString> expected;
+        for (const LaunchOptionsChange &change : std::as_const(changes))
+            expected.insert(change.appId, change.launchOptions);
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QCOMPARE(index.value(it.key()), it.value());
     }
 
     // Generated files: a failed write leaves the file byte for byte and says why; a successful one

@@ -1,9 +1,12 @@
 #include "steam/LocalConfigReader.h"
 
+#include "steam/VdfText.h"
+
 #include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
+#include <iterator>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -20,79 +23,80 @@ bool isPatternSpace(QChar c)
     return u == u' ' || (u >= u'\t' && u <= u'\r');
 }
 
-bool isAsciiDigit(QChar c)
-{
-    return c.unicode() >= u'0' && c.unicode() <= u'9';
-}
-
-// When the '{' at `brace` ends a quoted decimal key followed only by white space, the key.
-QStringView appKeyBefore(const QString &text, qsizetype brace)
-{
-    qsizetype i = brace - 1;
-    while (i >= 0 && isPatternSpace(text[i]))
-        --i;
-    if (i < 0 || text[i] != u'"')
-        return {};
-    const qsizetype closingQuote = i--;
-    while (i >= 0 && isAsciiDigit(text[i]))
-        --i;
-    if (i < 0 || text[i] != u'"' || i + 1 == closingQuote)
-        return {};
-    return QStringView(text).mid(i + 1, closingQuote - i - 1);
-}
-
-// The next '{' or '}' in [p, end), or end. Files are megabytes of text with few braces.
-const char16_t *nextBrace(const char16_t *p, const char16_t *end)
+// The next '"', '{' or '}' in [p, end), or end: the characters that give a VDF text its shape.
+const char16_t *nextStructural(const char16_t *p, const char16_t *end)
 {
 #if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi16(u'"');
     const __m128i open = _mm_set1_epi16(u'{');
     const __m128i close = _mm_set1_epi16(u'}');
     for (; end - p >= 8; p += 8) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        const int mask =
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(chunk, open), _mm_cmpeq_epi16(chunk, close)));
+        const int mask = _mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi16(chunk, quote),
+                         _mm_or_si128(_mm_cmpeq_epi16(chunk, open), _mm_cmpeq_epi16(chunk, close))));
         if (mask)
             return p + __builtin_ctz(unsigned(mask)) / 2;
     }
 #endif
     for (; p < end; ++p) {
-        if (*p == u'{' || *p == u'}')
+        if (*p == u'"' || *p == u'{' || *p == u'}')
             return p;
     }
     return end;
 }
 
+char16_t foldCase(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+}
+
 // Index of the first occurrence of `needle` (four characters or more) in `haystack` at or after
-// `from`, or -1. Compares two of the needle's characters eight positions at a time: the second
-// and the last but one, since the needles here begin and end with quotes, which are everywhere.
-qsizetype findText(QStringView haystack, QStringView needle, qsizetype from)
+// `from`, or -1; with `anyCase`, ASCII letters match in either case (the needle given in lower
+// case). Compares two of the needle's characters eight positions at a time: the second and the
+// last but one, since the needles here begin and end with quotes, which are everywhere.
+qsizetype findText(QStringView haystack, QStringView needle, qsizetype from, bool anyCase = false)
 {
     const qsizetype n = needle.size();
     const qsizetype size = haystack.size();
-    if (n < 4 || from < 0)
-        return haystack.indexOf(needle, from);
+    if (n < 4 || from < 0) {
+        return haystack.indexOf(needle, from, anyCase ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    }
     const char16_t *h = haystack.utf16();
     const char16_t *w = needle.utf16();
+    const auto equalAt = [&](qsizetype at) {
+        if (!anyCase)
+            return std::equal(w, w + n, h + at);
+        return std::equal(w, w + n, h + at, [](char16_t a, char16_t b) { return a == foldCase(b); });
+    };
     qsizetype i = from;
 #if defined(__SSE2__)
+    // A lower-case letter matches either case where its 0x20 bit is set before comparing.
+    const auto foldBit = [anyCase](char16_t c) {
+        return short(anyCase && c >= u'a' && c <= u'z' ? 0x20 : 0);
+    };
     const __m128i second = _mm_set1_epi16(short(w[1]));
+    const __m128i secondFold = _mm_set1_epi16(foldBit(w[1]));
     const __m128i butLast = _mm_set1_epi16(short(w[n - 2]));
+    const __m128i butLastFold = _mm_set1_epi16(foldBit(w[n - 2]));
     for (; i + n + 8 <= size; i += 8) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i + 1));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i + n - 2));
+        const __m128i a =
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i + 1)), secondFold);
+        const __m128i b =
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i + n - 2)), butLastFold);
         unsigned mask = unsigned(
             _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a, second), _mm_cmpeq_epi16(b, butLast))));
         while (mask) {
             const int bit = __builtin_ctz(mask);
             const qsizetype at = i + bit / 2;
-            if (std::equal(w, w + n, h + at))
+            if (equalAt(at))
                 return at;
             mask &= ~(3u << bit);
         }
     }
 #endif
     for (; i + n <= size; ++i) {
-        if (std::equal(w, w + n, h + i))
+        if (equalAt(i))
             return i;
     }
     return -1;
@@ -125,18 +129,37 @@ void forEachKeyMatch(const QString &text, QStringView prefix, const QRegularExpr
     }
 }
 
-// The first "LaunchOptions" entry in text[open, close): the block from an app block's '{' up to,
-// not including, its '}'. A value runs to the first double quote that no backslash escapes and is
-// returned with its escapes as stored, so that it can be shown and written back unchanged.
-QString launchOptionsIn(const QString &text, qsizetype open, qsizetype close)
+// A pattern that matches the word with its ASCII letters in either case, and nothing else: a
+// case-insensitive option would also let non-ASCII letters match by their Unicode case folding.
+QString anyCasePattern(QLatin1StringView word)
 {
-    static const QRegularExpression entry(
-        QLatin1String(R"re("LaunchOptions"\s*"((?:[^"\\]++|\\[\s\S])*+)")re"));
+    QString pattern;
+    for (const char c : word) {
+        const QChar q = QLatin1Char(c);
+        if (q.isLetter())
+            pattern += QLatin1Char('[') + q.toUpper() + q.toLower() + QLatin1Char(']');
+        else
+            pattern += QRegularExpression::escape(QString(q));
+    }
+    return pattern;
+}
+
+// The first "LaunchOptions" entry in text[open, close): the block from an app block's '{' up to,
+// not including, its '}'; with `anyCase`, the key in any letter case. A value runs to the first
+// double quote that no backslash escapes and is returned with its escapes as stored, so that it can
+// be shown and written back unchanged.
+QString launchOptionsIn(const QString &text, qsizetype open, qsizetype close, bool anyCase)
+{
+    static const QString valuePattern = QStringLiteral(R"re("\s*"((?:[^"\\]++|\\[\s\S])*+)")re");
+    static const QRegularExpression entry(QStringLiteral("\"LaunchOptions") + valuePattern);
+    static const QRegularExpression anyCaseEntry(
+        QLatin1Char('"') + anyCasePattern(QLatin1StringView("LaunchOptions")) + valuePattern);
     const QStringView block = QStringView(text).mid(open, close - open);
-    const QStringView key(launchOptionsKey);
+    const QStringView key = anyCase ? QStringView(u"\"launchoptions\"") : QStringView(launchOptionsKey);
+    const QRegularExpression &pattern = anyCase ? anyCaseEntry : entry;
     // The key is looked up as text; at each place it occurs, the pattern decides, run on no more
     // than the entry: the key, white space, and a quoted string up to its first unescaped quote.
-    for (qsizetype from = 0; (from = findText(block, key, from)) >= 0; ++from) {
+    for (qsizetype from = 0; (from = findText(block, key, from, anyCase)) >= 0; ++from) {
         qsizetype quote = from + key.size();
         while (quote < block.size() && isPatternSpace(block[quote]))
             ++quote;
@@ -146,8 +169,8 @@ QString launchOptionsIn(const QString &text, qsizetype open, qsizetype close)
         if (end < 0)
             continue;
         const QRegularExpressionMatch match =
-            entry.match(block.mid(from, end - from), 0, QRegularExpression::NormalMatch,
-                        QRegularExpression::AnchorAtOffsetMatchOption);
+            pattern.match(block.mid(from, end - from), 0, QRegularExpression::NormalMatch,
+                          QRegularExpression::AnchorAtOffsetMatchOption);
         if (!match.hasMatch())
             continue;
         QString value = match.captured(1);
@@ -156,6 +179,98 @@ QString launchOptionsIn(const QString &text, qsizetype open, qsizetype close)
         return value;
     }
     return {};
+}
+
+// Just past the '}' that closes the block whose '{' lies just before `from`, as a VDF parser pairs
+// braces (braces inside quoted strings do not count), or -1 when it never closes.
+qsizetype skipBlock(QStringView text, qsizetype from)
+{
+    const char16_t *data = text.utf16();
+    const char16_t *end = data + text.size();
+    int depth = 1;
+    for (const char16_t *p = data + from; (p = nextStructural(p, end)) < end;) {
+        if (*p == u'"') {
+            const qsizetype stringEnd = quotedStringEnd(text, p - data + 1, text.size());
+            if (stringEnd < 0)
+                return -1;
+            p = data + stringEnd;
+        } else if (*p++ == u'{') {
+            ++depth;
+        } else if (--depth == 0) {
+            return p - data;
+        }
+    }
+    return -1;
+}
+
+// The '{' of Steam's own block of per-game settings, "apps" directly inside UserLocalConfigStore >
+// Software > Valve > Steam, each key in any letter case, read as a VDF parser reads the text (as
+// Steam and other tools see the file, whatever braces its values hold). The first such block in
+// text order; -1 when there is none, or the text stops making sense as VDF before one is found.
+qsizetype steamPathAppsBrace(const QString &text)
+{
+    static constexpr QLatin1StringView path[] = {QLatin1StringView("UserLocalConfigStore"),
+                                                 QLatin1StringView("Software"), QLatin1StringView("Valve"),
+                                                 QLatin1StringView("Steam"), QLatin1StringView("apps")};
+    constexpr int last = int(std::size(path)) - 1;
+    const QStringView view(text);
+    int level = -1; // the innermost open block on the path; -1 outside all of them
+    bool expectKey = true;
+    VdfToken key; // the string just read, when it was read as a key
+    for (qsizetype i = 0;;) {
+        const VdfToken token = nextVdfToken(view, i);
+        switch (token.kind) {
+        case VdfToken::End:
+            return -1;
+        case VdfToken::String:
+            if (token.end < 0)
+                return -1;
+            key = expectKey ? token : VdfToken();
+            expectKey = !expectKey;
+            i = token.end;
+            continue;
+        case VdfToken::Bare:
+            key = VdfToken();
+            expectKey = !expectKey;
+            i = token.end;
+            continue;
+        case VdfToken::Open:
+            if (key.kind == VdfToken::String &&
+                equalsAnyCase(view.mid(key.start + 1, key.end - key.start - 2), path[level + 1])) {
+                if (++level == last)
+                    return token.start;
+                i = token.end;
+            } else {
+                i = skipBlock(view, token.end); // off the path: nothing inside it counts
+                if (i < 0)
+                    return -1;
+            }
+            break;
+        case VdfToken::Close:
+            if (level < 0)
+                return -1; // a '}' that closes nothing
+            --level;
+            i = token.end;
+            break;
+        }
+        key = VdfToken();
+        expectKey = true;
+    }
+}
+
+// The largest block keyed exactly "apps", by brace counting; of two of equal span the first.
+BlockSpan largestAppsBlock(const QString &text)
+{
+    static const QRegularExpression appsKey(QLatin1String(R"re("apps"\s*\{)re"));
+    BlockSpan best;
+    forEachKeyMatch(text, u"\"apps\"", appsKey, [&](qsizetype, qsizetype end) {
+        const qsizetype open = end - 1;
+        const qsizetype close = matchingBrace(text, open);
+        if (close >= 0 && (best.open < 0 || close - open > best.close - best.open))
+            best = {open, close};
+        return true;
+    });
+    return best;
 }
 
 } // namespace
@@ -177,18 +292,18 @@ qsizetype matchingBrace(const QString &text, qsizetype open)
     return -1;
 }
 
+AppsBlock locateAppsBlock(const QString &text)
+{
+    const qsizetype open = steamPathAppsBrace(text);
+    if (open < 0)
+        return {largestAppsBlock(text), false};
+    const qsizetype close = matchingBrace(text, open);
+    return {close >= 0 ? BlockSpan{open, close} : BlockSpan(), true};
+}
+
 BlockSpan findAppsBlock(const QString &text)
 {
-    static const QRegularExpression appsKey(QLatin1String(R"re("apps"\s*\{)re"));
-    BlockSpan best;
-    forEachKeyMatch(text, u"\"apps\"", appsKey, [&](qsizetype, qsizetype end) {
-        const qsizetype open = end - 1;
-        const qsizetype close = matchingBrace(text, open);
-        if (close >= 0 && (best.open < 0 || close - open > best.close - best.open))
-            best = {open, close};
-        return true;
-    });
-    return best;
+    return locateAppsBlock(text).span;
 }
 
 BlockSpan findAppBlock(const QString &text, const BlockSpan &apps, const QString &appId)
@@ -217,26 +332,30 @@ BlockSpan findAppBlock(const QString &text, const BlockSpan &apps, const QString
 
 QString readLaunchOptions(const QString &text, const QString &appId)
 {
-    const BlockSpan apps = findAppsBlock(text);
-    if (apps.open < 0)
+    const AppsBlock apps = locateAppsBlock(text);
+    if (apps.span.open < 0)
         return {};
-    const BlockSpan app = findAppBlock(text, apps, appId);
+    const BlockSpan app = findAppBlock(text, apps.span, appId);
     if (app.open < 0)
         return {};
-    return launchOptionsIn(text, app.open, app.close);
+    return launchOptionsIn(text, app.open, app.close, apps.atSteamPath);
 }
 
 QHash<QString, QString> indexLaunchOptions(const QString &text)
 {
-    // The "apps" block as findAppsBlock chooses it. With a single candidate, the walk below finds
-    // its end itself, which spares one pass over the file.
-    static const QRegularExpression appsKey(QLatin1String(R"re("apps"\s*\{)re"));
-    QList<qsizetype> candidates;
-    forEachKeyMatch(text, u"\"apps\"", appsKey, [&](qsizetype, qsizetype end) {
-        candidates.append(end - 1);
-        return true;
-    });
-    qsizetype appsOpen = candidates.size() == 1 ? candidates.first() : findAppsBlock(text).open;
+    // The "apps" block as locateAppsBlock chooses it. Found by its path, or as the only block keyed
+    // "apps", the walk below finds its end itself, which spares one pass over the file.
+    qsizetype appsOpen = steamPathAppsBrace(text);
+    const bool anyCase = appsOpen >= 0;
+    if (!anyCase) {
+        static const QRegularExpression appsKey(QLatin1String(R"re("apps"\s*\{)re"));
+        QList<qsizetype> candidates;
+        forEachKeyMatch(text, u"\"apps\"", appsKey, [&](qsizetype, qsizetype end) {
+            candidates.append(end - 1);
+            return true;
+        });
+        appsOpen = candidates.size() == 1 ? candidates.first() : largestAppsBlock(text).open;
+    }
     if (appsOpen < 0)
         return {};
 
@@ -274,7 +393,7 @@ QHash<QString, QString> indexLaunchOptions(const QString &text)
             return index; // the end of the "apps" block
         if (top.appId.isNull())
             continue;
-        QString value = launchOptionsIn(text, top.brace, i);
+        QString value = launchOptionsIn(text, top.brace, i, anyCase);
         if (!value.isNull())
             index.insert(top.appId, value);
     }

@@ -14,7 +14,20 @@ struct BlockSpan
 };
 
 qsizetype matchingBrace(const QString &text, qsizetype open);
-BlockSpan findAppsBlock(const QString &text);
+
+// The block of per-game settings. Steam's own is "apps" directly inside UserLocalConfigStore >
+// Software > Valve > Steam, where Steam spells keys in any letter case; found there (by reading the
+// text as VDF up to it), the "LaunchOptions" keys of its app blocks match in any letter case too.
+// A text without that path gets the largest block keyed exactly "apps" and "LaunchOptions" exactly.
+// The span runs from that block's '{' to the '}' that brace counting pairs with it; (-1, -1) when
+// there is no such block, or the one on the path never closes.
+struct AppsBlock
+{
+    BlockSpan span;
+    bool atSteamPath = false; // found on Steam's path: "LaunchOptions" in any letter case
+};
+AppsBlock locateAppsBlock(const QString &text);
+BlockSpan findAppsBlock(const QString &text); // locateAppsBlock(text).span
 BlockSpan findAppBlock(const QString &text, const BlockSpan &apps, const QString &appId);
 
 // The app's "LaunchOptions" value, verbatim (escapes included); null when absent.

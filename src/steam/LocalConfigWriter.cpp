@@ -30,17 +30,22 @@ struct Entry
 
 const QString launchOptionsKey = QStringLiteral("\"LaunchOptions\"");
 
-// Every "LaunchOptions" entry inside the block, in text order. False when one of them cannot be
-// delimited for sure: its value does not end inside the block, or what follows its closing quote
-// is neither another key nor the end of a block (a stray backslash before the real closing quote
-// makes a value run on into the next key).
-bool findEntries(const QString &text, const BlockSpan &block, QList<Entry> *entries)
+// Every "LaunchOptions" entry inside the block, in text order; with `anyCase`, the key in any
+// letter case. False when one of them cannot be delimited for sure: its value does not end inside
+// the block, or what follows its closing quote is neither another key nor the end of a block (a
+// stray backslash before the real closing quote makes a value run on into the next key).
+bool findEntries(const QString &text, const BlockSpan &block, bool anyCase, QList<Entry> *entries)
 {
     static const QRegularExpression entryKey(QLatin1String(R"re("LaunchOptions"\s*")re"));
+    // The letters spelled out in both cases: the case-insensitive option would also let non-ASCII
+    // letters match by their Unicode case folding.
+    static const QRegularExpression anyCaseEntryKey(
+        QLatin1String(R"re("[Ll][Aa][Uu][Nn][Cc][Hh][Oo][Pp][Tt][Ii][Oo][Nn][Ss]"\s*")re"));
+    const QRegularExpression &pattern = anyCase ? anyCaseEntryKey : entryKey;
     const QStringView view = QStringView(text).mid(block.open, block.close - block.open);
     qsizetype from = 0;
     for (;;) {
-        const QRegularExpressionMatch match = entryKey.match(view, from);
+        const QRegularExpressionMatch match = pattern.match(view, from);
         if (!match.hasMatch())
             return true;
         const qsizetype valueStart = match.capturedEnd();
@@ -196,8 +201,8 @@ QString ambiguousError(const QString &appId)
         .arg(appId);
 }
 
-// An edit's error as a line about one named game: the caller names the game, so the text does not
-// repeat its app id.
+} // namespace
+
 QString errorWithoutAppId(const QString &error, const QString &appId)
 {
     if (error == undelimitedError(appId))
@@ -210,8 +215,6 @@ QString errorWithoutAppId(const QString &error, const QString &appId)
         return error.chopped(suffix.size());
     return error;
 }
-
-} // namespace
 
 bool isStorableLaunchOptions(const QString &launchOptions)
 {
@@ -239,7 +242,8 @@ std::optional<QString> editLaunchOptions(const QString &text, const QString &app
         return fail(QStringLiteral("options contain characters VDF cannot store unescaped"));
 
     const BraceCount bracesBefore = countBraces(text);
-    const BlockSpan apps = findAppsBlock(text);
+    const AppsBlock located = locateAppsBlock(text);
+    const BlockSpan apps = located.span;
     if (apps.open < 0)
         return fail(QStringLiteral("no apps section found"));
     const BlockSpan app = findAppBlock(text, apps, appId);
@@ -248,7 +252,7 @@ std::optional<QString> editLaunchOptions(const QString &text, const QString &app
     QString edited;
     if (app.open >= 0) {
         QList<Entry> entries;
-        if (!findEntries(text, app, &entries))
+        if (!findEntries(text, app, located.atSteamPath, &entries))
             return fail(undelimitedError(appId));
         if (!structureSound(text, apps, app, entries))
             return fail(ambiguousError(appId));
@@ -306,11 +310,11 @@ std::optional<QString> editLaunchOptions(const QString &text, const QString &app
     if (readLaunchOptions(edited, appId) != launchOptions)
         return fail(QStringLiteral("post-edit verification failed for ") + appId);
     // The edited text must stay one that this edit would accept again.
-    const BlockSpan editedApps = findAppsBlock(edited);
-    const BlockSpan editedApp = findAppBlock(edited, editedApps, appId);
+    const AppsBlock editedApps = locateAppsBlock(edited);
+    const BlockSpan editedApp = findAppBlock(edited, editedApps.span, appId);
     QList<Entry> editedEntries;
-    if (!findEntries(edited, editedApp, &editedEntries) ||
-        !structureSound(edited, editedApps, editedApp, editedEntries))
+    if (!findEntries(edited, editedApp, editedApps.atSteamPath, &editedEntries) ||
+        !structureSound(edited, editedApps.span, editedApp, editedEntries))
         return fail(ambiguousError(appId));
     return edited;
 }
@@ -367,20 +371,6 @@ bool saveLocalConfig(const QString &path, const QString &text, QString *error)
     if (!save.commit())
         return fail(QStringLiteral("commit failed for ") + path);
     return true;
-}
-
-LaunchOptionsBatch editLaunchOptionsBatch(const QString &text, const QList<LaunchOptionsChange> &changes)
-{
-    LaunchOptionsBatch batch{text, {}};
-    for (const LaunchOptionsChange &change : changes) {
-        QString error;
-        if (std::optional<QString> edited =
-                editLaunchOptions(batch.text, change.appId, change.launchOptions, &error))
-            batch.text = std::move(*edited);
-        else
-            batch.failures.append({change.appId, errorWithoutAppId(error, change.appId)});
-    }
-    return batch;
 }
 
 bool writeLaunchOptions(const QString &path, const QString &appId, const QString &launchOptions,

@@ -33,6 +33,10 @@ std::optional<QString> readLocalConfigForEdit(const QString &path, QString *erro
 // the file is then untouched.
 bool saveLocalConfig(const QString &path, const QString &text, QString *error = nullptr);
 
+// An error of editLaunchOptions for that app as a line about the named game, without repeating
+// its id: "cannot determine indentation" for "cannot determine indentation for 570".
+QString errorWithoutAppId(const QString &error, const QString &appId);
+
 // One game's new launch options.
 struct LaunchOptionsChange
 {
@@ -52,4 +56,6 @@ struct LaunchOptionsBatch
 // The changes applied to the text one after the other, exactly as editLaunchOptions would apply
 // them in turn: a refused change leaves the text as it was and is listed in failures, with
 // editLaunchOptions's error text less its mention of the app id ("cannot determine indentation").
+// A text as Steam writes it is read once, not once per change (50 games on a 4 MB file cost less
+// than one edit); a change that text cannot vouch for (damage, odd values) takes editLaunchOptions.
 LaunchOptionsBatch editLaunchOptionsBatch(const QString &text, const QList<LaunchOptionsChange> &changes);

@@ -46,16 +46,44 @@ const QStringList linePieces = {
     QStringLiteral("TARVIKSURGE=1 tarviksurge-gamescope -w 1280 -h 720 -- %command%"),
 };
 
-QString randomValue(Dice &dice)
+// Pieces whose braces, if any, pair up inside the piece.
+bool balancedPiece(const QString &piece)
+{
+    return piece != QStringLiteral("{") && piece != QStringLiteral("}") && piece != QStringLiteral("}{");
+}
+
+QString randomValue(Dice &dice, bool balanced = false)
 {
     const int count = dice.below(4);
     QString value;
     for (int i = 0; i < count; ++i) {
         if (i > 0 && dice.chance(0.7))
             value += QLatin1Char(' ');
-        value += dice.oneOf(linePieces);
+        QString piece = dice.oneOf(linePieces);
+        while (balanced && !balancedPiece(piece))
+            piece = dice.oneOf(linePieces);
+        value += piece;
     }
     return value;
+}
+
+// A key as Steam writes it, or now and then in another letter case.
+QString spelling(Dice &dice, const QString &key, double other = 0.25)
+{
+    if (!dice.chance(other))
+        return key;
+    switch (dice.below(3)) {
+    case 0:
+        return key.toLower();
+    case 1:
+        return key.toUpper();
+    default: {
+        QString mixed = key;
+        for (QChar &c : mixed)
+            c = dice.chance(0.5) ? c.toUpper() : c.toLower();
+        return mixed;
+    }
+    }
 }
 
 struct Node
@@ -89,18 +117,25 @@ QString digits(Dice &dice, int length)
     return s;
 }
 
-// A stored value, now and then with the damage of a hand edit.
-QString storedValue(Dice &dice)
+// What a generated file holds. A tidy one has neither damage nor braces that do not pair up inside
+// the "apps" block: the shape of nearly every real file.
+struct Shape
 {
-    QString value = randomValue(dice);
-    if (dice.chance(0.03))
+    bool tidy = false;
+};
+
+// A stored value, now and then with the damage of a hand edit.
+QString storedValue(Dice &dice, const Shape &shape)
+{
+    QString value = randomValue(dice, shape.tidy);
+    if (!shape.tidy && dice.chance(0.03))
         value += QLatin1Char('\\'); // a stray backslash before the closing quote
     if (dice.chance(0.03))
         value += QStringLiteral("\nsecond line");
     return value;
 }
 
-Node appBlock(Dice &dice, const QString &appId, int depth = 0)
+Node appBlock(Dice &dice, const Shape &shape, const QString &appId, int depth = 0)
 {
     Node app = block(appId);
     if (dice.chance(0.05))
@@ -117,34 +152,39 @@ Node appBlock(Dice &dice, const QString &appId, int depth = 0)
         keys.append(block(QStringLiteral("autocloud"), {pair(QStringLiteral("lastlaunch"), digits(dice, 10)),
                                                         pair(QStringLiteral("lastexit"), digits(dice, 10))}));
     if (dice.chance(0.55))
-        keys.append(pair(QStringLiteral("LaunchOptions"), storedValue(dice)));
+        keys.append(pair(spelling(dice, QStringLiteral("LaunchOptions"), 0.15), storedValue(dice, shape)));
     if (dice.chance(0.08))
-        keys[2].children.append(pair(QStringLiteral("LaunchOptions"), storedValue(dice))); // nested entry
+        keys[2].children.append(
+            pair(QStringLiteral("LaunchOptions"), storedValue(dice, shape))); // nested entry
     if (depth == 0 && dice.chance(0.06))
-        keys.append(appBlock(dice, dice.oneOf(appIdPool), depth + 1)); // a numeric key nested deeper
-    if (dice.chance(0.04))
+        keys.append(appBlock(dice, shape, dice.oneOf(appIdPool), depth + 1)); // a numeric key nested deeper
+    if (!shape.tidy && dice.chance(0.04))
         keys.append(
             pair(QStringLiteral("note"), dice.chance(0.5) ? QStringLiteral("{") : QStringLiteral("}")));
     if (dice.chance(0.03))
-        keys.append(pair(QStringLiteral("launchoptions"), randomValue(dice))); // other letter case
+        keys.append(
+            pair(QStringLiteral("launchoptions"), randomValue(dice, shape.tidy))); // other letter case
+    if (depth == 0 && dice.chance(0.03)) // a block keyed "apps" inside an app's block
+        keys.append(block(QStringLiteral("apps"), {appBlock(dice, shape, dice.oneOf(appIdPool), depth + 1)}));
     std::shuffle(keys.begin(), keys.end(), std::mt19937(dice.below(1 << 30)));
     app.children = keys;
     return app;
 }
 
-Node appsBlock(Dice &dice, int maxApps, QStringList *used)
+Node appsBlock(Dice &dice, const Shape &shape, int maxApps, QStringList *used,
+               const QString &key = QStringLiteral("apps"))
 {
-    Node apps = block(QStringLiteral("apps"));
+    Node apps = block(key);
     const int count = dice.below(maxApps + 1);
     QStringList ids = appIdPool;
     std::shuffle(ids.begin(), ids.end(), std::mt19937(dice.below(1 << 30)));
     for (int i = 0; i < count; ++i) {
         const QString id = dice.chance(0.1) ? digits(dice, 5) : ids[i % ids.size()];
         used->append(id);
-        apps.children.append(appBlock(dice, id));
+        apps.children.append(appBlock(dice, shape, id));
     }
     if (count > 0 && dice.chance(0.04))
-        apps.children.append(appBlock(dice, apps.children.first().key)); // the same app twice
+        apps.children.append(appBlock(dice, shape, apps.children.first().key)); // the same app twice
     return apps;
 }
 
@@ -232,6 +272,17 @@ QList<Token> tokenize(const QString &text)
     return tokens;
 }
 
+// The text with its ASCII capitals in lower case: Steam compares keys so.
+QString asciiFolded(QStringView text)
+{
+    QString folded = text.toString();
+    for (QChar &c : folded) {
+        if (c.unicode() >= u'A' && c.unicode() <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    }
+    return folded;
+}
+
 // The last token before index `end` that is not white space, or nullptr.
 const Token *lastSolidBefore(const QList<Token> &tokens, qsizetype end)
 {
@@ -283,17 +334,50 @@ VdfEditCase randomVdfEditCase(quint32 seed)
     std::mt19937 rng(seed);
     Dice dice(rng);
     QStringList used;
+    Shape shape;
+    shape.tidy = dice.chance(0.45);
 
-    Node steam = block(QStringLiteral("Steam"));
+    // Steam's path UserLocalConfigStore > Software > Valve > Steam > apps, its keys in the letter
+    // case Steam or a user left them in, or now and then broken, so that the largest block keyed
+    // "apps" holds the games.
+    const bool pathBroken = dice.chance(0.12);
+    const int breakAt = dice.below(5);
+    const auto pathKey = [&](int level, const QString &key) {
+        if (pathBroken && level == breakAt)
+            return key + QStringLiteral("2");
+        return spelling(dice, key);
+    };
+    const QString rootKey = pathKey(0, QStringLiteral("UserLocalConfigStore"));
+    const QString softwareKey = pathKey(1, QStringLiteral("Software"));
+    const QString valveKey = pathKey(2, QStringLiteral("Valve"));
+    const QString steamKey = pathKey(3, QStringLiteral("Steam"));
+    QString appsKey = dice.chance(0.3) ? QStringLiteral("Apps") : spelling(dice, QStringLiteral("apps"), 0.2);
+    if (pathBroken && breakAt == 4)
+        appsKey = QStringLiteral("apps"); // found as the largest "apps" block, one level too deep
+    if (pathBroken && dice.chance(0.5))
+        appsKey = QStringLiteral("apps"); // without the path only this spelling counts
+
+    Node steam = block(steamKey);
     if (dice.chance(0.3))
         steam.children.append(pair(QStringLiteral("SurveyDate"), QStringLiteral("2024-11-30")));
+    if (dice.chance(0.1)) {
+        // A block keyed "apps" below the path's Steam block, but not directly inside it.
+        QStringList deeper;
+        steam.children.append(block(QStringLiteral("Cloud"), {appsBlock(dice, shape, 2, &deeper)}));
+        used += deeper;
+    }
     const bool hasApps = !dice.chance(0.05);
-    if (hasApps)
-        steam.children.append(appsBlock(dice, 7, &used));
+    if (hasApps) {
+        Node apps = appsBlock(dice, shape, 7, &used, appsKey);
+        if (pathBroken && breakAt == 4)
+            steam.children.append(block(QStringLiteral("Library"), {apps}));
+        else
+            steam.children.append(apps);
+    }
     if (dice.chance(0.3))
         steam.children.append(pair(QStringLiteral("LastPlayedTimesSyncTime"), digits(dice, 10)));
 
-    Node root = block(QStringLiteral("UserLocalConfigStore"));
+    Node root = block(rootKey);
     if (dice.chance(0.3))
         root.children.append(block(QStringLiteral("Broadcast"), {pair(QStringLiteral("Permissions"), "1")}));
     if (dice.chance(0.4))
@@ -303,16 +387,34 @@ VdfEditCase randomVdfEditCase(quint32 seed)
                         QStringLiteral(R"({\"collapsed\":{\"a\":true},\"x\":\"}\"})")),
                    pair(QStringLiteral("Filters"), QStringLiteral(R"([{\"id\":\"apps\"}])"))}));
     if (dice.chance(0.2)) {
-        // A smaller "apps" block elsewhere: the largest one holds the games.
+        // A smaller "apps" block elsewhere: off the path, and not the largest one.
         QStringList elsewhere;
-        root.children.append(block(QStringLiteral("system"), {appsBlock(dice, 2, &elsewhere)}));
+        root.children.append(block(QStringLiteral("system"), {appsBlock(dice, shape, 2, &elsewhere)}));
         used += elsewhere;
     }
-    root.children.append(block(QStringLiteral("Software"), {block(QStringLiteral("Valve"), {steam})}));
+    if (dice.chance(0.1)) {
+        // A path that stops short: Software > Valve without a Steam block, before the real one.
+        QStringList elsewhere;
+        root.children.append(
+            block(QStringLiteral("Software"),
+                  {block(QStringLiteral("Valve"),
+                         {block(QStringLiteral("SteamVR"), {appsBlock(dice, shape, 2, &elsewhere)})})}));
+        used += elsewhere;
+    }
+    root.children.append(block(softwareKey, {block(valveKey, {steam})}));
     if (dice.chance(0.3)) {
         Node apps = block(QStringLiteral("Apps"));
         apps.children.append(block(dice.oneOf(appIdPool), {pair(QStringLiteral("OverlayAppEnable"), "1")}));
         root.children.append(apps);
+    }
+    if (dice.chance(0.05)) {
+        // A second complete path after the first: the first one holds the games.
+        QStringList elsewhere;
+        root.children.append(
+            block(QStringLiteral("Software"),
+                  {block(QStringLiteral("Valve"),
+                         {block(QStringLiteral("Steam"), {appsBlock(dice, shape, 2, &elsewhere)})})}));
+        used += elsewhere;
     }
 
     Style style;
@@ -324,7 +426,7 @@ VdfEditCase randomVdfEditCase(quint32 seed)
 
     VdfEditCase edit;
     serialize(root, 0, style, dice, &edit.text);
-    if (dice.chance(0.03))
+    if (!shape.tidy && dice.chance(0.03))
         edit.text.chop(style.lineEnd.size() + 1); // cut off: the root never closes
 
     QStringList known = appIdPool;
@@ -336,6 +438,45 @@ VdfEditCase randomVdfEditCase(quint32 seed)
     edit.appId = (!used.isEmpty() && dice.chance(0.7)) ? dice.oneOf(used) : dice.oneOf(known);
     edit.launchOptions = randomLaunchOptions(rng, true);
     return edit;
+}
+
+VdfBatchCase randomVdfBatchCase(quint32 seed)
+{
+    const VdfEditCase base = randomVdfEditCase(seed);
+    std::mt19937 rng(seed ^ 0x5bd1e995u);
+    Dice dice(rng);
+    VdfBatchCase batch;
+    batch.text = base.text;
+    batch.appIds = base.appIds;
+    // Lines that reach the writer's rarer paths: braces that pair up or not, a value that looks
+    // like a key to the patterns, text that is not valid UTF-16, a number alone.
+    const QStringList oddLines = {QStringLiteral("${HOME} %command%"),
+                                  QStringLiteral("a}"),
+                                  QStringLiteral("a{"),
+                                  QStringLiteral("}{"),
+                                  QStringLiteral("{x}"),
+                                  QStringLiteral("say \\\"LaunchOptions"),
+                                  QStringLiteral("LaunchOptions"),
+                                  QStringLiteral("launchoptions"),
+                                  QStringLiteral("12345"),
+                                  QStringLiteral("\\\"570\\\"{x}"),
+                                  QString(QChar(0xD800)) + QStringLiteral(" %command%"),
+                                  QString()};
+    const int count = 1 + dice.below(8);
+    for (int i = 0; i < count; ++i) {
+        QString appId;
+        if (!batch.changes.isEmpty() && dice.chance(0.25))
+            appId = dice.oneOf(batch.changes).appId; // the same app again
+        else if (dice.chance(0.1))
+            appId = digits(dice, 4 + dice.below(3)); // an app without a block
+        else if (dice.chance(0.03))
+            appId = dice.chance(0.5) ? QStringLiteral("1+") : QStringLiteral("LaunchOptions");
+        else
+            appId = dice.oneOf(base.appIds);
+        const QString line = dice.chance(0.15) ? dice.oneOf(oddLines) : randomLaunchOptions(rng, true);
+        batch.changes.append({appId, line});
+    }
+    return batch;
 }
 
 QStringList writerErrorTexts(const QString &appId, const QString &path)
@@ -369,10 +510,15 @@ QString unexpectedChange(const QString &before, const QString &after, const QStr
     while (s < std::min(nb, na) - p && tb[nb - 1 - s] == ta[na - 1 - s])
         ++s;
 
-    const BlockSpan apps = findAppsBlock(before);
+    const AppsBlock located = locateAppsBlock(before);
+    const BlockSpan apps = located.span;
     const BlockSpan app = findAppBlock(before, apps, appId);
     const QString quoted = QLatin1Char('"') + value + QLatin1Char('"');
     const QString key = QStringLiteral("\"LaunchOptions\"");
+    // On Steam's path the key counts in any letter case; written anew, it is spelled as here.
+    const auto isKey = [&](QStringView text) {
+        return located.atSteamPath ? asciiFolded(text) == asciiFolded(key) : text == key;
+    };
 
     if (na == nb) {
         for (qsizetype k = p; k < nb - s; ++k) {
@@ -385,7 +531,7 @@ QString unexpectedChange(const QString &before, const QString &after, const QStr
             if (tb[k].kind != Kind::String || ta[k].kind != Kind::String || ta[k].text != quoted)
                 return QStringLiteral("changed ") + where;
             const Token *keyToken = lastSolidBefore(tb, k);
-            if (!keyToken || keyToken->text != key)
+            if (!keyToken || !isKey(keyToken->text))
                 return QStringLiteral("changed a value that is not launch options: ") + where;
             if (app.open < 0 || tb[k].start <= app.open || tb[k].start >= app.close)
                 return QStringLiteral("changed launch options outside the app's block: ") + where;
@@ -423,4 +569,180 @@ QString unexpectedChange(const QString &before, const QString &after, const QStr
         .arg(na)
         .arg(p)
         .arg(s);
+}
+
+QString realShapedLocalConfig()
+{
+    return QStringLiteral(R"vdf("UserLocalConfigStore"
+{
+	"streaming_v2"
+	{
+		"EnableStreaming"		"1"
+	}
+	"friends"
+	{
+		"PersonaName"		"Tarvik"
+		"communitypreferences"		"0801100118002801"
+		"87654321"
+		{
+			"name"		"Späti {Crew}"
+			"tag"		""
+			"avatar"		"fef49e7fa7e1997310d705b2a6158ff8dc1cdfeb"
+			"NameHistory"
+			{
+				"0"		"Späti {Crew}"
+				"1"		"}old name{"
+			}
+		}
+		"VoiceReceiveVolume"		"1.000000"
+	}
+	"Offline"
+	{
+		"Ticket"		"a1b2c3d4e5f60718293a4b5c6d7e8f90"
+	}
+	"WebStorage"
+	{
+		"FriendStoreLocalPrefs_87654321"		"{\"ePerFriendPresenceLocalPref\":0,\"bNotifyOnline\":true}"
+		"RecentlyPlayedGames"		"[{\"appid\":570,\"name\":\"apps\"},{\"appid\":440}]"
+		"ShowSteamDeckInfo"		"{\"version\":1,\"value\":\"}\"}"
+	}
+	"Software"
+	{
+		"valve"
+		{
+			"Steam"
+			{
+				"SurveyDate"		"2024-11-30"
+				"SurveyDateVersion"		"-3407424398213384416"
+				"Apps"
+				{
+					"440"
+					{
+						"LastPlayed"		"1733012345"
+						"Playtime"		"4211"
+						"cloud"
+						{
+							"last_sync_state"		"synchronized"
+						}
+						"LaunchOptions"		"-novid -console"
+						"autocloud"
+						{
+							"lastlaunch"		"1733012000"
+							"lastexit"		"1733012345"
+						}
+					}
+					"570"
+					{
+						"LastPlayed"		"1732000000"
+						"launchoptions"		"-novid -high"
+						"Playtime"		"90210"
+						"BadgeData"		"0201000000"
+					}
+					"730"
+					{
+						"LastPlayed"		"1731000000"
+						"Playtime"		"12"
+						"ViewedSteamPlay"		"1"
+					}
+					"1091500"
+					{
+						"LastPlayed"		"1730000000"
+						"LaunchOptions"		"WINEDLLOVERRIDES=\"winmm,version=n,b\" %command%"
+						"Playtime"		"5400"
+					}
+					"292030"
+					{
+						"LAUNCHOPTIONS"		"${HOME}/bin/witcher.sh %command%"
+						"Playtime"		"31337"
+						"cloud"
+						{
+							"last_sync_state"		"synchronized"
+						}
+					}
+				}
+				"LastPlayedTimesSyncTime"		"1733012345"
+				"PlayerLevel"		"42"
+			}
+		}
+	}
+	"controller_config"
+	{
+		"570"
+		{
+			"workshop"		"steam://controllerconfig/570/2803947912"
+		}
+	}
+	"apps"
+	{
+		"440"
+		{
+			"OverlayAppEnable"		"1"
+			"LaunchOptions"		"not Steam's"
+			"DisableAchievementNotifications"		"0"
+			"UseSteamControllerConfig"		"2"
+			"SteamControllerRumble"		"-1"
+			"SteamControllerRumbleIntensity"		"320"
+		}
+		"570"
+		{
+			"OverlayAppEnable"		"1"
+			"LaunchOptions"		"not Steam's either"
+			"DisableAchievementNotifications"		"0"
+			"UseSteamControllerConfig"		"2"
+			"SteamControllerRumble"		"-1"
+			"SteamControllerRumbleIntensity"		"320"
+		}
+		"730"
+		{
+			"OverlayAppEnable"		"1"
+			"LaunchOptions"		"-decoy"
+			"DisableAchievementNotifications"		"0"
+			"UseSteamControllerConfig"		"2"
+			"SteamControllerRumble"		"-1"
+			"SteamControllerRumbleIntensity"		"320"
+		}
+		"292030"
+		{
+			"OverlayAppEnable"		"1"
+			"DisableAchievementNotifications"		"0"
+			"UseSteamControllerConfig"		"2"
+			"SteamControllerRumble"		"-1"
+			"SteamControllerRumbleIntensity"		"320"
+		}
+		"271590"
+		{
+			"OverlayAppEnable"		"1"
+			"DisableAchievementNotifications"		"0"
+			"UseSteamControllerConfig"		"2"
+			"SteamControllerRumble"		"-1"
+			"SteamControllerRumbleIntensity"		"320"
+		}
+		"1091500"
+		{
+			"OverlayAppEnable"		"1"
+			"DisableAchievementNotifications"		"0"
+			"UseSteamControllerConfig"		"2"
+			"SteamControllerRumble"		"-1"
+			"SteamControllerRumbleIntensity"		"320"
+		}
+	}
+	"system"
+	{
+		"JumplistSettings"		"1"
+		"EnableGameOverlay"		"1"
+	}
+}
+)vdf");
+}
+
+QList<std::pair<QString, QString>> realShapedLaunchOptions()
+{
+    return {
+        {QStringLiteral("440"), QStringLiteral("-novid -console")},
+        {QStringLiteral("570"), QStringLiteral("-novid -high")},
+        {QStringLiteral("730"), QString()},
+        {QStringLiteral("1091500"), QStringLiteral(R"(WINEDLLOVERRIDES=\"winmm,version=n,b\" %command%)")},
+        {QStringLiteral("292030"), QStringLiteral("${HOME}/bin/witcher.sh %command%")},
+        {QStringLiteral("87654321"), QString()},
+        {QStringLiteral("271590"), QString()}};
 }

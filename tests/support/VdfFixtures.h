@@ -3,6 +3,8 @@
 // Generated localconfig.vdf texts for randomized tests of the launch-options reader and writer, and
 // an independent check of what an edit changed.
 
+#include "steam/LocalConfigWriter.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -19,9 +21,25 @@ struct VdfEditCase
 };
 
 // A text with nesting, app blocks with and without launch options, escapes, raw tabs, braces and
-// non-ASCII text inside values, sometimes several "apps" blocks, a capital-A "Apps" block, JSON-like
-// web storage values, odd layouts and hand-edited damage. The same seed gives the same case.
+// non-ASCII text inside values, JSON-like web storage values, odd layouts and hand-edited damage.
+// Steam's path to its "apps" block has its keys in mixed letter case ("Apps" among them), and
+// sometimes is broken so that the largest "apps" block counts; decoys lie off the path ("Apps" in
+// the root, "apps" in other blocks, deeper below Steam, in an app's block, on a second path after
+// the first, on a path that stops short). About half the texts are tidy: no damage and no braces
+// that do not pair up inside the "apps" block, as in nearly every real file. The same seed gives
+// the same case.
 VdfEditCase randomVdfEditCase(quint32 seed);
+
+// Several edits of one generated text, for editLaunchOptionsBatch: apps with and without blocks,
+// the same app more than once, now and then an id that is not a number, and lines that cannot be
+// stored, hold braces that pair up or not, look like a key to the patterns or are not valid UTF-16.
+struct VdfBatchCase
+{
+    QString text;
+    QList<LaunchOptionsChange> changes;
+    QStringList appIds; // every app id the text may know
+};
+VdfBatchCase randomVdfBatchCase(quint32 seed);
 
 // A random launch-options line built from the pieces real lines are made of, in Steam's escaped form.
 QString randomLaunchOptions(std::mt19937 &rng, bool allowUnstorable);
@@ -36,3 +54,13 @@ QStringList writerErrorTexts(const QString &appId, const QString &path = QString
 // Empty when the change is exactly that.
 QString unexpectedChange(const QString &before, const QString &after, const QString &appId,
                          const QString &value);
+
+// A localconfig.vdf in the shape of real ones: the blocks Steam writes around the games, Steam's
+// path spelled "UserLocalConfigStore" > "Software" > "valve" > "Steam" > "Apps", launch options
+// under keys in more than one letter case, escapes and braces in values, JSON in web storage, and a
+// larger block keyed "apps" in the root that is not Steam's.
+QString realShapedLocalConfig();
+
+// The apps of realShapedLocalConfig with their launch options there (null: none), the decoy's
+// apps included.
+QList<std::pair<QString, QString>> realShapedLaunchOptions();

@@ -1,0 +1,80 @@
+#include "steam/VdfText.h"
+
+#include "steam/LocalConfigReader.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+VdfToken nextVdfToken(QStringView text, qsizetype from)
+{
+    const qsizetype n = text.size();
+    qsizetype i = from;
+    while (i < n && isVdfSpace(text[i]))
+        ++i;
+    if (i >= n)
+        return {VdfToken::End, n, n};
+    const QChar c = text[i];
+    if (c == u'"')
+        return {VdfToken::String, i, quotedStringEnd(text, i + 1, n)};
+    if (c == u'{')
+        return {VdfToken::Open, i, i + 1};
+    if (c == u'}')
+        return {VdfToken::Close, i, i + 1};
+    qsizetype end = i;
+    while (end < n && !isVdfSpace(text[end]) && text[end] != u'"' && text[end] != u'{' && text[end] != u'}')
+        ++end;
+    return {VdfToken::Bare, i, end};
+}
+
+bool equalsAnyCase(QStringView text, QLatin1StringView word)
+{
+    if (text.size() != word.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char16_t a = text[i].unicode();
+        char16_t b = char16_t(uchar(word[i].toLatin1()));
+        if (a >= u'A' && a <= u'Z')
+            a += u'a' - u'A';
+        if (b >= u'A' && b <= u'Z')
+            b += u'a' - u'A';
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
+QStringView appKeyBefore(QStringView text, qsizetype brace)
+{
+    qsizetype i = brace - 1;
+    while (i >= 0 && isVdfSpace(text[i]))
+        --i;
+    if (i < 0 || text[i] != u'"')
+        return {};
+    const qsizetype closingQuote = i--;
+    while (i >= 0 && text[i].unicode() >= u'0' && text[i].unicode() <= u'9')
+        --i;
+    if (i < 0 || text[i] != u'"' || i + 1 == closingQuote)
+        return {};
+    return text.mid(i + 1, closingQuote - i - 1);
+}
+
+const char16_t *nextBrace(const char16_t *p, const char16_t *end)
+{
+#if defined(__SSE2__)
+    const __m128i open = _mm_set1_epi16(u'{');
+    const __m128i close = _mm_set1_epi16(u'}');
+    for (; end - p >= 8; p += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const int mask =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(chunk, open), _mm_cmpeq_epi16(chunk, close)));
+        if (mask)
+            return p + __builtin_ctz(unsigned(mask)) / 2;
+    }
+#endif
+    for (; p < end; ++p) {
+        if (*p == u'{' || *p == u'}')
+            return p;
+    }
+    return end;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+// Lexical pieces of Steam's key-value text that the localconfig.vdf reader and writer share.
+
+#include <QLatin1StringView>
+#include <QStringView>
+
+// White space as the patterns' \s sees it (no Unicode properties): ASCII white space only.
+inline bool isVdfSpace(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u' ' || (u >= u'\t' && u <= u'\r');
+}
+
+// One token as a VDF parser reads the text: a quoted string with backslash escapes, a brace, or a
+// bare word (a run of anything else up to white space, a quote or a brace).
+struct VdfToken
+{
+    enum Kind { End, String, Open, Close, Bare };
+    Kind kind = End;
+    qsizetype start = -1; // its first character (a string's opening quote)
+    qsizetype end = -1;   // just past its last character; -1 for a string that never closes
+};
+
+// The first token at or after `from`, white space skipped; End at the end of the text.
+VdfToken nextVdfToken(QStringView text, qsizetype from);
+
+// Whether the text equals the word, ASCII letters compared in any case (as Steam compares keys).
+bool equalsAnyCase(QStringView text, QLatin1StringView word);
+
+// When the '{' at `brace` ends a quoted decimal key followed only by white space, the key: what
+// the pattern "<id>"\s*\{ sees in front of it.
+QStringView appKeyBefore(QStringView text, qsizetype brace);
+
+// The next '{' or '}' in [p, end), or end. Files are megabytes of text with few braces.
+const char16_t *nextBrace(const char16_t *p, const char16_t *end);
