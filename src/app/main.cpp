@@ -1,12 +1,6 @@
-#include "app/MainWindow.h"
-
-#include <QApplication>
+#include "app/Startup.h"
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("TarvikSurge"));
-    MainWindow window;
-    window.show();
-    return app.exec();
+    return runTarvikSurge(argc, argv);
 }
