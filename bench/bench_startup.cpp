@@ -1,31 +1,51 @@
-// Start-up time and peak memory of the tool's window against a bare Qt window, both started as
-// fresh processes on this machine. The tool's window counts as ready when it is exposed with its
-// game list filled from the large Steam fixture (600 installed games, a 4 MB localconfig.vdf).
+// Start-up time and peak memory of the tool's window against a bare Qt window (a QMainWindow with
+// one label), both started as fresh processes of this binary, in alternating runs. The tool runs
+// against the large Steam fixture (600 installed games with an icon each, a 4 MB localconfig.vdf)
+// on a fake machine with two GPUs and an instant fake xrandr.
 //
-//   bench_startup [runs]        (default 15 runs of each)
+//   bench_startup [--offscreen | --x11] [runs]     (default: both, 11 runs of each)
+//
+// --offscreen: from process start until the window is exposed with its list filled, on Qt's
+//   offscreen platform (the process measures itself and reports).
+// --x11: as a real X11 client of a private Xvfb, from the exec of the process to the window's last
+//   paint: an XDamage watcher on the new top-level window takes the last damage that is followed by
+//   250 ms without any. Peak memory is read from /proc while the window sits idle.
+//   Run it under `taskset -c 0,1` to see two cores.
 
 #include "app/MainWindow.h"
+#include "app/Startup.h"
 #include "support/LargeSteamFixture.h"
 #include "support/TestSupport.h"
 #include "support/WindowFixture.h"
 
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <poll.h>
+#include <signal.h>
 #include <unistd.h>
+
+#if TARVIK_BENCH_X11
+#include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
+#endif
 
 namespace {
 
-long peakResidentKb()
+long peakResidentKb(const QString &statusFile)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+    QFile status(statusFile);
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
@@ -35,29 +55,46 @@ long peakResidentKb()
     return -1;
 }
 
-// Child side: build the window, wait until it is exposed, report, and leave at once.
-int runChild(int argc, char **argv, const QString &mode, const QString &drmDir, const QString &pciIds)
+QMainWindow *bareWindow()
+{
+    auto *window = new QMainWindow;
+    window->setCentralWidget(new QLabel(QStringLiteral("Hello")));
+    window->resize(900, 620);
+    return window;
+}
+
+// Offscreen child: build the window, wait until it is exposed, report, and leave at once.
+int runOffscreenChild(int argc, char **argv, const QString &mode, const HostPaths &host)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TarvikSurge"));
     QMainWindow *window = nullptr;
     int listed = 0;
     if (mode == QLatin1String("tool")) {
-        auto *tool = new MainWindow(HostPaths{drmDir, {pciIds}});
+        auto *tool = new MainWindow(host);
         listed = tool->findChild<QListWidget *>(QStringLiteral("gameList"))->count();
         window = tool;
     } else {
-        window = new QMainWindow;
-        window->setCentralWidget(new QLabel(QStringLiteral("Hello")));
-        window->resize(900, 620);
+        window = bareWindow();
     }
     window->show();
     if (!QTest::qWaitForWindowExposed(window, 10000))
         return 2;
     QCoreApplication::processEvents();
-    std::printf("ready %d %ld\n", listed, peakResidentKb());
+    std::printf("ready %d %ld\n", listed, peakResidentKb(QStringLiteral("/proc/self/status")));
     std::fflush(stdout);
     _exit(0);
+}
+
+// X11 child: the program as it runs for a user, until it is killed.
+int runX11Child(int argc, char **argv, const QString &mode, const HostPaths &host)
+{
+    if (mode == QLatin1String("tool"))
+        return runTarvikSurge(argc, argv, host);
+    QApplication app(argc, argv);
+    QMainWindow *window = bareWindow();
+    window->show();
+    return app.exec();
 }
 
 struct Sample
@@ -65,14 +102,15 @@ struct Sample
     double ms = 0;
     long peakKb = 0;
     int listed = 0;
+    bool ok = false;
 };
 
-Sample runOnce(const QString &self, const QString &mode, const QStringList &args)
+Sample runOffscreenOnce(const QString &self, const QString &mode, const QStringList &args)
 {
     QProcess child;
     QElapsedTimer clock;
     clock.start();
-    child.start(self, QStringList{QStringLiteral("--child"), mode} + args);
+    child.start(self, QStringList{QStringLiteral("--offscreen-child"), mode} + args);
     if (!child.waitForStarted(10000) || !child.waitForReadyRead(60000))
         return {};
     QByteArray line = child.readLine();
@@ -84,6 +122,7 @@ Sample runOnce(const QString &self, const QString &mode, const QStringList &args
     if (parts.size() == 3) {
         sample.listed = parts[1].toInt();
         sample.peakKb = parts[2].toLong();
+        sample.ok = true;
     }
     child.waitForFinished(10000);
     return sample;
@@ -93,49 +132,267 @@ template <typename T>
 T median(QList<T> values)
 {
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return values.isEmpty() ? T() : values[values.size() / 2];
+}
+
+struct Figures
+{
+    QList<double> toolMs, bareMs;
+    QList<long> toolKb, bareKb;
+    int listed = 0;
+};
+
+void printFigures(const char *what, const Figures &f)
+{
+    const double tool = median(f.toolMs);
+    const double bare = median(f.bareMs);
+    const auto [toolMin, toolMax] = std::minmax_element(f.toolMs.begin(), f.toolMs.end());
+    const auto [bareMin, bareMax] = std::minmax_element(f.bareMs.begin(), f.bareMs.end());
+    std::printf("%s, median of %lld: tool %.1f ms (%.1f to %.1f), bare Qt window %.1f ms (%.1f to %.1f), "
+                "ratio %.2f\n",
+                what, static_cast<long long>(f.toolMs.size()), tool, *toolMin, *toolMax, bare, *bareMin,
+                *bareMax, tool / bare);
+    const double toolMiB = median(f.toolKb) / 1024.0;
+    const double bareMiB = median(f.bareKb) / 1024.0;
+    std::printf("  peak resident memory, median: tool %.1f MiB, bare Qt window %.1f MiB, ratio %.2f\n",
+                toolMiB, bareMiB, toolMiB / bareMiB);
+}
+
+#if TARVIK_BENCH_X11
+
+using Clock = std::chrono::steady_clock;
+
+int ignoreXErrors(Display *, XErrorEvent *)
+{
+    return 0; // windows come and go between a notification and our request about them
+}
+
+// A private Xvfb and a watcher connection to it that sees every new top-level window's damage.
+class X11Watch
+{
+public:
+    ~X11Watch()
+    {
+        if (display)
+            XCloseDisplay(display);
+        if (server.state() != QProcess::NotRunning) {
+            server.terminate();
+            server.waitForFinished(5000);
+        }
+    }
+
+    bool start()
+    {
+        server.start(QStringLiteral("Xvfb"),
+                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                      QStringLiteral("0"), QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
+                      QStringLiteral("tcp")});
+        if (!server.waitForStarted(10000))
+            return false;
+        QByteArray number;
+        while (!number.contains('\n') && server.waitForReadyRead(10000))
+            number += server.readAllStandardOutput();
+        if (number.trimmed().isEmpty())
+            return false;
+        name = QByteArray(":") + number.trimmed();
+        display = XOpenDisplay(name.constData());
+        if (!display)
+            return false;
+        XSetErrorHandler(ignoreXErrors);
+        int damageError = 0;
+        if (!XDamageQueryExtension(display, &damageEvent, &damageError))
+            return false;
+        XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+        XSync(display, False);
+        return true;
+    }
+
+    QByteArray displayName() const { return name; }
+
+    // Starts the child, waits for its last paint, reads its peak memory and ends it.
+    Sample measure(const QString &program, const QStringList &args)
+    {
+        drain();
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(name));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir.path());
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        const Clock::time_point exec = Clock::now();
+        child.start(program, args);
+        if (!child.waitForStarted(10000))
+            return {};
+
+        QList<Damage> damages;
+        std::optional<Clock::time_point> lastDamage;
+        const int fd = ConnectionNumber(display);
+        for (;;) {
+            const Clock::time_point now = Clock::now();
+            if (now - exec > std::chrono::seconds(30))
+                break;
+            if (lastDamage && now - *lastDamage >= std::chrono::milliseconds(250))
+                break;
+            if (XPending(display) == 0) {
+                pollfd p{fd, POLLIN, 0};
+                ::poll(&p, 1, 5);
+                continue;
+            }
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == CreateNotify && event.xcreatewindow.parent == DefaultRootWindow(display)) {
+                // Watched from creation on, so that no paint between mapping and watching is missed.
+                damages.append(
+                    XDamageCreate(display, event.xcreatewindow.window, XDamageReportRawRectangles));
+            } else if (event.type == damageEvent + XDamageNotify) {
+                lastDamage = Clock::now();
+            }
+        }
+
+        Sample sample;
+        if (lastDamage) {
+            sample.ms = std::chrono::duration<double, std::milli>(*lastDamage - exec).count();
+            sample.peakKb = peakResidentKb(QStringLiteral("/proc/%1/status").arg(child.processId()));
+            sample.ok = true;
+        }
+        child.kill();
+        child.waitForFinished(10000);
+        for (Damage damage : damages)
+            XDamageDestroy(display, damage);
+        XSync(display, False);
+        drain();
+        return sample;
+    }
+
+private:
+    void drain()
+    {
+        XSync(display, False);
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+        }
+    }
+
+    QProcess server;
+    QTemporaryDir runtimeDir;
+    QByteArray name;
+    Display *display = nullptr;
+    int damageEvent = 0;
+};
+
+#endif
+
+// The fixture's library-cache files hold placeholder bytes; a user's hold real images. Each game's
+// icon becomes a real small image and each header a real 460x215 one, as Steam stores them.
+void writeRealIcons(const QString &home)
+{
+    QDirIterator it(home, {QStringLiteral("*.jpg"), QStringLiteral("*.png")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    int n = 0;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!path.contains(QLatin1String("/appcache/librarycache/")))
+            continue;
+        const bool header = path.endsWith(QLatin1String("/header.jpg")) ||
+                            path.endsWith(QLatin1String("/library_600x900.jpg"));
+        QImage image(header ? QSize(460, 215) : QSize(32, 32), QImage::Format_RGB32);
+        image.fill(QColor::fromHsv((n++ * 37) % 360, 160, 200));
+        QPainter painter(&image);
+        painter.setPen(Qt::white);
+        painter.drawEllipse(image.rect().adjusted(4, 4, -4, -4));
+        painter.end();
+        image.save(path, path.endsWith(QLatin1String(".png")) ? "PNG" : "JPEG");
+    }
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc >= 5 && qstrcmp(argv[1], "--child") == 0)
-        return runChild(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
-                        QString::fromLocal8Bit(argv[4]));
+    if (argc >= 5 && (qstrcmp(argv[1], "--offscreen-child") == 0 || qstrcmp(argv[1], "--x11-child") == 0)) {
+        const QString mode = QString::fromLocal8Bit(argv[2]);
+        const HostPaths host{QString::fromLocal8Bit(argv[3]), {QString::fromLocal8Bit(argv[4])}};
+        int childArgc = 1; // the window sees no arguments of the benchmark
+        if (qstrcmp(argv[1], "--offscreen-child") == 0)
+            return runOffscreenChild(childArgc, argv, mode, host);
+        return runX11Child(childArgc, argv, mode, host);
+    }
 
-    const int runs = argc > 1 ? std::max(3, atoi(argv[1])) : 15;
+    bool offscreen = true, x11 = true;
+    int runs = 11;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--offscreen") == 0)
+            x11 = false;
+        else if (qstrcmp(argv[i], "--x11") == 0)
+            offscreen = false;
+        else
+            runs = std::max(3, atoi(argv[i]));
+    }
+
     TestEnvironment environment; // HOME in a temporary directory, offscreen platform
-    QCoreApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
 
     QTemporaryDir fixtures;
     writeLargeSteamFixture(testHome());
+    writeRealIcons(testHome());
     writeFakeXrandr(fixtures.path() + QStringLiteral("/bin"), QStringLiteral("144.00"));
     ScopedPath path(fixtures.path() + QStringLiteral("/bin"));
     const QString drmDir = writeDrmTree(fixtures.path() + QStringLiteral("/sys"), twoGpus());
     const QStringList args{drmDir, writePciIds(fixtures.path())};
     const QString self = QCoreApplication::applicationFilePath();
+    const QString tool = QStringLiteral("tool"), bare = QStringLiteral("bare");
 
-    QList<double> toolMs, bareMs;
-    QList<long> toolKb, bareKb;
-    int listed = 0;
-    runOnce(self, QStringLiteral("tool"), args); // warm the page cache for both binaries' libraries
-    runOnce(self, QStringLiteral("bare"), args);
-    for (int i = 0; i < runs; ++i) {
-        const Sample tool = runOnce(self, QStringLiteral("tool"), args);
-        const Sample bare = runOnce(self, QStringLiteral("bare"), args);
-        toolMs << tool.ms;
-        toolKb << tool.peakKb;
-        bareMs << bare.ms;
-        bareKb << bare.peakKb;
-        listed = tool.listed;
+    if (offscreen) {
+        Figures f;
+        runOffscreenOnce(self, tool, args); // warm the page cache for both windows' libraries
+        runOffscreenOnce(self, bare, args);
+        for (int i = 0; i < runs; ++i) {
+            const Sample t = runOffscreenOnce(self, tool, args);
+            const Sample b = runOffscreenOnce(self, bare, args);
+            if (!t.ok || !b.ok) {
+                std::fprintf(stderr, "an offscreen run failed\n");
+                return 1;
+            }
+            f.toolMs << t.ms;
+            f.toolKb << t.peakKb;
+            f.bareMs << b.ms;
+            f.bareKb << b.peakKb;
+            f.listed = t.listed;
+        }
+        std::printf("games listed by the tool: %d\n", f.listed);
+        printFigures("offscreen, start to window exposed", f);
     }
-    const double tool = median(toolMs);
-    const double bare = median(bareMs);
-    std::printf("games listed by the tool: %d\n", listed);
-    std::printf("start to window shown, median of %d: tool %.1f ms, bare Qt window %.1f ms, ratio %.2f\n",
-                runs, tool, bare, tool / bare);
-    std::printf("peak resident memory, median: tool %.1f MiB, bare Qt window %.1f MiB\n",
-                median(toolKb) / 1024.0, median(bareKb) / 1024.0);
+
+    if (x11) {
+#if TARVIK_BENCH_X11
+        X11Watch watch;
+        if (!watch.start()) {
+            std::fprintf(stderr, "cannot start Xvfb with the DAMAGE extension\n");
+            return 1;
+        }
+        const QStringList toolArgs = QStringList{QStringLiteral("--x11-child"), tool} + args;
+        const QStringList bareArgs = QStringList{QStringLiteral("--x11-child"), bare} + args;
+        watch.measure(self, toolArgs); // warm-up: page cache, font cache
+        watch.measure(self, bareArgs);
+        Figures f;
+        for (int i = 0; i < runs; ++i) {
+            const Sample t = watch.measure(self, toolArgs);
+            const Sample b = watch.measure(self, bareArgs);
+            if (!t.ok || !b.ok) {
+                std::fprintf(stderr, "an X11 run saw no paint\n");
+                return 1;
+            }
+            f.toolMs << t.ms;
+            f.toolKb << t.peakKb;
+            f.bareMs << b.ms;
+            f.bareKb << b.peakKb;
+        }
+        printFigures("Xvfb, exec to last paint", f);
+#else
+        std::fprintf(stderr, "built without Xlib and XDamage: no X11 measurement\n");
+#endif
+    }
     return 0;
 }
