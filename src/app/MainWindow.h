@@ -38,6 +38,9 @@ public:
     explicit MainWindow(const HostPaths &host = HostPaths());
     ~MainWindow() override;
 
+    // How long closing Steam waits for it to exit before giving up (90 seconds unless changed).
+    void setSteamExitTimeout(int seconds);
+
 private:
     // Layout (MainWindowLayout.cpp)
     void buildUi();
@@ -73,6 +76,7 @@ private:
 
     // Apply (MainWindowApply.cpp)
     void apply();
+    void applyToFreshFile(const QString &path, bool closedSteam);
 
     HostPaths host;
     QList<GpuInfo> gpus;
@@ -86,6 +90,8 @@ private:
     int refreshHz = 0;
     mutable QSettings settings;
     bool updatingControls = false;
+    int steamExitTimeoutSeconds = 90;
+    bool applying = false; // an Apply is under way (its waits run the event loop)
 
     QLabel *gpuInfoLabel = nullptr;
     QComboBox *renderGpuCombo = nullptr;

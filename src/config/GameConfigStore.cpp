@@ -86,7 +86,14 @@ void GameConfigStore::rememberPreviousLaunchOptions(const QString &appId, const 
     settings.setValue(key, launchOptions);
 }
 
-void GameConfigStore::sync()
+bool GameConfigStore::sync()
 {
     settings.sync();
+    // A FormatError only says that the file read in was malformed; it is written all the same.
+    return settings.status() != QSettings::AccessError;
+}
+
+QString GameConfigStore::fileName() const
+{
+    return settings.fileName();
 }

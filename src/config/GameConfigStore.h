@@ -18,7 +18,10 @@ public:
     void save(const QString &appId, const GameConfig &config);
     QString previousLaunchOptions(const QString &appId) const;
     void rememberPreviousLaunchOptions(const QString &appId, const QString &launchOptions);
-    void sync();
+    // Writes everything to disk; false when the store could not be written (QSettings::status()).
+    bool sync();
+    // The store's file, for telling the user which one could not be written.
+    QString fileName() const;
 
 private:
     QSettings &settings;
