@@ -6,6 +6,8 @@
 #include "support/WindowFixture.h"
 
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
 #include <QProcess>
@@ -13,17 +15,27 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTimer>
 
-#include <memory>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 const QString userOptions = QStringLiteral("WINEDLLOVERRIDES=\\\"dinput8=n,b\\\" %command%");
 const QString closeQuestion =
     QStringLiteral("Steam stores launch options in a file it rewrites on exit, so it must be closed to apply "
-                   "changes.\n\nClose Steam now? (It will be restarted afterwards.)");
+                   "changes.\n\nClose Steam now? You can start it again when the changes are written.");
 const QString restartQuestion = QStringLiteral("Changes applied. Restart Steam now?");
+const QString nothingLeft =
+    QStringLiteral("Steam's file already holds these launch options; nothing was changed.");
+
+QString pendingText(int n)
+{
+    return QStringLiteral("%1 game(s) with pending changes. Steam must close briefly to apply.").arg(n);
+}
 
 QListWidgetItem *itemFor(MainWindow &window, const QString &appId)
 {
@@ -62,20 +74,135 @@ QStringList settingsKeys()
     return settings.allKeys();
 }
 
-// The LaunchOptions value of one app as Debian's python3-vdf reads the file (escapes undone).
-QString vdfValue(const QString &path, const QString &appId)
+QString storedOriginal(const QString &appId)
+{
+    return QSettings("TarvikSurge", "TarvikSurge").value("original/" + appId, "<none>").toString();
+}
+
+QStringList texts(const QList<SeenBox> &seen)
+{
+    QStringList result;
+    for (const SeenBox &box : seen)
+        result << box.text;
+    return result;
+}
+
+// Every app's LaunchOptions value as Debian's python3-vdf reads the file (escapes undone);
+// "<none>" for an app block without one. Empty when the file does not parse.
+QMap<QString, QString> vdfValues(const QString &path)
 {
     QProcess python;
     python.start("/usr/bin/python3",
                  {"-c",
-                  "import sys, vdf\n"
+                  "import sys, json, vdf\n"
                   "d = vdf.load(open(sys.argv[1], encoding='utf-8'))\n"
                   "apps = d['UserLocalConfigStore']['Software']['Valve']['Steam']['apps']\n"
-                  "sys.stdout.write(apps[sys.argv[2]].get('LaunchOptions', '<none>'))\n",
-                  path, appId});
-    if (!python.waitForFinished(20000) || python.exitCode() != 0)
-        return QStringLiteral("<python failed: %1>").arg(QString::fromUtf8(python.readAllStandardError()));
-    return QString::fromUtf8(python.readAllStandardOutput());
+                  "json.dump({k: v.get('LaunchOptions', '<none>') for k, v in apps.items()}, sys.stdout)\n",
+                  path});
+    if (!python.waitForFinished(20000) || python.exitCode() != 0) {
+        qWarning("python3-vdf failed: %s", python.readAllStandardError().constData());
+        return {};
+    }
+    QMap<QString, QString> values;
+    const QJsonObject object = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    for (auto it = object.begin(); it != object.end(); ++it)
+        values.insert(it.key(), it.value().toString());
+    return values;
+}
+
+QString vdfValue(const QString &path, const QString &appId)
+{
+    return vdfValues(path).value(appId, "<unreadable>");
+}
+
+ino_t inodeOf(const QString &path)
+{
+    struct stat info = {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+// What happens to the files of one directory, from inotify: how often a file was renamed into
+// place under a name, and how often it was written in place.
+class DirectoryEvents
+{
+public:
+    explicit DirectoryEvents(const QString &dir) : fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (fd >= 0)
+            inotify_add_watch(fd, QFile::encodeName(dir).constData(), IN_MOVED_TO | IN_MODIFY);
+    }
+    ~DirectoryEvents()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    DirectoryEvents(const DirectoryEvents &) = delete;
+    DirectoryEvents &operator=(const DirectoryEvents &) = delete;
+
+    bool valid() const { return fd >= 0; }
+
+    // Reads what has happened since the last call.
+    void collect()
+    {
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0)
+                return;
+            for (ssize_t at = 0; at < n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                const QString name = event->len ? QFile::decodeName(event->name) : QString();
+                if (event->mask & IN_MOVED_TO)
+                    ++renamedTo[name];
+                if (event->mask & IN_MODIFY)
+                    ++modified[name];
+                at += ssize_t(sizeof(inotify_event)) + event->len;
+            }
+        }
+    }
+
+    QMap<QString, int> renamedTo;
+    QMap<QString, int> modified;
+
+private:
+    int fd;
+};
+
+// Files written by this process may not grow beyond `bytes` while it lives; a write past the limit
+// fails (EFBIG) instead of raising SIGXFSZ. Root is bound by it too.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        previousHandler = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, previousHandler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit saved = {};
+    sighandler_t previousHandler = SIG_DFL;
+};
+
+// App 20's block has no key at all, so no entry can be inserted into it: "cannot determine
+// indentation".
+void makeBlockWithoutKeys(const QString &config, const QList<FixtureGame> &games)
+{
+    QString text = localConfigText(games);
+    text.replace("\t\t\t\t\t\"20\"\n\t\t\t\t\t{\n\t\t\t\t\t\t\"LastPlayed\"\t\t\"1733000000\"\n"
+                 "\t\t\t\t\t\t\"Playtime\"\t\t\"42\"\n\t\t\t\t\t}\n",
+                 "\t\t\t\t\t\"20\"\n\t\t\t\t\t{\n\t\t\t\t\t}\n");
+    QVERIFY(writeTree(QFileInfo(config).absolutePath(), {{QFileInfo(config).fileName(), text}}));
 }
 
 } // namespace
@@ -104,7 +231,11 @@ private slots:
     }
 
     void init() { resetHome(); }
-    void cleanup() { QCOMPARE(visibleTopLevelWidgets(), QWidgetList()); }
+    void cleanup()
+    {
+        stopAnsweringBoxes();
+        QCOMPARE(visibleTopLevelWidgets(), QWidgetList());
+    }
 
     void withoutLocalConfig()
     {
@@ -136,9 +267,9 @@ private slots:
         QCOMPARE(readFileBytes(config), before);
         QCOMPARE(backups(config), QStringList());
         QCOMPARE(settingsKeys(), QStringList());
-        stopAnsweringBoxes();
     }
 
+    // Steam not running: no question at all; the status line tells what happened.
     void steamNotRunning()
     {
         const QString config =
@@ -148,23 +279,21 @@ private slots:
         MainWindow window(host);
         check(window, "10", true);
         check(window, "20", true);
-        QCOMPARE(status(window), "2 game(s) with pending changes. Steam must close briefly to apply.");
+        QCOMPARE(status(window), pendingText(2));
         QList<SeenBox> seen;
         answerNextBox(QMessageBox::No, &seen);
         clickApply(window);
 
-        QCOMPARE(seen.size(), 1);
-        QCOMPARE(seen[0].text, restartQuestion);
-        QCOMPARE(seen[0].icon, QMessageBox::Question);
-        QCOMPARE(seen[0].buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(texts(seen), QStringList());
         QCOMPARE(steam.calls(), QStringList());
+        QCOMPARE(status(window), QStringLiteral("Changes applied."));
+        QVERIFY(!window.findChild<QPushButton *>("applyButton")->isEnabled());
 
         const QStringList copies = backups(config);
         QCOMPARE(copies.size(), 1);
         QCOMPARE(readFileBytes(QFileInfo(config).absolutePath() + "/" + copies[0]), before);
         QCOMPARE(vdfValue(config, "10"), built(GameConfig()));
         QCOMPARE(vdfValue(config, "20"), built(GameConfig()));
-        QCOMPARE(status(window), "No pending changes.");
 
         QSettings settings("TarvikSurge", "TarvikSurge");
         QCOMPARE(settings.value("original/20").toString(), userOptions);
@@ -200,16 +329,13 @@ private slots:
 
         QString progressLabel;
         bool progressWindowModal = false;
-        auto *watch = new QTimer(&window);
-        connect(watch, &QTimer::timeout, [&] {
-            for (QWidget *w : QApplication::topLevelWidgets()) {
-                if (auto *p = qobject_cast<QProgressDialog *>(w); p && p->isVisible()) {
-                    progressLabel = p->labelText();
-                    progressWindowModal = p->windowModality() == Qt::WindowModal;
-                }
-            }
+        QStringList progressButtons;
+        whenProgressDialogShows(&window, [&](QProgressDialog *progress) {
+            progressLabel = progress->labelText();
+            progressWindowModal = progress->windowModality() == Qt::WindowModal;
+            for (const QPushButton *button : progress->findChildren<QPushButton *>())
+                progressButtons << button->text();
         });
-        watch->start(50);
 
         QList<SeenBox> seen;
         if (close)
@@ -217,10 +343,10 @@ private slots:
         else
             answerNextBox(QMessageBox::No, &seen);
         clickApply(window);
-        watch->stop();
 
         QVERIFY(seen.size() >= 1);
         QCOMPARE(seen[0].text, closeQuestion);
+        QCOMPARE(seen[0].icon, QMessageBox::Question);
         QCOMPARE(seen[0].buttons, QMessageBox::Yes | QMessageBox::No);
         if (!close) {
             QCOMPARE(seen.size(), 1);
@@ -229,61 +355,362 @@ private slots:
             QCOMPARE(settingsKeys(), QStringList());
             QCOMPARE(steam.calls(), QStringList());
             QVERIFY(steam.running());
+            QCOMPARE(status(window), pendingText(1));
             return;
         }
         QCOMPARE(progressLabel, QStringLiteral("Waiting for Steam to close\u2026"));
         QVERIFY(progressWindowModal);
-        QCOMPARE(seen.size(), 2);
-        QCOMPARE(seen[1].text, restartQuestion);
+        QCOMPARE(progressButtons, QStringList{"Cancel"});
+        QCOMPARE(texts(seen), (QStringList{closeQuestion, restartQuestion}));
+        QCOMPARE(seen[1].buttons, QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(vdfValue(config, "10"), built(GameConfig()));
         QCOMPARE(backups(config).size(), 1);
+        QCOMPARE(status(window), QStringLiteral("Changes applied."));
         const QStringList expectedCalls = restart ? QStringList{"-shutdown", ""} : QStringList{"-shutdown"};
         QTRY_COMPARE(steam.calls(), expectedCalls);
     }
 
-    void backupImpossible()
+    // Steam writes localconfig.vdf as it exits, with whatever the user changed in Steam while the
+    // window was open. Apply must plan from that file, not from the scan it started with.
+    void plansFromTheFileSteamLeft()
     {
-        // A directory where the file should be: it is found, but cannot be copied (even by root).
+        const QString managed = built(GameConfig());
+        const QString config = writeSteamFixture(
+            testHome(),
+            {{"10", "Alpha", userOptions}, {"20", "Bravo", std::nullopt}, {"30", "Charlie", managed}});
+        // While the window is open the user changes Alpha's options in Steam, and replaces the
+        // tool's line of Charlie by one of their own.
+        const QString steamsAlpha = QStringLiteral("gamemoderun %command% -novid");
+        const QString steamsCharlie = QStringLiteral("mangohud %command%");
+        const QString leftBySteam = fixtures.path() + "/left-by-steam.vdf";
+        QVERIFY(writeTree(fixtures.path(),
+                          {{"left-by-steam.vdf", localConfigText({{"10", "Alpha", steamsAlpha},
+                                                                  {"20", "Bravo", std::nullopt},
+                                                                  {"30", "Charlie", steamsCharlie}})}}));
+        FakeSteamClient steam(FakeSteamClient::OnShutdown::Exit);
+        steam.setShutdownCommands("cp '" + QFile::encodeName(leftBySteam) + "' '" +
+                                  QFile::encodeName(config) + "'");
+        QVERIFY(steam.start());
+
+        MainWindow window(host);
+        QCOMPARE(itemFor(window, "30")->checkState(), Qt::Checked);
+        check(window, "10", true);  // Alpha: the tool's line instead of the user's options
+        check(window, "30", false); // Charlie: give the user's options back (none were saved)
+        QCOMPARE(status(window), pendingText(2));
+
+        QList<SeenBox> seen;
+        answerBoxes({QMessageBox::Yes, QMessageBox::No}, &seen);
+        clickApply(window);
+
+        QCOMPARE(texts(seen), (QStringList{closeQuestion, restartQuestion}));
+        // Only Alpha's value changed; Charlie keeps what Steam wrote, byte for byte.
+        QCOMPARE(readFileBytes(config), localConfigText({{"10", "Alpha", managed},
+                                                         {"20", "Bravo", std::nullopt},
+                                                         {"30", "Charlie", steamsCharlie}})
+                                            .toUtf8());
+        // The backup is the file as Steam left it.
+        QCOMPARE(readFileBytes(QFileInfo(config).absolutePath() + "/" + backups(config).value(0)),
+                 readFileBytes(leftBySteam));
+        QCOMPARE(storedOriginal("10"), steamsAlpha);
+        QCOMPARE(storedOriginal("30"), QStringLiteral("<none>"));
+        QCOMPARE(status(window), QStringLiteral("Changes applied."));
+        // The list now holds what the file holds: unchecking Alpha would give Steam's new options back.
+        check(window, "10", false);
+        QCOMPARE(window.findChild<QLabel *>("noteLabel")->text(), steamsAlpha);
+        QCOMPARE(status(window), pendingText(1));
+    }
+
+    // The file as it is now may already hold every line the window wanted to write.
+    void nothingLeftToChange_data()
+    {
+        QTest::addColumn<bool>("steamRunning");
+        QTest::newRow("Steam closed by Apply") << true;
+        QTest::newRow("Steam not running") << false;
+    }
+
+    void nothingLeftToChange()
+    {
+        QFETCH(bool, steamRunning);
+        const QString config = writeSteamFixture(testHome(), {{"30", "Charlie", built(GameConfig())}});
+        // The user takes the tool's line off Charlie in Steam, as the window would on Apply.
+        const QByteArray cleared = localConfigText({{"30", "Charlie", QString()}}).toUtf8();
+        const QString clearedFile = fixtures.path() + "/cleared.vdf";
+        QVERIFY(writeTree(fixtures.path(), {{"cleared.vdf", cleared}}));
+        FakeSteamClient steam(FakeSteamClient::OnShutdown::Exit);
+        steam.setShutdownCommands("cp '" + QFile::encodeName(clearedFile) + "' '" +
+                                  QFile::encodeName(config) + "'");
+        if (steamRunning)
+            QVERIFY(steam.start());
+
+        MainWindow window(host);
+        check(window, "30", false);
+        QCOMPARE(status(window), pendingText(1));
+        if (!steamRunning)
+            QVERIFY(writeTree(QFileInfo(config).absolutePath(), {{"localconfig.vdf", cleared}}));
+        QList<SeenBox> seen;
+        answerBoxes({QMessageBox::Yes, QMessageBox::Yes}, &seen);
+        clickApply(window);
+
+        if (steamRunning) {
+            QCOMPARE(texts(seen), (QStringList{closeQuestion, nothingLeft + " Restart Steam now?"}));
+            QTRY_COMPARE(steam.calls(), (QStringList{"-shutdown", ""}));
+        } else {
+            QCOMPARE(texts(seen), QStringList());
+        }
+        QCOMPARE(readFileBytes(config), cleared);
+        QCOMPARE(backups(config), QStringList());
+        QCOMPARE(settingsKeys(), QStringList());
+        QCOMPARE(status(window), nothingLeft);
+        QVERIFY(!window.findChild<QPushButton *>("applyButton")->isEnabled());
+    }
+
+    // When the tool's own settings cannot be saved, the user's launch options would have nowhere
+    // to go back from: Steam's file is not touched. Once the cause is gone, Apply works again.
+    void settingsStoreNotWritable()
+    {
+        const QString config =
+            writeSteamFixture(testHome(), {{"10", "Alpha", userOptions}, {"20", "Bravo", std::nullopt}});
+        const QByteArray before = readFileBytes(config);
+        const QString storeDir = testHome() + "/.config/TarvikSurge";
+        QVERIFY(writeTree(testHome(), {{".config/TarvikSurge", "a plain file, not a folder\n"}}));
+        MainWindow window(host);
+        check(window, "10", true);
+        check(window, "20", true);
+
+        QList<SeenBox> seen;
+        answerNextBox(QMessageBox::Ok, &seen);
+        clickApply(window);
+        QCOMPARE(texts(seen), QStringList{"Could not save TarvikSurge's settings; nothing was changed.\n" +
+                                          storeDir + "/TarvikSurge.conf"});
+        QCOMPARE(seen[0].icon, QMessageBox::Warning);
+        QCOMPARE(readFileBytes(config), before);
+        QCOMPARE(status(window), pendingText(2));
+
+        QVERIFY(QFile::remove(storeDir));
+        seen.clear();
+        answerNextBox(QMessageBox::Ok, &seen);
+        clickApply(window);
+        QCOMPARE(texts(seen), QStringList());
+        QCOMPARE(status(window), QStringLiteral("Changes applied."));
+        QCOMPARE(vdfValue(config, "10"), built(GameConfig()));
+        QCOMPARE(storedOriginal("10"), userOptions);
+        QVERIFY(QFileInfo(storeDir + "/TarvikSurge.conf").isFile());
+    }
+
+    // Steam, closed by this Apply, is started again before the file is saved: its next exit would
+    // write its own copy over the edits, so nothing is written. Here Steam comes back while Apply
+    // reads the file, which is a pipe that the fake `steam -shutdown` feeds only once the new
+    // client runs.
+    void steamStartedAgainBeforeTheSave()
+    {
+        const QString config = writeSteamFixture(testHome(), {{"10", "Alpha", userOptions}});
+        const QByteArray content = readFileBytes(config);
+        MainWindow window(host);
+        check(window, "10", true);
+
+        // The shell opens the pipe, and so waits for Apply's read, before it starts the client and
+        // hands over the content. Before it lets the read end, a plain copy takes the pipe's
+        // place, for the backup to read and for the save to replace.
+        const QString fed = fixtures.path() + "/fed.vdf";
+        const QString replacement = testHome() + "/replacement.vdf";
+        QVERIFY(writeTree(fixtures.path(), {{"fed.vdf", content}}));
+        QVERIFY(writeTree(testHome(), {{"replacement.vdf", content}}));
+        const ino_t replacementInode = inodeOf(replacement);
+        QVERIFY(QFile::remove(config));
+        QCOMPARE(::mkfifo(QFile::encodeName(config).constData(), 0600), 0);
+        FakeSteamClient steam(FakeSteamClient::OnShutdown::Exit);
+        const QByteArray pipe = "'" + QFile::encodeName(config) + "'";
+        const QString again = writeFakeProgram(
+            fixtures.path() + "/again", "steam-again",
+            "{\n" + steam.startAgainCommand() + "cat '" + QFile::encodeName(fed) + "'\nmv '" +
+                QFile::encodeName(replacement) + "' " + pipe + "\n} > " + pipe + "\n");
+        steam.setShutdownCommands({}, "timeout 20 '" + QFile::encodeName(again) + "'");
+        QVERIFY(steam.start());
+
+        QList<SeenBox> seen;
+        answerBoxes({QMessageBox::Yes, QMessageBox::Ok}, &seen);
+        clickApply(window);
+
+        QCOMPARE(texts(seen), (QStringList{closeQuestion, "Steam was started again; nothing was changed."}));
+        QCOMPARE(seen[1].icon, QMessageBox::Warning);
+        QCOMPARE(steam.calls(), QStringList{"-shutdown"});
+        QCOMPARE(inodeOf(config), replacementInode);
+        QCOMPARE(readFileBytes(config), content);
+        QCOMPARE(status(window), pendingText(1));
+    }
+
+    // Where the file cannot be read for editing, nothing can be planned.
+    void unreadableFile_data()
+    {
+        QTest::addColumn<QString>("problem");
+        QTest::addColumn<QString>("reason"); // after the config path
+        QTest::newRow("a directory in its place") << "directory"
+                                                  << "cannot open %1";
+        QTest::newRow("not UTF-8") << "latin1"
+                                   << "localconfig.vdf is not valid UTF-8; refusing to write";
+    }
+
+    void unreadableFile()
+    {
+        QFETCH(QString, problem);
+        QFETCH(QString, reason);
         const QString config = writeSteamFixture(testHome(), {{"10", "Alpha", std::nullopt}});
-        QFile::remove(config);
-        QDir().mkpath(config);
+        QByteArray before;
+        if (problem == "directory") {
+            QFile::remove(config);
+            QDir().mkpath(config);
+        } else {
+            before = readFileBytes(config).replace("\"Playtime\"", "\"Spielzeit f\xfcr\"");
+            QVERIFY(writeTree(QFileInfo(config).absolutePath(), {{"localconfig.vdf", before}}));
+        }
         MainWindow window(host);
         check(window, "10", true);
         QList<SeenBox> seen;
         answerNextBox(QMessageBox::Ok, &seen);
         clickApply(window);
-        QCOMPARE(seen.size(), 1);
-        QCOMPARE(seen[0].text,
-                 QStringLiteral("Could not write a backup of Steam's config; nothing was changed."));
+        QCOMPARE(texts(seen), QStringList{"Could not read Steam's localconfig.vdf; nothing was changed.\n" +
+                                          QString(reason).replace("%1", config)});
         QCOMPARE(seen[0].icon, QMessageBox::Warning);
+        if (!before.isNull())
+            QCOMPARE(readFileBytes(config), before);
+        QCOMPARE(backups(config), QStringList());
         QCOMPARE(settingsKeys(), QStringList());
-        QCOMPARE(status(window), "1 game(s) with pending changes. Steam must close briefly to apply.");
+        QCOMPARE(status(window), pendingText(1));
     }
 
-    void oneWriteFails()
+    // A limit on the size of the files this process writes (root is bound by it too) makes the
+    // backup fail, or only the save, which writes more than the backup copies.
+    void writesRefused_data()
     {
-        QString text = localConfigText({{"10", "Alpha", std::nullopt}});
-        // App 20's block has no key at all, so the writer cannot tell how to indent a new entry.
-        text.replace("\t\t\t\t\t\"10\"\n", "\t\t\t\t\t\"20\"\n\t\t\t\t\t{\n\t\t\t\t\t}\n\t\t\t\t\t\"10\"\n");
-        const QString config =
-            writeSteamFixture(testHome(), {{"10", "Alpha", std::nullopt}, {"20", "Beta", std::nullopt}});
-        QVERIFY(writeTree(QFileInfo(config).absolutePath(), {{QFileInfo(config).fileName(), text}}));
+        QTest::addColumn<bool>("backupFits");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("backup") << false
+                                << "Could not write a backup of Steam's config; nothing was changed.";
+        QTest::newRow("save") << true << "Could not write Steam's localconfig.vdf; nothing was changed.\n";
+    }
+
+    void writesRefused()
+    {
+        QFETCH(bool, backupFits);
+        QFETCH(QString, message);
+        const QString config = writeSteamFixture(testHome(), {{"10", "Alpha", std::nullopt}});
+        // Apps that are not installed make the file larger than the tool's settings will be.
+        QList<FixtureGame> blocks{{"10", "Alpha", std::nullopt}};
+        for (int i = 0; i < 400; ++i)
+            blocks.append({QString::number(50000 + i), QString(), QStringLiteral("%command% -windowed")});
+        QVERIFY(writeTree(QFileInfo(config).absolutePath(), {{"localconfig.vdf", localConfigText(blocks)}}));
+        const QByteArray before = readFileBytes(config);
+        QVERIFY(before.size() > 20000);
         MainWindow window(host);
         check(window, "10", true);
-        check(window, "20", true);
+
         QList<SeenBox> seen;
-        answerBoxes({QMessageBox::Ok, QMessageBox::No}, &seen);
-        clickApply(window);
-        QCOMPARE(seen.size(), 2);
-        QCOMPARE(seen[0].text,
-                 QStringLiteral("Some changes failed:\n20: cannot determine indentation for 20"));
+        answerNextBox(QMessageBox::Ok, &seen);
+        {
+            FileSizeLimit limit(backupFits ? before.size() + 8 : before.size() / 2);
+            clickApply(window);
+        }
+        QCOMPARE(seen.size(), 1);
+        QVERIFY2(seen[0].text.startsWith(message), qPrintable(seen[0].text));
         QCOMPARE(seen[0].icon, QMessageBox::Warning);
-        QCOMPARE(seen[1].text, restartQuestion);
-        QCOMPARE(vdfValue(config, "10"), built(GameConfig()));
+        QCOMPARE(readFileBytes(config), before);
+        QCOMPARE(backups(config).size(), backupFits ? 1 : 0);
+        QCOMPARE(status(window), pendingText(1));
+    }
+
+    // Failure lines name the game; the count of what went in is given only when something did, in
+    // the restart question when this Apply closed Steam, else in the status line.
+    void refusedEdits_data()
+    {
+        QTest::addColumn<bool>("steamRunning");
+        QTest::addColumn<bool>("withAlpha"); // Alpha can be written, Bravo cannot
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QString>("statusLine");
+        const QString failed =
+            QStringLiteral("Some changes failed:\nBravo (20): cannot determine indentation");
+        QTest::newRow("one of two, Steam not running")
+            << false << true << QStringList{failed} << "Changes applied to 1 of 2 games.";
+        QTest::newRow("one of two, Steam closed")
+            << true << true
+            << QStringList{closeQuestion, failed, "Changes applied to 1 of 2 games. Restart Steam now?"}
+            << "Changes applied to 1 of 2 games.";
+        QTest::newRow("every change refused, Steam not running")
+            << false << false << QStringList{failed} << pendingText(1);
+        QTest::newRow("every change refused, Steam closed")
+            << true << false << QStringList{closeQuestion, failed} << pendingText(1);
+    }
+
+    void refusedEdits()
+    {
+        QFETCH(bool, steamRunning);
+        QFETCH(bool, withAlpha);
+        QFETCH(QStringList, boxes);
+        QFETCH(QString, statusLine);
+        const QList<FixtureGame> games{{"10", "Alpha", std::nullopt}, {"20", "Bravo", std::nullopt}};
+        const QString config = writeSteamFixture(testHome(), games);
+        makeBlockWithoutKeys(config, games);
+        const QByteArray before = readFileBytes(config);
+        FakeSteamClient steam(FakeSteamClient::OnShutdown::Exit);
+        if (steamRunning)
+            QVERIFY(steam.start());
+        MainWindow window(host);
+        if (withAlpha)
+            check(window, "10", true);
+        check(window, "20", true);
+
+        QList<SeenBox> seen;
+        if (steamRunning)
+            answerBoxes({QMessageBox::Yes, QMessageBox::Ok, QMessageBox::No}, &seen);
+        else
+            answerNextBox(QMessageBox::Ok, &seen);
+        clickApply(window);
+        QCOMPARE(texts(seen), boxes);
+        QCOMPARE(status(window), statusLine);
+        QCOMPARE(backups(config).size(), 1);
         QSettings settings("TarvikSurge", "TarvikSurge");
-        QVERIFY(settings.contains("config/10/framegen"));
         QVERIFY(settings.contains("config/20/framegen"));
-        QCOMPARE(status(window), "1 game(s) with pending changes. Steam must close briefly to apply.");
+        if (withAlpha) {
+            QCOMPARE(vdfValue(config, "10"), built(GameConfig()));
+            QVERIFY(settings.contains("config/10/framegen"));
+        } else {
+            QCOMPARE(readFileBytes(config), before);
+        }
+        if (steamRunning)
+            QTRY_COMPARE(steam.calls(), QStringList{"-shutdown"});
+    }
+
+    // Fifty games go in with one backup and one replacement of the file, readable by another parser.
+    void fiftyGamesOneSave()
+    {
+        QList<FixtureGame> games;
+        for (int i = 1; i <= 50; ++i)
+            games.append({QString::number(1000 + i), QStringLiteral("Game %1").arg(i),
+                          i % 3 == 0 ? std::optional(userOptions) : std::nullopt});
+        const QString config = writeSteamFixture(testHome(), games);
+        const ino_t inodeBefore = inodeOf(config);
+        MainWindow window(host);
+        for (const FixtureGame &game : games)
+            check(window, game.appId, true);
+        QCOMPARE(status(window), pendingText(50));
+
+        DirectoryEvents events(QFileInfo(config).absolutePath());
+        QVERIFY(events.valid());
+        QList<SeenBox> seen;
+        answerNextBox(QMessageBox::Ok, &seen);
+        clickApply(window);
+        events.collect();
+
+        QCOMPARE(texts(seen), QStringList());
+        QCOMPARE(status(window), QStringLiteral("Changes applied."));
+        QCOMPARE(backups(config).size(), 1);
+        QCOMPARE(events.renamedTo.value("localconfig.vdf"), 1);
+        QCOMPARE(events.modified.value("localconfig.vdf"), 0);
+        QVERIFY(inodeOf(config) != inodeBefore);
+        const QMap<QString, QString> values = vdfValues(config);
+        QCOMPARE(values.size(), 50);
+        for (const FixtureGame &game : games)
+            QCOMPARE(values.value(game.appId), built(GameConfig()));
+        QCOMPARE(storedOriginal("1003"), userOptions);
     }
 
     // One user's whole story: their own options go in, the tool's line replaces them, comes back
@@ -296,7 +723,6 @@ private slots:
         {
             MainWindow window(host);
             check(window, "440", true);
-            answerNextBox(QMessageBox::No);
             clickApply(window);
             QCOMPARE(vdfValue(config, "440"), built(GameConfig()));
             QCOMPARE(vdfValue(config, "570"), QStringLiteral("<none>"));
@@ -308,9 +734,8 @@ private slots:
             QCOMPARE(status(window), "No pending changes.");
             check(window, "440", false);
             QCOMPARE(window.findChild<QLabel *>("noteLabel")->text(), userOptions);
-            answerNextBox(QMessageBox::No);
             clickApply(window);
-            QCOMPARE(status(window), "No pending changes.");
+            QCOMPARE(status(window), "Changes applied.");
         }
         QCOMPARE(readFileBytes(config), original);
         QCOMPARE(vdfValue(config, "440"), QStringLiteral("WINEDLLOVERRIDES=\"dinput8=n,b\" %command%"));

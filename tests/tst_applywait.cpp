@@ -4,50 +4,178 @@
 #include "support/WindowFixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 
-// A Steam that ignores the shutdown request: Apply waits its full 90 seconds, then gives up
-// without a backup or a write.
+namespace {
+
+const QString closeQuestion =
+    QStringLiteral("Steam stores launch options in a file it rewrites on exit, so it must be closed to apply "
+                   "changes.\n\nClose Steam now? You can start it again when the changes are written.");
+
+QStringList texts(const QList<SeenBox> &seen)
+{
+    QStringList result;
+    for (const SeenBox &box : seen)
+        result << box.text;
+    return result;
+}
+
+} // namespace
+
+// The wait for Steam to exit, with a Steam that ignores the request to close: it runs out, it is
+// cancelled, or it cannot even begin. Nothing is written in any of these cases.
 class TestApplyWait : public QObject
 {
     Q_OBJECT
 
-private slots:
-    void steamDoesNotExit()
+    QTemporaryDir fixtures;
+    HostPaths host;
+    QString config;
+    QByteArray before;
+
+    void clickApply(MainWindow &window) { window.findChild<QPushButton *>("applyButton")->click(); }
+
+    void verifyNothingChanged()
     {
-        QTemporaryDir fixtures;
-        writeFakeXrandr(fixtures.path() + "/bin", "60.00");
-        ScopedPath path(fixtures.path() + "/bin");
-        const HostPaths host{writeDrmTree(fixtures.path() + "/sys", twoGpus()),
-                             {writePciIds(fixtures.path())}};
-        const QString config = writeSteamFixture(testHome(), {{"10", "Alpha", std::nullopt}});
-        const QByteArray before = readFileBytes(config);
-        FakeSteamClient steam(FakeSteamClient::OnShutdown::Ignore);
-        QVERIFY(steam.start());
-
-        MainWindow window(host);
-        auto *list = window.findChild<QListWidget *>("gameList");
-        list->item(0)->setCheckState(Qt::Checked);
-        QList<SeenBox> seen;
-        answerBoxes({QMessageBox::Yes, QMessageBox::Ok}, &seen);
-        QElapsedTimer clock;
-        clock.start();
-        window.findChild<QPushButton *>("applyButton")->click();
-        const qint64 waited = clock.elapsed();
-
-        QCOMPARE(seen.size(), 2);
-        QCOMPARE(seen[1].text, QStringLiteral("Steam did not exit; nothing was changed."));
-        QCOMPARE(seen[1].icon, QMessageBox::Warning);
-        QVERIFY2(waited >= 89000, qPrintable(QString::number(waited)));
-        QCOMPARE(steam.calls(), QStringList{"-shutdown"});
-        QVERIFY(steam.running());
         QCOMPARE(readFileBytes(config), before);
         QCOMPARE(QDir(QFileInfo(config).absolutePath()).entryList(QDir::Files),
                  QStringList{"localconfig.vdf"});
         QCOMPARE(QSettings("TarvikSurge", "TarvikSurge").allKeys(), QStringList());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        writeFakeXrandr(fixtures.path() + "/bin", "60.00");
+        qputenv("PATH", QFile::encodeName(fixtures.path()) + "/bin:" + qgetenv("PATH"));
+        host = {writeDrmTree(fixtures.path() + "/sys", twoGpus()), {writePciIds(fixtures.path())}};
+    }
+
+    void init()
+    {
+        resetHome();
+        config = writeSteamFixture(testHome(), {{"10", "Alpha", std::nullopt}});
+        before = readFileBytes(config);
+    }
+
+    void cleanup()
+    {
+        stopAnsweringBoxes();
+        QCOMPARE(visibleTopLevelWidgets(), QWidgetList());
+    }
+
+    // The wait runs its whole time (one second here, 90 by default), then gives up.
+    void steamDoesNotExit()
+    {
+        FakeSteamClient steam(FakeSteamClient::OnShutdown::Ignore);
+        QVERIFY(steam.start());
+        MainWindow window(host);
+        window.setSteamExitTimeout(1);
+        window.findChild<QListWidget *>("gameList")->item(0)->setCheckState(Qt::Checked);
+
+        QList<SeenBox> seen;
+        answerBoxes({QMessageBox::Yes, QMessageBox::Ok}, &seen);
+        QElapsedTimer clock;
+        clock.start();
+        clickApply(window);
+        const qint64 waited = clock.elapsed();
+
+        QCOMPARE(texts(seen), (QStringList{closeQuestion, "Steam did not exit; nothing was changed."}));
+        QCOMPARE(seen[1].icon, QMessageBox::Warning);
+        QVERIFY2(waited >= 1000, qPrintable(QString::number(waited)));
+        QVERIFY2(waited < 60000, qPrintable(QString::number(waited)));
+        QCOMPARE(steam.calls(), QStringList{"-shutdown"});
+        QVERIFY(steam.running());
+        verifyNothingChanged();
+    }
+
+    // Without a `steam` program nobody can be asked to close, so there is nothing to wait for.
+    void shutdownCommandMissing()
+    {
+        FakeSteamClient steam(FakeSteamClient::OnShutdown::Ignore);
+        QVERIFY(steam.start());
+        MainWindow window(host); // waits the full 90 seconds, should it wait at all
+        window.findChild<QListWidget *>("gameList")->item(0)->setCheckState(Qt::Checked);
+        const QString emptyDir = fixtures.path() + "/empty";
+        QVERIFY(QDir().mkpath(emptyDir));
+        ScopedPath path(emptyDir, true);
+
+        QList<SeenBox> seen;
+        answerBoxes({QMessageBox::Yes, QMessageBox::Ok}, &seen);
+        QElapsedTimer clock;
+        clock.start();
+        clickApply(window);
+
+        QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(texts(seen),
+                 (QStringList{closeQuestion,
+                              QStringLiteral("Could not run \u201Csteam -shutdown\u201D. Close Steam "
+                                             "yourself, then apply again.")}));
+        QCOMPARE(seen[1].icon, QMessageBox::Warning);
+        QCOMPARE(steam.calls(), QStringList());
+        QVERIFY(steam.running());
+        verifyNothingChanged();
+    }
+
+    // The Cancel button, Escape and the dialog's close button all cancel. Clicks that reach the
+    // window while the cancelled wait winds down start no second Apply.
+    void cancelTheWait_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Cancel button") << "button";
+        QTest::newRow("Escape, then Apply") << "escape";
+        QTest::newRow("close button, then Apply") << "close";
+    }
+
+    void cancelTheWait()
+    {
+        QFETCH(QString, how);
+        FakeSteamClient steam(FakeSteamClient::OnShutdown::Ignore);
+        QVERIFY(steam.start());
+        MainWindow window(host);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.findChild<QListWidget *>("gameList")->item(0)->setCheckState(Qt::Checked);
+        auto *apply = window.findChild<QPushButton *>("applyButton");
+
+        bool acted = false;
+        whenProgressDialogShows(&window, [&](QProgressDialog *progress) {
+            acted = true;
+            if (how == "button") {
+                const QList<QPushButton *> buttons = progress->findChildren<QPushButton *>();
+                QCOMPARE(buttons.size(), 1);
+                QCOMPARE(buttons[0]->text(), QStringLiteral("Cancel"));
+                buttons[0]->click();
+                return;
+            }
+            if (how == "escape")
+                QTest::keyClick(progress, Qt::Key_Escape);
+            else
+                progress->close();
+            apply->click();
+        });
+        QList<SeenBox> seen;
+        answerBoxes({QMessageBox::Yes, QMessageBox::Yes, QMessageBox::Ok}, &seen);
+        QElapsedTimer clock;
+        clock.start();
+        clickApply(window);
+
+        QVERIFY(acted);
+        QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(texts(seen), QStringList{closeQuestion});
+        QCOMPARE(window.findChild<QLabel *>("statusLabel")->text(),
+                 QStringLiteral("Apply cancelled; nothing was changed."));
+        QVERIFY(apply->isEnabled());
+        QCOMPARE(steam.calls(), QStringList{"-shutdown"});
+        QVERIFY(steam.running());
+        verifyNothingChanged();
+        window.close();
     }
 };
 

@@ -22,7 +22,7 @@ namespace {
 
 const QString closeQuestion =
     QStringLiteral("Steam stores launch options in a file it rewrites on exit, so it must be closed to apply "
-                   "changes.\n\nClose Steam now? (It will be restarted afterwards.)");
+                   "changes.\n\nClose Steam now? You can start it again when the changes are written.");
 
 QStringList backupNames(const QString &config)
 {

@@ -653,12 +653,12 @@ private slots:
         change(w);
         const QString shown = w.note();
         const QString appId = w.list()->currentItem()->data(Qt::UserRole).toString(); // may have moved
-        if (w.get<QPushButton>("applyButton")->isEnabled()) {
-            answerNextBox(QMessageBox::No);
-            w.get<QPushButton>("applyButton")->click();
-        }
+        const bool pending = w.get<QPushButton>("applyButton")->isEnabled();
+        if (pending)
+            w.get<QPushButton>("applyButton")->click(); // Steam is not running: no question
         QCOMPARE(readLaunchOptions(QString::fromUtf8(readFileBytes(config)), appId), shown);
-        QCOMPARE(w.status(), pendingText(0));
+        QVERIFY(!w.get<QPushButton>("applyButton")->isEnabled());
+        QCOMPARE(w.status(), pending ? QStringLiteral("Changes applied.") : pendingText(0));
         QCOMPARE(w.note(), shown);
     }
 

@@ -50,11 +50,8 @@ struct Window
     QString note() { return get<QLabel>("noteLabel")->text(); }
     QString status() { return get<QLabel>("statusLabel")->text(); }
     // Steam is not running, so the only box is the restart question.
-    void apply()
-    {
-        answerNextBox(QMessageBox::No);
-        get<QPushButton>("applyButton")->click();
-    }
+    // Steam is not running, so Apply asks nothing.
+    void apply() { get<QPushButton>("applyButton")->click(); }
 };
 
 const QString nothingPending = QStringLiteral("No pending changes.");
@@ -120,7 +117,7 @@ private slots:
             w.setChecked("10", true);
             w.setChecked("20", true);
             w.apply();
-            QCOMPARE(w.status(), nothingPending);
+            QCOMPARE(w.status(), QStringLiteral("Changes applied."));
         }
         QCOMPARE(line("10"), built(GameConfig(), 0, 144));
         const QString betaLine = line("20");

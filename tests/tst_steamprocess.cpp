@@ -67,6 +67,7 @@ enum ClientState { NoClient, Running, Killed, Reaped };
 } // namespace
 
 Q_DECLARE_METATYPE(ClientState)
+Q_DECLARE_METATYPE(SteamShutdown)
 
 class TestSteamProcess : public QObject
 {
@@ -193,8 +194,7 @@ private slots:
         QVERIFY(::isSteamRunning());
         ScopedPath path(QFileInfo(writeFakeSteam(true)).absolutePath());
 
-        int ticks = 0;
-        QVERIFY(shutdownSteam(10, [&] { ++ticks; }));
+        QCOMPARE(shutdownSteam(10, [] { return true; }), SteamShutdown::Exited);
         QCOMPARE(readFileBytes(logPath()), QByteArray("argc=1 [-shutdown]\n"));
         QVERIFY(client.process.waitForFinished(5000));
         QCOMPARE(client.process.exitStatus(), QProcess::CrashExit);
@@ -204,17 +204,26 @@ private slots:
     {
         QTest::addColumn<bool>("steamOnPath");
         QTest::addColumn<int>("timeoutSeconds");
+        QTest::addColumn<int>("cancelAtTick"); // the tick that returns false; 0 for none
+        QTest::addColumn<SteamShutdown>("result");
         QTest::addColumn<int>("ticks");
-        QTest::newRow("client ignores the request, one second") << true << 1 << 2;
-        QTest::newRow("no time-out: only the last test") << true << 0 << 0;
-        QTest::newRow("negative time-out: only the last test") << true << -3 << 0;
-        QTest::newRow("no steam program to ask") << false << 1 << 2;
+        QTest::newRow("client ignores the request, one second")
+            << true << 1 << 0 << SteamShutdown::TimedOut << 2;
+        QTest::newRow("no time-out: only the last test") << true << 0 << 0 << SteamShutdown::TimedOut << 0;
+        QTest::newRow("negative time-out: only the last test")
+            << true << -3 << 0 << SteamShutdown::TimedOut << 0;
+        QTest::newRow("cancelled at the first tick") << true << 90 << 1 << SteamShutdown::Cancelled << 1;
+        QTest::newRow("cancelled at the third tick") << true << 90 << 3 << SteamShutdown::Cancelled << 3;
+        // Nobody was asked, so there is nothing to wait for.
+        QTest::newRow("no steam program to ask") << false << 90 << 0 << SteamShutdown::NotStarted << 0;
     }
 
     void shutdownWithoutEffect()
     {
         QFETCH(bool, steamOnPath);
         QFETCH(int, timeoutSeconds);
+        QFETCH(int, cancelAtTick);
+        QFETCH(SteamShutdown, result);
         QFETCH(int, ticks);
 
         FakeClient client(steamClientPath());
@@ -226,7 +235,7 @@ private slots:
         ScopedPath path(steamOnPath ? QFileInfo(fake).absolutePath() : emptyDir, !steamOnPath);
 
         int called = 0;
-        QVERIFY(!shutdownSteam(timeoutSeconds, [&] { ++called; }));
+        QCOMPARE(shutdownSteam(timeoutSeconds, [&] { return ++called != cancelAtTick; }), result);
         QCOMPARE(called, ticks);
         QVERIFY(client.running());
         QVERIFY(::isSteamRunning());
@@ -240,7 +249,12 @@ private slots:
     {
         ScopedPath path(QFileInfo(writeFakeSteam(false)).absolutePath());
         int called = 0;
-        QVERIFY(shutdownSteam(90, [&] { ++called; }));
+        QCOMPARE(shutdownSteam(90,
+                               [&] {
+                                   ++called;
+                                   return true;
+                               }),
+                 SteamShutdown::Exited);
         QCOMPARE(called, 0);
         // The request is sent even so.
         QTRY_COMPARE(readFileBytes(logPath()), QByteArray("argc=1 [-shutdown]\n"));
@@ -251,7 +265,7 @@ private slots:
         FakeClient client(steamClientPath());
         writePidFile(client.pid());
         ScopedPath path(QFileInfo(writeFakeSteam(false)).absolutePath());
-        QVERIFY(!shutdownSteam(1, {}));
+        QCOMPARE(shutdownSteam(1, {}), SteamShutdown::TimedOut);
         QTRY_VERIFY(QFile::exists(logPath()));
     }
 

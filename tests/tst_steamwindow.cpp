@@ -184,15 +184,12 @@ private slots:
         QCOMPARE(QSettings("TarvikSurge", "TarvikSurge").value("steam/account").toString(), "222");
 
         check(window, "10", true);
-        QList<SeenBox> seen;
-        answerNextBox(QMessageBox::No, &seen); // Steam is not running: only the restart question
-        get<QPushButton>(window, "applyButton")->click();
-        QCOMPARE(seen.size(), 1);
+        get<QPushButton>(window, "applyButton")->click(); // Steam is not running: no question
         QCOMPARE(vdfValue(files[1], "10"), built(GameConfig()));
         QCOMPARE(backups(files[1]).size(), 1);
         QCOMPARE(readFileBytes(files[0]), aliceBefore);
         QCOMPARE(backups(files[0]), QStringList());
-        QCOMPARE(status(window), "No pending changes.");
+        QCOMPARE(status(window), "Changes applied.");
 
         // Back to Alice: her unapplied edit is still there, and Bob's file stays as written.
         combo->setCurrentIndex(0);

@@ -17,6 +17,7 @@
 
 #include <utility>
 
+class GameConfigStore;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -43,6 +44,9 @@ public:
     explicit MainWindow(const HostPaths &host = HostPaths());
     ~MainWindow() override;
 
+    // How long closing Steam waits for it to exit before giving up (90 seconds unless changed).
+    void setSteamExitTimeout(int seconds);
+
 private:
     // Layout (MainWindowLayout.cpp)
     void buildUi();
@@ -51,7 +55,7 @@ private:
     void setupGpuPanel();
     int initialRenderGpu() const;
     int renderGpuIndex() const;
-    void rememberRenderGpu();
+    void rememberRenderGpu(GameConfigStore &store);
     // The cost of copying the selected game's frames between the two GPUs, under the launch line.
     void updateCopyBudget();
 
@@ -95,6 +99,7 @@ private:
 
     // Apply (MainWindowApply.cpp)
     void apply();
+    void applyToFreshFile(const QString &path, bool closedSteam);
 
     // Search and "Managed only" above the game list (MainWindowSearch.cpp)
     QWidget *buildGameListPane();
@@ -130,6 +135,8 @@ private:
     // Edits not applied for the accounts other than steam.accountId: records and check marks.
     QHash<QString, std::pair<QMap<QString, GameConfig>, QSet<QString>>> otherAccountEdits;
     QHash<QString, QString> searchKeys; // game name -> the form the search compares
+    int steamExitTimeoutSeconds = 90;
+    bool applying = false; // an Apply is under way (its waits run the event loop)
 
     QLabel *gpuInfoLabel = nullptr;
     QComboBox *renderGpuCombo = nullptr;

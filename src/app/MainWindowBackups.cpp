@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace {
 
@@ -43,6 +44,13 @@ void MainWindow::openBackups()
 // records and check marks are read again as at start-up, so edits not applied are dropped.
 void MainWindow::restoreBackup(const QString &path, const LocalConfigBackup &backup, QWidget *dialog)
 {
+    // Like Apply, a restore waits for Steam with the event loop running; neither may start inside
+    // the other.
+    if (applying)
+        return;
+    applying = true;
+    const auto done = qScopeGuard([this] { applying = false; });
+
     QString question = QStringLiteral("Restore the backup from %1?\n\n").arg(backupTimeText(backup.madeAt));
     question += backup.differences.isEmpty()
                     ? QStringLiteral("Its launch options are the same as in the current file.")
@@ -59,6 +67,14 @@ void MainWindow::restoreBackup(const QString &path, const LocalConfigBackup &bac
     const SteamStop stop = closeSteamForWriting();
     if (stop != SteamStop::NotRunning && stop != SteamStop::Closed)
         return;
+
+    // A Steam started again since would write its own copy over the restored file when it exits.
+    if (isSteamRunning()) {
+        QMessageBox::warning(dialog, boxTitle,
+                             QStringLiteral("Steam was started again; nothing was changed."),
+                             QMessageBox::Ok);
+        return;
+    }
 
     QString error;
     const bool restored = restoreLocalConfigBackup(path, backup.path, nullptr, &error);

@@ -61,11 +61,11 @@ int MainWindow::renderGpuIndex() const
 
 // Saved with the records by Apply, so that the next start proposes the same GPU. The entry of the
 // compositing GPU is remembered like any other.
-void MainWindow::rememberRenderGpu()
+void MainWindow::rememberRenderGpu(GameConfigStore &store)
 {
     const int render = renderGpuIndex();
     if (render >= 0)
-        GameConfigStore(settings).saveRenderGpu(gpus[render]);
+        store.saveRenderGpu(gpus[render]);
 }
 
 void MainWindow::updateCopyBudget()

@@ -7,6 +7,11 @@
 
 #include <memory>
 
+void MainWindow::setSteamExitTimeout(int seconds)
+{
+    steamExitTimeoutSeconds = seconds;
+}
+
 MainWindow::SteamStop MainWindow::closeSteamForWriting()
 {
     if (!isSteamRunning())
@@ -15,21 +20,43 @@ MainWindow::SteamStop MainWindow::closeSteamForWriting()
     const auto answer = QMessageBox::question(
         this, title,
         QStringLiteral("Steam stores launch options in a file it rewrites on exit, so it must be closed to "
-                       "apply changes.\n\nClose Steam now? (It will be restarted afterwards.)"),
+                       "apply changes.\n\nClose Steam now? You can start it again when the changes are "
+                       "written."),
         QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return SteamStop::Declined;
+
     auto progress = std::make_unique<QProgressDialog>(QStringLiteral("Waiting for Steam to close\u2026"),
-                                                      QString(), 0, 0, this);
+                                                      QStringLiteral("Cancel"), 0, 0, this);
     progress->setWindowModality(Qt::WindowModal);
+    // The Cancel button, Escape and the window's close button all end the wait; a dialog hidden
+    // any other way would give the window back while the wait goes on.
+    bool cancelled = false;
+    connect(progress.get(), &QProgressDialog::canceled, this, [&cancelled] { cancelled = true; });
+    connect(progress.get(), &QDialog::rejected, this, [&cancelled] { cancelled = true; });
     progress->show();
-    const bool exited = shutdownSteam(90, [] { QCoreApplication::processEvents(); });
-    progress->close();
+    const SteamShutdown result = shutdownSteam(steamExitTimeoutSeconds, [&cancelled] {
+        QCoreApplication::processEvents();
+        return !cancelled;
+    });
     progress.reset();
-    if (!exited) {
-        QMessageBox::warning(this, title, QStringLiteral("Steam did not exit; nothing was changed."),
-                             QMessageBox::Ok);
+
+    switch (result) {
+    case SteamShutdown::Exited:
+        return SteamStop::Closed;
+    case SteamShutdown::Cancelled:
+        return SteamStop::Cancelled;
+    case SteamShutdown::NotStarted:
+        QMessageBox::warning(
+            this, title,
+            QStringLiteral(
+                "Could not run \u201Csteam -shutdown\u201D. Close Steam yourself, then apply again."),
+            QMessageBox::Ok);
         return SteamStop::Failed;
+    case SteamShutdown::TimedOut:
+        break;
     }
-    return SteamStop::Closed;
+    QMessageBox::warning(this, title, QStringLiteral("Steam did not exit; nothing was changed."),
+                         QMessageBox::Ok);
+    return SteamStop::Failed;
 }

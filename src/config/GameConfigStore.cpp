@@ -109,7 +109,14 @@ int GameConfigStore::findRenderGpu(const QList<GpuInfo> &gpus) const
     return -1;
 }
 
-void GameConfigStore::sync()
+bool GameConfigStore::sync()
 {
     settings.sync();
+    // A FormatError only says that the file read in was malformed; it is written all the same.
+    return settings.status() != QSettings::AccessError;
+}
+
+QString GameConfigStore::fileName() const
+{
+    return settings.fileName();
 }

@@ -367,7 +367,13 @@ bool saveLocalConfig(const QString &path, const QString &text, QString *error)
     QSaveFile save(path);
     if (!save.open(QIODevice::WriteOnly))
         return fail(QStringLiteral("cannot write ") + path);
-    save.write(text.toUtf8());
+    // A write cut short (a full disk, a file-size limit) is not an error that commit() sees: it
+    // would put the shorter file in place.
+    const QByteArray bytes = text.toUtf8();
+    if (save.write(bytes) != bytes.size()) {
+        save.cancelWriting();
+        return fail(QStringLiteral("cannot write ") + path);
+    }
     if (!save.commit())
         return fail(QStringLiteral("commit failed for ") + path);
     return true;

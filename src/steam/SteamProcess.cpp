@@ -23,18 +23,20 @@ bool isSteamRunning()
     return executable.contains(QStringLiteral("steam"));
 }
 
-bool shutdownSteam(int timeoutSeconds, const std::function<void()> &onTick)
+SteamShutdown shutdownSteam(int timeoutSeconds, const std::function<bool()> &tick)
 {
-    QProcess::startDetached(QStringLiteral("steam"), {QStringLiteral("-shutdown")});
+    // Without the command Steam is never asked, so waiting for it would only waste the time-out.
+    if (!QProcess::startDetached(QStringLiteral("steam"), {QStringLiteral("-shutdown")}))
+        return SteamShutdown::NotStarted;
     const long long polls = 2LL * timeoutSeconds;
     for (long long poll = 0; poll < polls; ++poll) {
         if (!isSteamRunning())
-            return true;
+            return SteamShutdown::Exited;
         QThread::msleep(500);
-        if (onTick)
-            onTick();
+        if (tick && !tick())
+            return SteamShutdown::Cancelled;
     }
-    return !isSteamRunning();
+    return isSteamRunning() ? SteamShutdown::TimedOut : SteamShutdown::Exited;
 }
 
 void startSteam()

@@ -5,9 +5,18 @@
 // Whether the Steam client named by ~/.steam/steam.pid is running.
 bool isSteamRunning();
 
-// Asks Steam to shut down and waits up to timeoutSeconds, calling onTick every 500 ms.
-// True when Steam is no longer running.
-bool shutdownSteam(int timeoutSeconds, const std::function<void()> &onTick);
+// How a request to close Steam ended.
+enum class SteamShutdown {
+    Exited,     // Steam is no longer running
+    TimedOut,   // Steam still ran when the time was up
+    Cancelled,  // the tick asked to stop waiting; Steam may still be closing
+    NotStarted, // "steam -shutdown" could not be started, so nothing was waited for
+};
+
+// Asks Steam to shut down ("steam -shutdown", sent once) and waits up to timeoutSeconds for it to
+// exit, testing every 500 ms. After each pause the tick, when set, is called; a tick that returns
+// false ends the wait.
+SteamShutdown shutdownSteam(int timeoutSeconds, const std::function<bool()> &tick);
 
 // Starts the Steam client, detached.
 void startSteam();

@@ -2,21 +2,22 @@
 
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QTimer>
 
-FakeSteamClient::FakeSteamClient(OnShutdown behaviour, int shutdownDelayMs) : savedPath(qgetenv("PATH"))
+#include <memory>
+
+#include <signal.h>
+
+FakeSteamClient::FakeSteamClient(OnShutdown behaviour, int shutdownDelayMs)
+    : savedPath(qgetenv("PATH")), behaviour(behaviour), shutdownDelayMs(shutdownDelayMs)
 {
-    const QString bin = dir.path() + QStringLiteral("/bin");
-    QByteArray body = "echo \"$*\" >> '" + QFile::encodeName(dir.path()) + "/calls.log'\n";
-    if (behaviour == OnShutdown::Exit) {
-        body += "if [ \"$1\" = -shutdown ]; then\n";
-        if (shutdownDelayMs > 0)
-            body += "  sleep " + QByteArray::number(shutdownDelayMs / 1000.0) + "\n";
-        body += "  kill \"$(cat \"$HOME/.steam/steam.pid\")\"\nfi\n";
-    }
-    writeFakeProgram(bin, QStringLiteral("steam"), body);
-    qputenv("PATH", QFile::encodeName(bin) + ':' + savedPath);
+    writeProgram();
+    qputenv("PATH", QFile::encodeName(binDir()) + ':' + savedPath);
 }
 
 FakeSteamClient::~FakeSteamClient()
@@ -25,12 +26,49 @@ FakeSteamClient::~FakeSteamClient()
         client.kill();
         client.waitForFinished(5000);
     }
+    // A stand-in started by a shutdown script is no child of this process: end it by its pid, and
+    // only when that pid still runs the stand-in's executable.
+    const QByteArray pid = readFileBytes(QDir::homePath() + QStringLiteral("/.steam/steam.pid")).trimmed();
+    bool ok = false;
+    const int number = pid.toInt(&ok);
+    if (ok && number > 0 &&
+        QFileInfo(QStringLiteral("/proc/") + QString::fromLatin1(pid) + QStringLiteral("/exe"))
+                .symLinkTarget() == executable())
+        ::kill(number, SIGKILL);
     qputenv("PATH", savedPath);
+}
+
+void FakeSteamClient::setShutdownCommands(const QByteArray &before, const QByteArray &after)
+{
+    beforeExit = before;
+    afterExit = after;
+    writeProgram();
+}
+
+QByteArray FakeSteamClient::startAgainCommand() const
+{
+    return "'" + QFile::encodeName(executable()) +
+           "' 600 </dev/null >/dev/null 2>&1 &\n"
+           "echo $! > \"$HOME/.steam/steam.pid\"\n";
+}
+
+void FakeSteamClient::writeProgram()
+{
+    QByteArray body = "echo \"$*\" >> '" + QFile::encodeName(dir.path()) + "/calls.log'\n";
+    body += "if [ \"$1\" = -shutdown ]; then\n";
+    if (shutdownDelayMs > 0)
+        body += "  sleep " + QByteArray::number(shutdownDelayMs / 1000.0) + "\n";
+    body += beforeExit + "\n";
+    if (behaviour == OnShutdown::Exit)
+        body += "  kill \"$(cat \"$HOME/.steam/steam.pid\")\"\n";
+    body += afterExit + "\n";
+    body += "  :\nfi\n";
+    writeFakeProgram(binDir(), QStringLiteral("steam"), body);
 }
 
 bool FakeSteamClient::start()
 {
-    const QString exe = dir.path() + QStringLiteral("/Steam/ubuntu12_32/steam");
+    const QString exe = executable();
     QDir().mkpath(QFileInfo(exe).absolutePath());
     if (!QFile::exists(exe) && !QFile::copy(QStringLiteral("/bin/sleep"), exe))
         return false;
@@ -49,4 +87,26 @@ QStringList FakeSteamClient::calls() const
     QStringList lines = QString::fromUtf8(log).split(QLatin1Char('\n'));
     lines.removeLast(); // after the final line feed
     return lines;
+}
+
+void whenProgressDialogShows(QObject *owner, const std::function<void(QProgressDialog *)> &act)
+{
+    auto *timer = new QTimer(owner);
+    auto polls = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [=] {
+        if (++*polls > 30000 / 20) {
+            qWarning("whenProgressDialogShows: no progress dialog appeared");
+            timer->deleteLater();
+            return;
+        }
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *progress = qobject_cast<QProgressDialog *>(w); progress && progress->isVisible()) {
+                timer->deleteLater();
+                timer->stop();
+                act(progress);
+                return;
+            }
+        }
+    });
+    timer->start(20);
 }

@@ -1,0 +1,176 @@
+// Apply of 50 pending games on a heavy user's library (4 MB localconfig.vdf, 600 installed games),
+// Steam not running, against the least any Apply must do to that file: one backup, one read, one
+// pass that reads every value back, and one atomic save. Also times the in-memory edit of the 50
+// games on its own, to show its share.
+//   bench_apply [runs]
+
+#include "app/MainWindow.h"
+#include "config/GameConfigStore.h"
+#include "steam/LocalConfigReader.h"
+#include "steam/LocalConfigWriter.h"
+#include "support/LargeSteamFixture.h"
+#include "support/TestSupport.h"
+#include "support/WindowFixture.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+double median(QList<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    return samples.isEmpty() ? 0 : samples[samples.size() / 2];
+}
+
+double msSince(const QElapsedTimer &timer)
+{
+    return timer.nsecsElapsed() / 1e6;
+}
+
+void removeBackups(const QString &config)
+{
+    const QFileInfo info(config);
+    QDir dir(info.absolutePath());
+    for (const QString &name :
+         dir.entryList({info.fileName() + QStringLiteral(".bak-tarvik-*")}, QDir::Files))
+        dir.remove(name);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    TestEnvironment environment;
+    QApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+
+    QTemporaryDir fixtures;
+    writeFakeXrandr(fixtures.path() + QStringLiteral("/bin"), QStringLiteral("144.00"));
+    ScopedPath path(fixtures.path() + QStringLiteral("/bin"));
+    const HostPaths host{writeDrmTree(fixtures.path() + QStringLiteral("/sys"), twoGpus()),
+                         {writePciIds(fixtures.path())}};
+    const QString config = writeLargeSteamFixture(testHome());
+    if (config.isEmpty()) {
+        std::fprintf(stderr, "cannot write the fixture\n");
+        return 1;
+    }
+
+    MainWindow window(host);
+    auto *list = window.findChild<QListWidget *>(QStringLiteral("gameList"));
+    auto *status = window.findChild<QLabel *>(QStringLiteral("statusLabel"));
+    auto *applyButton = window.findChild<QPushButton *>(QStringLiteral("applyButton"));
+    QList<QListWidgetItem *> chosen;
+    for (int i = 0; i < list->count() && chosen.size() < 50; ++i) {
+        if (list->item(i)->checkState() == Qt::Unchecked)
+            chosen.append(list->item(i));
+    }
+    if (chosen.size() < 50) {
+        std::fprintf(stderr, "only %lld unchecked games\n", static_cast<long long>(chosen.size()));
+        return 1;
+    }
+
+    // The fixture has managed games whose lines the window would write anew: apply those first,
+    // untimed, so that every timed run has exactly the 50 chosen games pending.
+    answerNextBox(QMessageBox::Ok);
+    applyButton->click();
+    stopAnsweringBoxes();
+    removeBackups(config);
+
+    // Each run checks the 50 games, or unchecks them again (their own options go back): 50 pending
+    // either way. Steam is not running, so no box should come; any box is answered and counted.
+    QList<double> applySamples;
+    QList<double> floorSamples;
+    QList<double> editSamples;
+    QList<double> storeSamples;
+    int boxes = 0;
+    bool allApplied = true;
+    for (int run = 0; run < runs; ++run) {
+        const bool checking = run % 2 == 0;
+        for (QListWidgetItem *item : std::as_const(chosen))
+            item->setCheckState(checking ? Qt::Checked : Qt::Unchecked);
+        if (status->text() !=
+            QStringLiteral("50 game(s) with pending changes. Steam must close briefly to apply."))
+            std::fprintf(stderr, "run %d: %s\n", run, qPrintable(status->text()));
+        const QString before = readLocalConfigForEdit(config).value_or(QString());
+
+        QList<SeenBox> seen;
+        answerNextBox(QMessageBox::Ok, &seen);
+        QElapsedTimer timer;
+        timer.start();
+        applyButton->click();
+        applySamples.append(msSince(timer));
+        stopAnsweringBoxes();
+        boxes += int(seen.size());
+        allApplied = allApplied && status->text() == QStringLiteral("Changes applied.");
+        removeBackups(config);
+
+        // The same 50 edits on the same text, alone.
+        const QHash<QString, QString> after =
+            indexLaunchOptions(readLocalConfigForEdit(config).value_or(QString()));
+        QList<LaunchOptionsChange> changes;
+        for (QListWidgetItem *item : std::as_const(chosen)) {
+            const QString id = item->data(Qt::UserRole).toString();
+            changes.append({id, after.value(id)});
+        }
+        timer.start();
+        const LaunchOptionsBatch batch = editLaunchOptionsBatch(before, changes);
+        editSamples.append(msSince(timer));
+        if (!batch.failures.isEmpty())
+            std::fprintf(stderr, "run %d: %lld edits refused\n", run,
+                         static_cast<long long>(batch.failures.size()));
+
+        // As much as Apply writes to the tool's own settings: a record for every listed game, then a
+        // sync (the window saves its own records again at the next run).
+        {
+            timer.start();
+            QSettings settings(QStringLiteral("TarvikSurge"), QStringLiteral("TarvikSurge"));
+            GameConfigStore store(settings);
+            for (int i = 0; i < list->count(); ++i) {
+                const QString id = list->item(i)->data(Qt::UserRole).toString();
+                store.save(id, GameConfig());
+            }
+            store.sync();
+            storeSamples.append(msSince(timer));
+        }
+
+        // The floor, on the same file in the same run.
+        timer.start();
+        backupLocalConfig(config);
+        const std::optional<QString> text = readLocalConfigForEdit(config);
+        const qsizetype values = text ? indexLaunchOptions(*text).size() : 0;
+        const bool saved = text && values > 0 && saveLocalConfig(config, *text);
+        floorSamples.append(msSince(timer));
+        if (!saved)
+            std::fprintf(stderr, "run %d: the floor's save failed\n", run);
+        removeBackups(config);
+    }
+
+    const double apply = median(applySamples);
+    const double floor = median(floorSamples);
+    const double edit = median(editSamples);
+    std::printf("localconfig.vdf: %.1f MB, %lld games listed, 50 pending per run, %d runs\n",
+                QFileInfo(config).size() / 1e6, static_cast<long long>(list->count()), runs);
+    std::printf("Apply of 50 games: median %.1f ms (min %.1f, max %.1f)%s\n", apply,
+                *std::min_element(applySamples.cbegin(), applySamples.cend()),
+                *std::max_element(applySamples.cbegin(), applySamples.cend()),
+                allApplied ? "" : "  [NOT ALL RUNS APPLIED]");
+    std::printf("floor (backup + read + read-back pass + atomic save): median %.1f ms\n", floor);
+    std::printf("Apply / floor: %.2f\n", floor > 0 ? apply / floor : 0.0);
+    std::printf("in-memory edit of the 50 games alone: median %.1f ms (%.0f %% of Apply)\n", edit,
+                apply > 0 ? 100.0 * edit / apply : 0.0);
+    std::printf("Apply without that edit / floor: %.2f\n", floor > 0 ? (apply - edit) / floor : 0.0);
+    std::printf("saving the %lld records to the settings store alone: median %.1f ms\n",
+                static_cast<long long>(list->count()), median(storeSamples));
+    std::printf("message boxes seen: %d\n", boxes);
+    return allApplied && boxes == 0 ? 0 : 1;
+}
