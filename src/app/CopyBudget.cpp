@@ -2,6 +2,8 @@
 
 #include "config/LaunchOptionsCodec.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 // The link an estimate is measured against: a card's slot link; an integrated GPU's frames live in
@@ -45,14 +47,17 @@ CopyBudget estimateCopyBudget(const GameConfig &config, int refreshHz, const Gpu
 QString copyBudgetText(const CopyBudget &budget)
 {
     if (budget.linkGBps <= 0.0)
-        return QStringLiteral("Frames copied between GPUs: about %1 GB/s (the PCIe link speed is unknown)")
+        return QCoreApplication::translate(
+                   "CopyBudget", "Frames copied between GPUs: about %1 GB/s (the PCIe link speed is unknown)")
             .arg(gigabytes(budget.framesGBps));
-    const QString text = QStringLiteral("Frames copied between GPUs: about %1 of %2 GB/s (%3 %)")
-                             .arg(gigabytes(budget.framesGBps), gigabytes(budget.linkGBps),
-                                  QString::number(qRound(budget.share * 100.0)));
-    if (!budget.warning)
-        return text;
-    return text +
-           QStringLiteral(". The link may not keep up, so frames can come late or be dropped. A "
-                          "lower frame cap or render resolution helps, or rendering on the display GPU.");
+    const QString text =
+        budget.warning
+            ? QCoreApplication::translate(
+                  "CopyBudget", "Frames copied between GPUs: about %1 of %2 GB/s (%3 %). The link may not "
+                                "keep up, so frames can come late or be dropped. A lower frame cap or "
+                                "render resolution helps, or rendering on the display GPU.")
+            : QCoreApplication::translate("CopyBudget",
+                                          "Frames copied between GPUs: about %1 of %2 GB/s (%3 %)");
+    return text.arg(gigabytes(budget.framesGBps), gigabytes(budget.linkGBps),
+                    QString::number(qRound(budget.share * 100.0)));
 }

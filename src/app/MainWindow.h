@@ -6,6 +6,7 @@
 #include "records/GpuInfo.h"
 #include "steam/SteamScan.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
@@ -37,9 +38,12 @@ struct HostPaths
 };
 
 // The tool's only window: GPU panel, game list, per-game settings, Refresh and Apply.
-// Handlers are connected as lambdas, so the class needs no meta-object code.
+// Handlers are connected as lambdas, so the class needs no meta-object code; its texts are
+// translated in the context "MainWindow" all the same.
 class MainWindow : public QMainWindow
 {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
+
 public:
     explicit MainWindow(const HostPaths &host = HostPaths());
     ~MainWindow() override;

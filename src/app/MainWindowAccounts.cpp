@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,26 +47,32 @@ QString emptyStateText(const SteamScan &scan)
             places << shownPath(place);
         for (const SandboxedSteam &place : sandboxedSteamCandidates())
             places << shownPath(place.root);
-        return QStringLiteral("Steam was not found.\n\nTarvikSurge looked for it in:\n%1\n\n"
-                              "Install Steam from your distribution's packages, start it and log in "
-                              "once, then press Refresh.")
+        return QCoreApplication::translate("MainWindow",
+                                           "Steam was not found.\n\nTarvikSurge looked for it in:\n%1\n\n"
+                                           "Install Steam from your distribution's packages, start it and "
+                                           "log in once, then press Refresh.")
             .arg(places.join(QLatin1Char('\n')));
     }
     if (scan.root.isEmpty()) {
-        return QStringLiteral("Only a %1 version of Steam was found, in %2.\n\n"
-                              "Games that it starts run inside the %1 sandbox, which cannot start "
-                              "tarviksurge-gamescope from your system, so TarvikSurge cannot manage them. "
-                              "TarvikSurge needs Steam installed from your distribution's packages: install "
-                              "it, start it and log in once, then press Refresh.")
+        return QCoreApplication::translate(
+                   "MainWindow",
+                   "Only a %1 version of Steam was found, in %2.\n\n"
+                   "Games that it starts run inside the %1 sandbox, which cannot start "
+                   "tarviksurge-gamescope from your system, so TarvikSurge cannot manage them. "
+                   "TarvikSurge needs Steam installed from your distribution's packages: install "
+                   "it, start it and log in once, then press Refresh.")
             .arg(scan.sandboxed.kind, shownPath(scan.sandboxed.root));
     }
     if (scan.accountId.isEmpty()) {
-        return QStringLiteral("Steam was found in %1, but no Steam account has logged in there yet.\n\n"
-                              "Start Steam and log in once, then press Refresh.")
+        return QCoreApplication::translate(
+                   "MainWindow", "Steam was found in %1, but no Steam account has logged in there yet.\n\n"
+                                 "Start Steam and log in once, then press Refresh.")
             .arg(shownPath(scan.root));
     }
-    return QStringLiteral("No installed games were found in %1 Steam libraries.").arg(scan.libraries.size()) +
-           QStringLiteral("\n\nInstall a game in Steam, then press Refresh.");
+    return QCoreApplication::translate("MainWindow",
+                                       "No installed games were found in %1 Steam libraries.\n\n"
+                                       "Install a game in Steam, then press Refresh.")
+        .arg(scan.libraries.size());
 }
 
 } // namespace
@@ -76,13 +83,13 @@ QWidget *MainWindow::buildAccountRow()
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *label = new QLabel(QStringLiteral("Steam account:"));
+    auto *label = new QLabel(tr("Steam account:"));
     layout->addWidget(label, 0);
     accountCombo = new QComboBox;
     accountCombo->setObjectName(QStringLiteral("accountCombo"));
     accountCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    accountCombo->setToolTip(QStringLiteral("The Steam account whose games and launch options are shown. "
-                                            "Apply changes this account's settings."));
+    accountCombo->setToolTip(tr("The Steam account whose games and launch options are shown. "
+                                "Apply changes this account's settings."));
     label->setBuddy(accountCombo);
     layout->addWidget(accountCombo, 0);
     layout->addStretch(1);
@@ -119,8 +126,8 @@ void MainWindow::showLsfgAvailability()
         lsfg->setData(QVariant(), Qt::ToolTipRole);
     } else {
         lsfg->setFlags(lsfg->flags() & ~Qt::ItemIsEnabled);
-        lsfg->setToolTip(QStringLiteral(
-            "Lossless Scaling not found. Install it on Steam to enable LSFG frame generation."));
+        lsfg->setToolTip(
+            tr("Lossless Scaling not found. Install it on Steam to enable LSFG frame generation."));
     }
 }
 
@@ -173,16 +180,16 @@ QList<GameEntry> MainWindow::scanSteamGames()
                 }) > 1;
             accountCombo->addItem(nameShared ? accountDescription(*account) : accountName(*account),
                                   account->id);
-            accountCombo->setItemData(
-                accountCombo->count() - 1,
-                QStringLiteral("Account %1\n%2").arg(account->id, account->localConfigPath), Qt::ToolTipRole);
+            accountCombo->setItemData(accountCombo->count() - 1,
+                                      tr("Account %1\n%2").arg(account->id, account->localConfigPath),
+                                      Qt::ToolTipRole);
         }
         accountCombo->setCurrentIndex(accountCombo->findData(steam.accountId));
     }
     accountCombo->parentWidget()->setVisible(steam.accounts.size() > 1);
-    statusLabel->setToolTip(current ? QStringLiteral("Steam account: %1\n%2")
-                                          .arg(accountDescription(*current), current->localConfigPath)
-                                    : QString());
+    statusLabel->setToolTip(
+        current ? tr("Steam account: %1\n%2").arg(accountDescription(*current), current->localConfigPath)
+                : QString());
 
     QList<GameEntry> found = std::exchange(steam.games, {});
     emptyStateLabel->setText(found.isEmpty() ? emptyStateText(steam) : QString());

@@ -29,8 +29,7 @@ void MainWindow::apply()
 
     const QString path = localConfigPath();
     if (path.isEmpty()) {
-        QMessageBox::warning(this, boxTitle, QStringLiteral("Could not find Steam's localconfig.vdf."),
-                             QMessageBox::Ok);
+        QMessageBox::warning(this, boxTitle, tr("Could not find Steam's localconfig.vdf."), QMessageBox::Ok);
         return;
     }
     if (pendingChanges().isEmpty())
@@ -45,7 +44,7 @@ void MainWindow::apply()
         applyToFreshFile(path, true);
         return;
     case SteamStop::Cancelled:
-        statusLabel->setText(QStringLiteral("Apply cancelled; nothing was changed."));
+        statusLabel->setText(tr("Apply cancelled; nothing was changed."));
         return;
     case SteamStop::Declined:
     case SteamStop::Failed:
@@ -62,8 +61,7 @@ void MainWindow::applyToFreshFile(const QString &path, bool closedSteam)
     const std::optional<QString> text = readLocalConfigForEdit(path, &error);
     if (!text) {
         QMessageBox::warning(
-            this, boxTitle,
-            QStringLiteral("Could not read Steam's localconfig.vdf; nothing was changed.\n") + error,
+            this, boxTitle, tr("Could not read Steam's localconfig.vdf; nothing was changed.\n%1").arg(error),
             QMessageBox::Ok);
         return;
     }
@@ -81,9 +79,9 @@ void MainWindow::applyToFreshFile(const QString &path, bool closedSteam)
         if (outcome.isEmpty())
             return;
         statusLabel->setText(outcome);
-        if (closedSteam &&
-            QMessageBox::question(this, boxTitle, outcome + QStringLiteral(" Restart Steam now?"),
-                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+        //: %1 is what the run did, such as "Changes applied."
+        if (closedSteam && QMessageBox::question(this, boxTitle, tr("%1 Restart Steam now?").arg(outcome),
+                                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
             startSteam();
     };
     const auto warn = [&](const QString &message) {
@@ -95,12 +93,12 @@ void MainWindow::applyToFreshFile(const QString &path, bool closedSteam)
     for (auto &[appId, line] : pendingChanges())
         changes.append({std::move(appId), std::move(line)});
     if (changes.isEmpty()) {
-        finish(QStringLiteral("Steam's file already holds these launch options; nothing was changed."));
+        finish(tr("Steam's file already holds these launch options; nothing was changed."));
         return;
     }
 
     if (backupLocalConfig(path).isEmpty()) {
-        warn(QStringLiteral("Could not write a backup of Steam's config; nothing was changed."));
+        warn(tr("Could not write a backup of Steam's config; nothing was changed."));
         return;
     }
 
@@ -116,13 +114,13 @@ void MainWindow::applyToFreshFile(const QString &path, bool closedSteam)
                 break;
             }
         }
-        failureLines << name + QStringLiteral(" (") + appId + QStringLiteral("): ") + reason;
+        //: One refused change: the game's name, its app id and why.
+        failureLines << tr("%1 (%2): %3").arg(name, appId, reason);
     }
     const auto showFailures = [&] {
         if (!failureLines.isEmpty())
             QMessageBox::warning(this, boxTitle,
-                                 QStringLiteral("Some changes failed:\n") +
-                                     failureLines.join(QLatin1Char('\n')),
+                                 tr("Some changes failed:\n%1").arg(failureLines.join(QLatin1Char('\n'))),
                                  QMessageBox::Ok);
     };
 
@@ -146,8 +144,7 @@ void MainWindow::applyToFreshFile(const QString &path, bool closedSteam)
             store.save(it.key(), it.value());
         rememberRenderGpu(store);
         if (!store.sync()) {
-            warn(QStringLiteral("Could not save TarvikSurge's settings; nothing was changed.\n") +
-                 store.fileName());
+            warn(tr("Could not save TarvikSurge's settings; nothing was changed.\n%1").arg(store.fileName()));
             return;
         }
     }
@@ -161,11 +158,11 @@ void MainWindow::applyToFreshFile(const QString &path, bool closedSteam)
 
     // A Steam started since it was closed would write its own copy over the edits when it exits.
     if (isSteamRunning()) {
-        warn(QStringLiteral("Steam was started again; nothing was changed."));
+        warn(tr("Steam was started again; nothing was changed."));
         return;
     }
     if (!saveLocalConfig(path, batch.text, &error)) {
-        warn(QStringLiteral("Could not write Steam's localconfig.vdf; nothing was changed.\n") + error);
+        warn(tr("Could not write Steam's localconfig.vdf; nothing was changed.\n%1").arg(error));
         return;
     }
     for (const LaunchOptionsChange &change : std::as_const(changes)) {
@@ -178,7 +175,6 @@ void MainWindow::applyToFreshFile(const QString &path, bool closedSteam)
     }
 
     showFailures();
-    finish(refused.isEmpty()
-               ? QStringLiteral("Changes applied.")
-               : QStringLiteral("Changes applied to %1 of %2 games.").arg(applied).arg(changes.size()));
+    finish(refused.isEmpty() ? tr("Changes applied.")
+                             : tr("Changes applied to %1 of %2 games.").arg(applied).arg(changes.size()));
 }

@@ -16,8 +16,8 @@ const QString boxTitle = QStringLiteral("TarvikSurge");
 
 void MainWindow::setupBackups()
 {
-    backupsButton->setToolTip(QStringLiteral("See the backups of Steam's launch options that TarvikSurge has "
-                                             "made, and restore or remove them."));
+    backupsButton->setToolTip(tr(
+        "See the backups of Steam's launch options that TarvikSurge has made, and restore or remove them."));
     connect(backupsButton, &QPushButton::clicked, this, [this] { openBackups(); });
 }
 
@@ -25,8 +25,7 @@ void MainWindow::openBackups()
 {
     const QString path = localConfigPath();
     if (path.isEmpty()) {
-        QMessageBox::warning(this, boxTitle, QStringLiteral("Could not find Steam's localconfig.vdf."),
-                             QMessageBox::Ok);
+        QMessageBox::warning(this, boxTitle, tr("Could not find Steam's localconfig.vdf."), QMessageBox::Ok);
         return;
     }
     QHash<QString, QString> names;
@@ -51,14 +50,16 @@ void MainWindow::restoreBackup(const QString &path, const LocalConfigBackup &bac
     applying = true;
     const auto done = qScopeGuard([this] { applying = false; });
 
-    QString question = QStringLiteral("Restore the backup from %1?\n\n").arg(backupTimeText(backup.madeAt));
-    question += backup.differences.isEmpty()
-                    ? QStringLiteral("Its launch options are the same as in the current file.")
-                    : QStringLiteral("The launch options of %1 game(s) change to those in the backup.")
-                          .arg(backup.differences.size());
-    question += QStringLiteral(" The current file is backed up first.");
+    // A question and, under it, one sentence after the other.
+    QStringList sentences{backup.differences.isEmpty()
+                              ? tr("Its launch options are the same as in the current file.")
+                              : tr("The launch options of %1 game(s) change to those in the backup.")
+                                    .arg(backup.differences.size()),
+                          tr("The current file is backed up first.")};
     if (!pendingChanges().isEmpty())
-        question += QStringLiteral(" Changes you have not applied are discarded.");
+        sentences << tr("Changes you have not applied are discarded.");
+    const QString question = tr("Restore the backup from %1?").arg(backupTimeText(backup.madeAt)) +
+                             QStringLiteral("\n\n") + sentences.join(QLatin1Char(' '));
     if (QMessageBox::question(dialog, boxTitle, question, QMessageBox::Yes | QMessageBox::No) !=
         QMessageBox::Yes)
         return;
@@ -70,8 +71,7 @@ void MainWindow::restoreBackup(const QString &path, const LocalConfigBackup &bac
 
     // A Steam started again since would write its own copy over the restored file when it exits.
     if (isSteamRunning()) {
-        QMessageBox::warning(dialog, boxTitle,
-                             QStringLiteral("Steam was started again; nothing was changed."),
+        QMessageBox::warning(dialog, boxTitle, tr("Steam was started again; nothing was changed."),
                              QMessageBox::Ok);
         return;
     }
@@ -85,13 +85,12 @@ void MainWindow::restoreBackup(const QString &path, const LocalConfigBackup &bac
     } else {
         QMessageBox::warning(
             dialog, boxTitle,
-            QStringLiteral("Could not restore the backup; Steam's file was not changed.\n\n") + error,
+            tr("Could not restore the backup; Steam's file was not changed.\n\n%1").arg(error),
             QMessageBox::Ok);
     }
     if (stop == SteamStop::Closed &&
         QMessageBox::question(dialog, boxTitle,
-                              restored ? QStringLiteral("Backup restored. Restart Steam now?")
-                                       : QStringLiteral("Restart Steam now?"),
+                              restored ? tr("Backup restored. Restart Steam now?") : tr("Restart Steam now?"),
                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
         startSteam();
 }

@@ -8,14 +8,6 @@
 #include <QStyle>
 #include <QToolButton>
 
-namespace {
-
-const QString missingCompositorText =
-    QStringLiteral("tarviksurge-gamescope was not found on PATH. Games that TarvikSurge manages will not "
-                   "start until it is installed.");
-
-} // namespace
-
 // A warning strip in the manner of a KDE message widget: a tinted, framed band with an icon, the
 // text, and what to do in its tooltip. Hidden while all is well.
 QWidget *MainWindow::buildCompositorWarning()
@@ -39,8 +31,8 @@ QWidget *MainWindow::buildCompositorWarning()
     text->setTextFormat(Qt::PlainText); // it quotes a path from the configuration
     layout->addWidget(text, 1);
     auto *again = new QToolButton;
-    again->setText(QStringLiteral("Check again"));
-    again->setToolTip(QStringLiteral("Look for tarviksurge-gamescope and the library folder again."));
+    again->setText(tr("Check again"));
+    again->setToolTip(tr("Look for tarviksurge-gamescope and the library folder again."));
     again->setAutoRaise(true);
     layout->addWidget(again, 0, Qt::AlignTop);
     connect(again, &QToolButton::clicked, this, [this] { checkCompositor(); });
@@ -55,22 +47,22 @@ void MainWindow::checkCompositor()
     QStringList lines;
     QStringList advice;
     if (findCompositor().isEmpty()) {
-        lines << missingCompositorText;
-        advice << QStringLiteral(
-            "Install the tarviksurge-gamescope build so that its program lies in a folder on PATH, such as "
-            "/usr/local/bin or ~/.local/bin, then click Check again. In a terminal, "
-            "\"command -v tarviksurge-gamescope\" prints where it is found.");
+        lines << tr("tarviksurge-gamescope was not found on PATH. Games that TarvikSurge manages will not "
+                    "start until it is installed.");
+        advice << tr("Install the tarviksurge-gamescope build so that its program lies in a folder on PATH, "
+                     "such as /usr/local/bin or ~/.local/bin, then click Check again. In a terminal, "
+                     "\"command -v tarviksurge-gamescope\" prints where it is found.");
     }
     const QStringList missing = missingPrefixFolders(gamescopePrefix);
     for (const QString &folder : missing) {
-        lines << QStringLiteral("The gamescope library folder %1 does not exist, so managed games cannot "
-                                "load the compositor's libraries from it.")
+        lines << tr("The gamescope library folder %1 does not exist, so managed games cannot load the "
+                    "compositor's libraries from it.")
                      .arg(folder);
     }
     if (!missing.isEmpty()) {
-        advice << QStringLiteral("The folder comes from TARVIKSURGE_GAMESCOPE_PREFIX, or else from "
-                                 "~/.config/tarviksurge/gamescope-prefix. Point it at the folder that holds "
-                                 "the build's libraries, or remove it, then restart TarvikSurge.");
+        advice << tr("The folder comes from TARVIKSURGE_GAMESCOPE_PREFIX, or else from "
+                     "~/.config/tarviksurge/gamescope-prefix. Point it at the folder that holds the build's "
+                     "libraries, or remove it, then restart TarvikSurge.");
     }
     auto *text = compositorWarning->findChild<QLabel *>(QStringLiteral("compositorWarningText"));
     text->setText(lines.join(QLatin1Char('\n')));

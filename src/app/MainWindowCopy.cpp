@@ -31,7 +31,7 @@ void MainWindow::setupSettingsCopy()
         const QString appId = item->data(Qt::UserRole).toString();
         auto *menu = new QMenu(this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
-        QAction *copy = menu->addAction(QStringLiteral("Use these settings for all managed games"));
+        QAction *copy = menu->addAction(tr("Use these settings for all managed games"));
         copy->setEnabled(enabledGames.contains(appId) &&
                          !otherManagedGames(games, enabledGames, appId).isEmpty());
         connect(copy, &QAction::triggered, this, [this, appId] { copySettingsToManagedGames(appId); });
@@ -53,11 +53,10 @@ void MainWindow::copySettingsToManagedGames(const QString &appId)
             break;
         }
     }
-    const auto answer =
-        QMessageBox::question(this, QStringLiteral("TarvikSurge"),
-                              QStringLiteral("Copy the settings of %1 to %2 other managed games?")
-                                  .arg(name, QString::number(targets.size())),
-                              QMessageBox::Yes | QMessageBox::No);
+    const auto answer = QMessageBox::question(
+        this, QStringLiteral("TarvikSurge"),
+        tr("Copy the settings of %1 to %2 other managed games?").arg(name, QString::number(targets.size())),
+        QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
     const GameConfig source = configs.value(appId);

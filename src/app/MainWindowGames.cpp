@@ -50,9 +50,8 @@ void MainWindow::loadGames()
         if (!enabled && !game.launchOptions.isEmpty() && !LaunchOptionsCodec::isManaged(game.launchOptions)) {
             // The fixed first line holds no markup, so Qt shows the whole tooltip as plain text.
             item->setToolTip(
-                QStringLiteral(
-                    "Has custom launch options; enabling will replace them (restored on disable):\n") +
-                game.launchOptions);
+                tr("Has custom launch options; enabling will replace them (restored on disable):\n%1")
+                    .arg(game.launchOptions));
         }
         gameList->addItem(item);
     }
@@ -98,12 +97,12 @@ void MainWindow::updateGameSettings()
     const GameEntry *game = currentGame();
     if (!game) {
         settingsGroup->setEnabled(false);
-        settingsGroup->setTitle(QStringLiteral("Game settings"));
+        settingsGroup->setTitle(tr("Game settings"));
         showLaunchPreview();
         return;
     }
     settingsGroup->setEnabled(enabledGames.contains(game->appId));
-    settingsGroup->setTitle(QStringLiteral("Game settings: ") + game->name);
+    settingsGroup->setTitle(tr("Game settings: %1").arg(game->name));
     showGameConfig();
 }
 
@@ -139,7 +138,7 @@ QString MainWindow::frameCapText() const
         if (it != configs.constEnd() && it->caphz >= 1)
             cap = it->caphz;
     }
-    return QStringLiteral("Limit frame rate to %1 fps (smoother)").arg(cap);
+    return tr("Limit frame rate to %1 fps (smoother)").arg(cap);
 }
 
 void MainWindow::onControlChanged()
@@ -227,9 +226,8 @@ void MainWindow::updatePendingSummary()
     const qsizetype pending = pendingChanges().size();
     applyButton->setEnabled(pending > 0);
     statusLabel->setText(
-        pending > 0 ? QStringLiteral("%1 game(s) with pending changes. Steam must close briefly to apply.")
-                          .arg(pending)
-                    : QStringLiteral("No pending changes."));
+        pending > 0 ? tr("%1 game(s) with pending changes. Steam must close briefly to apply.").arg(pending)
+                    : tr("No pending changes."));
     showLaunchPreview();
 }
 

@@ -13,8 +13,7 @@ void MainWindow::setupGpuPanel()
     gpus = probeGpus(host.drmDir, host.pciIdsFiles);
     compositingGpu = pickCompositingGpu(gpus);
     if (compositingGpu < 0) {
-        gpuInfoLabel->setText(
-            QStringLiteral("<b>No GPU detected.</b> TarvikSurge needs /sys/class/drm access."));
+        gpuInfoLabel->setText(tr("<b>No GPU detected.</b> TarvikSurge needs /sys/class/drm access."));
         applyButton->setEnabled(false);
         return;
     }
@@ -22,14 +21,15 @@ void MainWindow::setupGpuPanel()
     // Model names come from pci.ids and sysfs: they are text, not markup.
     const GpuInfo &compositor = gpus[compositingGpu];
     gpuInfoLabel->setText(
-        QStringLiteral("Compositing GPU (drives the display): <b>%1</b><br>Link: %2")
+        tr("Compositing GPU (drives the display): <b>%1</b><br>Link: %2")
             .arg(gpuDisplayName(compositor).toHtmlEscaped(), pcieLinkText(compositor).toHtmlEscaped()));
     gpuInfoLabel->setToolTip(pcieLinkPathText(compositor));
 
     for (int i = 0; i < gpus.size(); ++i) {
         QString text = gpuDisplayName(gpus[i]) + QStringLiteral(", ") + pcieLinkText(gpus[i]);
         if (i == compositingGpu)
-            text += QStringLiteral("  [same as compositing GPU]");
+            //: %1 is a GPU's name and link, as in the other entries of the list.
+            text = tr("%1  [same as compositing GPU]").arg(text);
         renderGpuCombo->addItem(text, i);
         renderGpuCombo->setItemData(i, pcieLinkPathText(gpus[i]), Qt::ToolTipRole);
     }

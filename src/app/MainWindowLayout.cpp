@@ -43,13 +43,13 @@ void MainWindow::buildUi()
     auto *root = new QVBoxLayout(central);
     root->addWidget(buildCompositorWarning(), 0);
 
-    auto *gpuBox = new QGroupBox(QStringLiteral("GPUs"));
+    auto *gpuBox = new QGroupBox(tr("GPUs"));
     auto *gpuLayout = new QVBoxLayout(gpuBox);
     gpuInfoLabel = named(new QLabel, "gpuInfoLabel");
     gpuInfoLabel->setWordWrap(true);
     gpuLayout->addWidget(gpuInfoLabel);
     renderGpuCombo = named(new QComboBox, "renderGpuCombo");
-    addRow(gpuLayout, QStringLiteral("Rendering GPU:"), renderGpuCombo);
+    addRow(gpuLayout, tr("Rendering GPU:"), renderGpuCombo);
     root->addWidget(gpuBox, 0);
     root->addWidget(buildAccountRow(), 0);
 
@@ -59,30 +59,29 @@ void MainWindow::buildUi()
     buildEmptyState();
     splitter->addWidget(buildGameListPane());
 
-    settingsGroup = named(new QGroupBox(QStringLiteral("Game settings")), "settingsGroup");
+    settingsGroup = named(new QGroupBox(tr("Game settings")), "settingsGroup");
     auto *settingsLayout = new QVBoxLayout(settingsGroup);
-    upscaleCheck = named(new QCheckBox(QStringLiteral("Upscaling (FSR)")), "upscaleCheck");
+    upscaleCheck = named(new QCheckBox(tr("Upscaling (FSR)")), "upscaleCheck");
     settingsLayout->addWidget(upscaleCheck);
     renderResCombo = named(new QComboBox, "renderResCombo");
     renderResCombo->setEditable(true);
     renderResCombo->addItems(resolutionPresets);
-    addRow(settingsLayout, QStringLiteral("Render resolution:"), renderResCombo);
+    addRow(settingsLayout, tr("Render resolution:"), renderResCombo);
     outputResCombo = named(new QComboBox, "outputResCombo");
     outputResCombo->setEditable(true);
     outputResCombo->addItems(resolutionPresets);
-    addRow(settingsLayout, QStringLiteral("Output resolution:"), outputResCombo);
-    frameGenCheck = named(new QCheckBox(QStringLiteral("Frame generation")), "frameGenCheck");
+    addRow(settingsLayout, tr("Output resolution:"), outputResCombo);
+    frameGenCheck = named(new QCheckBox(tr("Frame generation")), "frameGenCheck");
     settingsLayout->addWidget(frameGenCheck);
     fgMethodCombo = named(new QComboBox, "fgMethodCombo");
-    fgMethodCombo->addItems({QStringLiteral("MCFI (built-in)"), QStringLiteral("LSFG (Lossless Scaling)")});
-    addRow(settingsLayout, QStringLiteral("Method:"), fgMethodCombo);
+    fgMethodCombo->addItems({tr("MCFI (built-in)"), tr("LSFG (Lossless Scaling)")});
+    addRow(settingsLayout, tr("Method:"), fgMethodCombo);
     holdBackCombo = named(new QComboBox, "holdBackCombo");
     holdBackCombo->addItems(
-        {QStringLiteral("1 frame (low latency)"),
-         QStringLiteral("2 frames (smoother when fps dips below ~30, +1 frame latency)")});
-    addRow(settingsLayout, QStringLiteral("Hold-back:"), holdBackCombo);
+        {tr("1 frame (low latency)"), tr("2 frames (smoother when fps dips below ~30, +1 frame latency)")});
+    addRow(settingsLayout, tr("Hold-back:"), holdBackCombo);
     frameCapCheck = named(new QCheckBox, "frameCapCheck");
-    frameCapCheck->setToolTip(QStringLiteral(
+    frameCapCheck->setToolTip(tr(
         "Frame generation interpolates between the frames the game produces, so it works best when those "
         "arrive at a steady rate. Capping the game below your display's refresh rate is the biggest "
         "smoothness improvement available, and for games with no frame rate limit of their own it is the "
@@ -102,10 +101,10 @@ void MainWindow::buildUi()
     settingsLayout->addStretch(0);
     auto *advancedRow = new QHBoxLayout;
     advancedRow->addStretch(0);
-    advancedButton = named(new QPushButton(QStringLiteral("Advanced\u2026")), "advancedButton");
+    advancedButton = named(new QPushButton(tr("Advanced\u2026")), "advancedButton");
     advancedButton->setIcon(QIcon::fromTheme(QStringLiteral("preferences-system")));
-    advancedButton->setToolTip(QStringLiteral("Advanced settings for this game: exact frame rate cap, frame "
-                                              "generation internals, and the in-game overlay."));
+    advancedButton->setToolTip(tr("Advanced settings for this game: exact frame rate cap, frame "
+                                  "generation internals, and the in-game overlay."));
     advancedRow->addWidget(advancedButton);
     settingsLayout->addLayout(advancedRow);
     splitter->addWidget(settingsGroup);
@@ -116,13 +115,13 @@ void MainWindow::buildUi()
     auto *bottomRow = new QHBoxLayout;
     statusLabel = named(new QLabel, "statusLabel");
     bottomRow->addWidget(statusLabel, 1);
-    backupsButton = named(new QPushButton(QStringLiteral("&Backups\u2026")), "backupsButton");
+    backupsButton = named(new QPushButton(tr("&Backups\u2026")), "backupsButton");
     bottomRow->addWidget(backupsButton, 0);
-    refreshButton = named(new QPushButton(QStringLiteral("&Refresh")), "refreshButton");
+    refreshButton = named(new QPushButton(tr("&Refresh")), "refreshButton");
     refreshButton->setToolTip(
-        QStringLiteral("Re-scan installed Steam games (e.g. after installing one). Keeps unsaved changes."));
+        tr("Re-scan installed Steam games (e.g. after installing one). Keeps unsaved changes."));
     bottomRow->addWidget(refreshButton, 0);
-    applyButton = named(new QPushButton(QStringLiteral("&Apply")), "applyButton");
+    applyButton = named(new QPushButton(tr("&Apply")), "applyButton");
     bottomRow->addWidget(applyButton, 0);
     root->addLayout(bottomRow, 0);
 

@@ -59,15 +59,14 @@ QWidget *MainWindow::buildGameListPane()
     auto *row = new QHBoxLayout;
     searchEdit = new QLineEdit;
     searchEdit->setObjectName(QStringLiteral("searchEdit"));
-    searchEdit->setPlaceholderText(QStringLiteral("Search games"));
+    searchEdit->setPlaceholderText(tr("Search games"));
     searchEdit->setClearButtonEnabled(true);
-    searchEdit->setToolTip(QStringLiteral("Show only the games whose name contains this text; digits also "
-                                          "match app ids. Ctrl+F comes here, Escape clears it."));
+    searchEdit->setToolTip(tr("Show only the games whose name contains this text; digits also match app ids. "
+                              "Ctrl+F comes here, Escape clears it."));
     row->addWidget(searchEdit, 1);
-    managedOnlyCheck = new QCheckBox(QStringLiteral("&Managed only"));
+    managedOnlyCheck = new QCheckBox(tr("&Managed only"));
     managedOnlyCheck->setObjectName(QStringLiteral("managedOnlyCheck"));
-    managedOnlyCheck->setToolTip(
-        QStringLiteral("Show only the checked games, the ones TarvikSurge manages."));
+    managedOnlyCheck->setToolTip(tr("Show only the checked games, the ones TarvikSurge manages."));
     row->addWidget(managedOnlyCheck, 0);
     layout->addLayout(row);
     // Every row is an image and one line of text. With equal rows the view lays out thousands of

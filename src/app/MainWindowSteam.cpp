@@ -19,15 +19,14 @@ MainWindow::SteamStop MainWindow::closeSteamForWriting()
     const QString title = QStringLiteral("TarvikSurge");
     const auto answer = QMessageBox::question(
         this, title,
-        QStringLiteral("Steam stores launch options in a file it rewrites on exit, so it must be closed to "
-                       "apply changes.\n\nClose Steam now? You can start it again when the changes are "
-                       "written."),
+        tr("Steam stores launch options in a file it rewrites on exit, so it must be closed to apply "
+           "changes.\n\nClose Steam now? You can start it again when the changes are written."),
         QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return SteamStop::Declined;
 
-    auto progress = std::make_unique<QProgressDialog>(QStringLiteral("Waiting for Steam to close\u2026"),
-                                                      QStringLiteral("Cancel"), 0, 0, this);
+    auto progress =
+        std::make_unique<QProgressDialog>(tr("Waiting for Steam to close\u2026"), tr("Cancel"), 0, 0, this);
     progress->setWindowModality(Qt::WindowModal);
     // The Cancel button, Escape and the window's close button all end the wait; a dialog hidden
     // any other way would give the window back while the wait goes on.
@@ -49,14 +48,12 @@ MainWindow::SteamStop MainWindow::closeSteamForWriting()
     case SteamShutdown::NotStarted:
         QMessageBox::warning(
             this, title,
-            QStringLiteral(
-                "Could not run \u201Csteam -shutdown\u201D. Close Steam yourself, then apply again."),
+            tr("Could not run \u201Csteam -shutdown\u201D. Close Steam yourself, then apply again."),
             QMessageBox::Ok);
         return SteamStop::Failed;
     case SteamShutdown::TimedOut:
         break;
     }
-    QMessageBox::warning(this, title, QStringLiteral("Steam did not exit; nothing was changed."),
-                         QMessageBox::Ok);
+    QMessageBox::warning(this, title, tr("Steam did not exit; nothing was changed."), QMessageBox::Ok);
     return SteamStop::Failed;
 }

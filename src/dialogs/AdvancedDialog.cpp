@@ -34,73 +34,69 @@ W *named(W *widget, const char *name)
 AdvancedDialog::AdvancedDialog(const GameConfig &config, int refreshHz, QWidget *parent)
     : QDialog(parent), edited(config), refreshHz(refreshHz)
 {
-    setWindowTitle(QStringLiteral("Advanced settings"));
+    setWindowTitle(tr("Advanced settings"));
     setMinimumWidth(480);
     auto *root = new QVBoxLayout(this);
 
-    auto *capBox = new QGroupBox(QStringLiteral("Frame rate cap"));
+    auto *capBox = new QGroupBox(tr("Frame rate cap"));
     auto *capLayout = new QVBoxLayout(capBox);
-    limitCheck = named(new QCheckBox(QStringLiteral("Limit the game's frame rate")), "limitCheck");
+    limitCheck = named(new QCheckBox(tr("Limit the game's frame rate")), "limitCheck");
     limitCheck->setChecked(config.framecap);
     capLayout->addWidget(limitCheck);
-    autoCheck =
-        named(new QCheckBox(QStringLiteral("Automatic (75% of the display refresh rate)")), "autoCheck");
+    autoCheck = named(new QCheckBox(tr("Automatic (75% of the display refresh rate)")), "autoCheck");
     autoCheck->setChecked(config.caphz < 1);
     capLayout->addWidget(autoCheck);
     auto *capRow = new QHBoxLayout;
-    capRow->addWidget(new QLabel(QStringLiteral("Cap at:")));
+    capRow->addWidget(new QLabel(tr("Cap at:")));
     capSpin = named(new QSpinBox, "capSpin");
     capSpin->setRange(20, 480);
-    capSpin->setSuffix(QStringLiteral(" fps"));
+    capSpin->setSuffix(tr(" fps"));
     capSpin->setValue(config.caphz >= 1 ? config.caphz : LaunchOptionsCodec::autoFrameCap(refreshHz));
     capRow->addWidget(capSpin);
     capRow->addStretch();
     capLayout->addLayout(capRow);
-    const QString detected =
-        refreshHz < 1 ? QStringLiteral("unknown, assuming 60") : QString::number(refreshHz);
+    const QString detected = refreshHz < 1 ? tr("unknown, assuming 60") : QString::number(refreshHz);
     capLayout->addWidget(makeHelpLabel(
-        QStringLiteral("A steady base frame rate is what frame generation interpolates from, so capping the "
-                       "game is the single biggest smoothness improvement available, and it is the only "
-                       "limiter for games that have none of their own. It costs a little input delay, "
-                       "because a lower base rate means each frame is held slightly longer. Detected "
-                       "refresh rate: %1 Hz.")
+        tr("A steady base frame rate is what frame generation interpolates from, so capping the "
+           "game is the single biggest smoothness improvement available, and it is the only "
+           "limiter for games that have none of their own. It costs a little input delay, "
+           "because a lower base rate means each frame is held slightly longer. Detected "
+           "refresh rate: %1 Hz.")
             .arg(detected)));
     root->addWidget(capBox);
 
-    auto *fgBox = new QGroupBox(QStringLiteral("Frame generation"));
+    auto *fgBox = new QGroupBox(tr("Frame generation"));
     auto *fgLayout = new QVBoxLayout(fgBox);
-    renderResCheck =
-        named(new QCheckBox(QStringLiteral("Interpolate before upscaling (recommended)")), "renderResCheck");
+    renderResCheck = named(new QCheckBox(tr("Interpolate before upscaling (recommended)")), "renderResCheck");
     renderResCheck->setChecked(config.renderres);
     renderResCheck->setToolTip(
-        QStringLiteral("Generate frames at the game's render resolution instead of the output resolution. "
-                       "Roughly halves the cost of frame generation. Needs a compositor built with LSFG "
-                       "support."));
+        tr("Generate frames at the game's render resolution instead of the output resolution. "
+           "Roughly halves the cost of frame generation. Needs a compositor built with LSFG "
+           "support."));
     fgLayout->addWidget(renderResCheck);
     auto *pacingRow = new QHBoxLayout;
-    pacingRow->addWidget(new QLabel(QStringLiteral("Presenter pacing:")));
+    pacingRow->addWidget(new QLabel(tr("Presenter pacing:")));
     pacingCombo = named(new QComboBox, "pacingCombo");
-    pacingCombo->addItem(QStringLiteral("Off (recommended)"), 0);
-    pacingCombo->addItem(QStringLiteral("Balanced"), 22);
-    pacingCombo->addItem(QStringLiteral("Aggressive"), 14);
+    pacingCombo->addItem(tr("Off (recommended)"), 0);
+    pacingCombo->addItem(tr("Balanced"), 22);
+    pacingCombo->addItem(tr("Aggressive"), 14);
     const int pacingIndex = pacingCombo->findData(config.pacing, Qt::UserRole, Qt::MatchExactly);
     pacingCombo->setCurrentIndex(pacingIndex >= 0 ? pacingIndex : 0);
     pacingRow->addWidget(pacingCombo, 1);
     fgLayout->addLayout(pacingRow);
-    fgLayout->addWidget(makeHelpLabel(
-        QStringLiteral("Experimental. Holds fewer finished frames in the display queue, which cuts input "
-                       "delay, but leaves less slack to absorb a heavy scene. In testing it saved a few "
-                       "milliseconds and cost occasional dropped frames, so Off is the tested default.")));
+    fgLayout->addWidget(
+        makeHelpLabel(tr("Experimental. Holds fewer finished frames in the display queue, which cuts input "
+                         "delay, but leaves less slack to absorb a heavy scene. In testing it saved a few "
+                         "milliseconds and cost occasional dropped frames, so Off is the tested default.")));
     root->addWidget(fgBox);
 
-    auto *diagBox = new QGroupBox(QStringLiteral("Diagnostics"));
+    auto *diagBox = new QGroupBox(tr("Diagnostics"));
     auto *diagLayout = new QVBoxLayout(diagBox);
-    overlayCheck =
-        named(new QCheckBox(QStringLiteral("Show frame generation overlay in game")), "overlayCheck");
+    overlayCheck = named(new QCheckBox(tr("Show frame generation overlay in game")), "overlayCheck");
     overlayCheck->setChecked(config.debugoverlay);
     overlayCheck->setToolTip(
-        QStringLiteral("Draws live counters in the top-left corner: target and effective frame rate, "
-                       "generated and duplicated frames, and dropped frames."));
+        tr("Draws live counters in the top-left corner: target and effective frame rate, "
+           "generated and duplicated frames, and dropped frames."));
     diagLayout->addWidget(overlayCheck);
     root->addWidget(diagBox);
 

@@ -2,6 +2,7 @@
 
 #include "records/GameConfig.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 
 class QCheckBox;
@@ -11,6 +12,8 @@ class QSpinBox;
 // Per-game dialog for the exact frame-rate cap, frame-generation internals and the overlay.
 class AdvancedDialog : public QDialog
 {
+    Q_DECLARE_TR_FUNCTIONS(AdvancedDialog)
+
 public:
     AdvancedDialog(const GameConfig &config, int refreshHz, QWidget *parent = nullptr);
     ~AdvancedDialog() override;

@@ -1,6 +1,7 @@
 #include "dialogs/BackupsDialog.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -36,7 +37,7 @@ W *named(W *widget, const char *name)
 
 QString shownValue(const QString &launchOptions)
 {
-    return launchOptions.isEmpty() ? QStringLiteral("(none)") : launchOptions;
+    return launchOptions.isEmpty() ? QCoreApplication::translate("BackupsDialog", "(none)") : launchOptions;
 }
 
 } // namespace
@@ -57,12 +58,12 @@ BackupsDialog::BackupsDialog(const QString &configPath, const QHash<QString, QSt
                              RestoreHandler restore, QWidget *parent)
     : QDialog(parent), configPath(configPath), gameNames(gameNames), restore(std::move(restore))
 {
-    setWindowTitle(QStringLiteral("Backups of Steam's launch options"));
+    setWindowTitle(tr("Backups of Steam's launch options"));
     resize(760, 520);
     auto *root = new QVBoxLayout(this);
 
-    auto *intro = new QLabel(QStringLiteral(
-        "Each time TarvikSurge applies changes, it first copies Steam's launch options file:"));
+    auto *intro =
+        new QLabel(tr("Each time TarvikSurge applies changes, it first copies Steam's launch options file:"));
     intro->setWordWrap(true);
     root->addWidget(intro);
     auto *pathLabel = new QLabel(configPath);
@@ -75,8 +76,7 @@ BackupsDialog::BackupsDialog(const QString &configPath, const QHash<QString, QSt
     auto *splitter = new QSplitter(Qt::Vertical);
     backupList = named(new QTreeWidget, "backupList");
     backupList->setColumnCount(3);
-    backupList->setHeaderLabels(
-        {QStringLiteral("Made"), QStringLiteral("Size"), QStringLiteral("Compared with the current file")});
+    backupList->setHeaderLabels({tr("Made"), tr("Size"), tr("Compared with the current file")});
     backupList->setRootIsDecorated(false);
     backupList->setUniformRowHeights(true);
     backupList->setAllColumnsShowFocus(true);
@@ -94,13 +94,13 @@ BackupsDialog::BackupsDialog(const QString &configPath, const QHash<QString, QSt
     root->addWidget(splitter, 1);
 
     buttons = new QDialogButtonBox(QDialogButtonBox::Close);
-    restoreButton = named(new QPushButton(QStringLiteral("&Restore")), "restoreButton");
+    restoreButton = named(new QPushButton(tr("&Restore")), "restoreButton");
     restoreButton->setIcon(QIcon::fromTheme(QStringLiteral("document-revert")));
-    restoreButton->setToolTip(QStringLiteral("Put the selected backup in place of Steam's file. The current "
-                                             "file is backed up first, so this can be undone."));
-    removeButton = named(new QPushButton(QStringLiteral("Re&move")), "removeButton");
+    restoreButton->setToolTip(tr("Put the selected backup in place of Steam's file. The current "
+                                 "file is backed up first, so this can be undone."));
+    removeButton = named(new QPushButton(tr("Re&move")), "removeButton");
     removeButton->setIcon(QIcon::fromTheme(QStringLiteral("edit-delete")));
-    removeButton->setToolTip(QStringLiteral("Delete the selected backups."));
+    removeButton->setToolTip(tr("Delete the selected backups."));
     buttons->addButton(restoreButton, QDialogButtonBox::ActionRole);
     buttons->addButton(removeButton, QDialogButtonBox::ActionRole);
     root->addWidget(buttons);
@@ -141,20 +141,19 @@ void BackupsDialog::reload()
         item->setText(1, locale.formattedDataSize(backup.size));
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         if (!backup.usable()) {
-            item->setText(2, QStringLiteral("Unusable: %1").arg(backup.problem));
-            item->setToolTip(2, QStringLiteral("This file is not a readable localconfig.vdf, so it cannot be "
-                                               "restored."));
+            item->setText(2, tr("Unusable: %1").arg(backup.problem));
+            item->setToolTip(2, tr("This file is not a readable localconfig.vdf, so it cannot be "
+                                   "restored."));
             for (int column = 0; column < 3; ++column)
                 item->setForeground(column, unusable);
         } else if (backup.differences.isEmpty()) {
-            item->setText(2, QStringLiteral("Same launch options"));
+            item->setText(2, tr("Same launch options"));
         } else {
-            item->setText(2, QStringLiteral("%1 game(s) differ").arg(backup.differences.size()));
+            item->setText(2, tr("%1 game(s) differ").arg(backup.differences.size()));
             QStringList names;
             for (const LaunchOptionsDifference &difference : byName(backup.differences)) {
                 if (names.size() == tooltipNames) {
-                    names
-                        << QStringLiteral("\u2026 and %1 more").arg(backup.differences.size() - tooltipNames);
+                    names << tr("\u2026 and %1 more").arg(backup.differences.size() - tooltipNames);
                     break;
                 }
                 names << gameName(difference.appId);
@@ -199,7 +198,7 @@ QList<LaunchOptionsDifference> BackupsDialog::byName(QList<LaunchOptionsDifferen
 QString BackupsDialog::gameName(const QString &appId) const
 {
     const QString name = gameNames.value(appId);
-    return name.isEmpty() ? QStringLiteral("App %1").arg(appId) : name;
+    return name.isEmpty() ? tr("App %1").arg(appId) : name;
 }
 
 void BackupsDialog::updateSelection()
@@ -210,27 +209,30 @@ void BackupsDialog::updateSelection()
 
     QString details;
     if (backups.isEmpty()) {
-        details =
-            QStringLiteral("There are no backups yet. TarvikSurge makes one each time it applies changes.");
+        details = tr("There are no backups yet. TarvikSurge makes one each time it applies changes.");
     } else if (selected.isEmpty()) {
-        details = QStringLiteral("Select a backup to see what restoring it would change.");
+        details = tr("Select a backup to see what restoring it would change.");
     } else if (selected.size() > 1) {
-        details = QStringLiteral("%1 backups selected.").arg(selected.size());
-    } else if (const LocalConfigBackup &backup = selected.first(); !backup.usable()) {
-        details = QStringLiteral("%1\n\nThis backup cannot be restored: %2. It is not a readable copy of "
-                                 "Steam's file.")
-                      .arg(QFileInfo(backup.path).fileName(), backup.problem);
-    } else if (backup.differences.isEmpty()) {
-        details = QStringLiteral("%1\n\nIts launch options are the same as in the current file.")
-                      .arg(QFileInfo(backup.path).fileName());
+        details = tr("%1 backups selected.").arg(selected.size());
     } else {
-        QStringList lines{QFileInfo(backup.path).fileName(), QString(),
-                          QStringLiteral("Restoring it changes the launch options of %1 game(s):")
-                              .arg(backup.differences.size())};
-        for (const LaunchOptionsDifference &difference : byName(backup.differences)) {
-            lines << QString() << QStringLiteral("%1 (%2)").arg(gameName(difference.appId), difference.appId)
-                  << QStringLiteral("    Backup: %1").arg(shownValue(difference.inBackup))
-                  << QStringLiteral("    Now: %1").arg(shownValue(difference.now));
+        // The backup's file name, an empty line, and what restoring it would do.
+        const LocalConfigBackup &backup = selected.first();
+        QStringList lines{QFileInfo(backup.path).fileName(), QString()};
+        if (!backup.usable()) {
+            lines << tr("This backup cannot be restored: %1. It is not a readable copy of Steam's file.")
+                         .arg(backup.problem);
+        } else if (backup.differences.isEmpty()) {
+            lines << tr("Its launch options are the same as in the current file.");
+        } else {
+            lines << tr("Restoring it changes the launch options of %1 game(s):")
+                         .arg(backup.differences.size());
+            const QString indent = QStringLiteral("    ");
+            for (const LaunchOptionsDifference &difference : byName(backup.differences)) {
+                lines << QString()
+                      << QStringLiteral("%1 (%2)").arg(gameName(difference.appId), difference.appId)
+                      << indent + tr("Backup: %1").arg(shownValue(difference.inBackup))
+                      << indent + tr("Now: %1").arg(shownValue(difference.now));
+            }
         }
         details = lines.join(QLatin1Char('\n'));
     }
@@ -259,10 +261,10 @@ void BackupsDialog::removeSelected()
     if (selected.isEmpty())
         return;
     const QString question =
-        selected.size() == 1 ? QStringLiteral("Remove the backup from %1? It cannot be brought back.")
-                                   .arg(backupTimeText(selected.first().madeAt))
-                             : QStringLiteral("Remove the %1 selected backups? They cannot be brought back.")
-                                   .arg(selected.size());
+        selected.size() == 1
+            ? tr("Remove the backup from %1? It cannot be brought back.")
+                  .arg(backupTimeText(selected.first().madeAt))
+            : tr("Remove the %1 selected backups? They cannot be brought back.").arg(selected.size());
     if (QMessageBox::question(this, boxTitle, question, QMessageBox::Yes | QMessageBox::No) !=
         QMessageBox::Yes)
         return;
@@ -274,9 +276,9 @@ void BackupsDialog::removeSelected()
     }
     reload();
     if (!failures.isEmpty()) {
-        QMessageBox::warning(this, boxTitle,
-                             QStringLiteral("Some backups could not be removed:\n") +
-                                 failures.join(QLatin1Char('\n')),
-                             QMessageBox::Ok);
+        QMessageBox::warning(
+            this, boxTitle,
+            tr("Some backups could not be removed:\n%1").arg(failures.join(QLatin1Char('\n'))),
+            QMessageBox::Ok);
     }
 }

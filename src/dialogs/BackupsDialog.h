@@ -2,6 +2,7 @@
 
 #include "steam/LocalConfigBackups.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QHash>
 #include <QList>
@@ -21,6 +22,8 @@ QString backupTimeText(qint64 madeAt);
 // restores one through the caller and removes the selected ones.
 class BackupsDialog : public QDialog
 {
+    Q_DECLARE_TR_FUNCTIONS(BackupsDialog)
+
 public:
     // Restores the backup. It runs while the dialog is open (and disabled); afterwards the dialog
     // lists the backups again.

@@ -1,5 +1,6 @@
 #include "probe/PcieLink.h"
 
+#include <QCoreApplication>
 #include <QLatin1String>
 #include <QRegularExpression>
 #include <QStringList>
@@ -27,11 +28,11 @@ namespace {
 QString linkDescription(int width, const QString &linkSpeed, double bandwidthGBps)
 {
     if (width <= 0)
-        return QStringLiteral("link unknown");
+        return QCoreApplication::translate("PcieLink", "link unknown");
     static const QRegularExpression pcieSuffix(QStringLiteral("\\s*PCIe\\s*$"));
     const QString speed = QString(linkSpeed).remove(pcieSuffix);
     // One substitution pass, so that a '%' in the sysfs text is never taken for a placeholder.
-    return QStringLiteral("PCIe x%1 @ %2 (~%3 GB/s)")
+    return QCoreApplication::translate("PcieLink", "PCIe x%1 @ %2 (~%3 GB/s)")
         .arg(QString::number(width), speed.isEmpty() ? QStringLiteral("?") : speed,
              QString::number(bandwidthGBps, 'f', 2));
 }
@@ -41,7 +42,7 @@ QString linkDescription(int width, const QString &linkSpeed, double bandwidthGBp
 QString pcieLinkText(const GpuInfo &gpu)
 {
     if (gpu.integrated && gpu.links.isEmpty())
-        return QStringLiteral("integrated, no PCIe link");
+        return QCoreApplication::translate("PcieLink", "integrated, no PCIe link");
     return linkDescription(gpu.linkWidth, gpu.maxLinkSpeed, gpu.bandwidthGBps);
 }
 
@@ -49,20 +50,26 @@ QString pcieLinkPathText(const GpuInfo &gpu)
 {
     if (gpu.links.isEmpty()) {
         return gpu.integrated
-                   ? QStringLiteral("Integrated GPU on the processor's host bridge: no PCIe link.")
-                   : QStringLiteral("No PCIe link found between %1 and the processor.").arg(gpu.pciAddress);
+                   ? QCoreApplication::translate(
+                         "PcieLink", "Integrated GPU on the processor's host bridge: no PCIe link.")
+                   : QCoreApplication::translate("PcieLink",
+                                                 "No PCIe link found between %1 and the processor.")
+                         .arg(gpu.pciAddress);
     }
     QStringList lines;
     if (gpu.integrated)
-        lines << QStringLiteral("Integrated GPU: its link is inside the processor, not a slot.");
-    lines << QStringLiteral("PCIe links from %1 to the processor:").arg(gpu.pciAddress);
+        lines << QCoreApplication::translate("PcieLink",
+                                             "Integrated GPU: its link is inside the processor, not a slot.");
+    lines << QCoreApplication::translate("PcieLink", "PCIe links from %1 to the processor:")
+                 .arg(gpu.pciAddress);
     for (int i = 0; i < gpu.links.size(); ++i) {
         const PcieLink &link = gpu.links[i];
         QString line =
             QStringLiteral("%1 \u2192 %2: %3")
                 .arg(link.device, link.parent, linkDescription(link.width, link.speed, link.bandwidthGBps));
         if (i == gpu.narrowestLink)
-            line += QStringLiteral("  (narrowest)");
+            //: %1 is one link of the path, such as "0000:03:00.0 → 0000:02:00.0: PCIe x4 @ 8.0 GT/s".
+            line = QCoreApplication::translate("PcieLink", "%1  (narrowest)").arg(line);
         lines << line;
     }
     return lines.join(QLatin1Char('\n'));

@@ -3,6 +3,7 @@
 #include "steam/LocalConfigReader.h"
 #include "steam/LocalConfigWriter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,12 +23,13 @@ std::optional<QString> restorableText(const QString &path, QString *problem)
     std::optional<QString> text = readLocalConfigForEdit(path);
     if (!text) {
         QFile file(path);
-        *problem =
-            file.open(QIODevice::ReadOnly) ? QStringLiteral("not valid UTF-8") : QStringLiteral("unreadable");
+        *problem = file.open(QIODevice::ReadOnly)
+                       ? QCoreApplication::translate("LocalConfigBackups", "not valid UTF-8")
+                       : QCoreApplication::translate("LocalConfigBackups", "unreadable");
         return std::nullopt;
     }
     if (findAppsBlock(*text).open < 0) {
-        *problem = QStringLiteral("no launch options block");
+        *problem = QCoreApplication::translate("LocalConfigBackups", "no launch options block");
         return std::nullopt;
     }
     return text;
@@ -133,18 +135,21 @@ bool restoreLocalConfigBackup(const QString &configPath, const QString &backupPa
     if (replacedBackup)
         replacedBackup->clear();
     if (!isBackupOf(configPath, backupPath))
-        return fail(backupPath + QStringLiteral(" is not a backup of ") + configPath);
+        return fail(QCoreApplication::translate("LocalConfigBackups", "%1 is not a backup of %2")
+                        .arg(backupPath, configPath));
     QString problem;
     // Decoded and checked to encode back to exactly the file's bytes, so saving the text writes
     // the backup's bytes.
     const std::optional<QString> text = restorableText(backupPath, &problem);
     if (!text)
-        return fail(QStringLiteral("the backup cannot be restored: ") + problem);
+        return fail(QCoreApplication::translate("LocalConfigBackups", "the backup cannot be restored: %1")
+                        .arg(problem));
 
     if (QFileInfo::exists(configPath)) {
         const QString copy = backupLocalConfig(configPath);
         if (copy.isEmpty())
-            return fail(QStringLiteral("could not write backup for ") + configPath);
+            return fail(QCoreApplication::translate("LocalConfigBackups", "could not write backup for %1")
+                            .arg(configPath));
         if (replacedBackup)
             *replacedBackup = copy;
     }
@@ -159,10 +164,11 @@ bool removeLocalConfigBackup(const QString &configPath, const QString &backupPat
         return false;
     };
     if (!isBackupOf(configPath, backupPath))
-        return fail(backupPath + QStringLiteral(" is not a backup of ") + configPath);
+        return fail(QCoreApplication::translate("LocalConfigBackups", "%1 is not a backup of %2")
+                        .arg(backupPath, configPath));
     QFile file(backupPath);
     if (!file.remove())
-        return fail(QStringLiteral("cannot remove ") + backupPath + QStringLiteral(": ") +
-                    file.errorString());
+        return fail(QCoreApplication::translate("LocalConfigBackups", "cannot remove %1: %2")
+                        .arg(backupPath, file.errorString()));
     return true;
 }

@@ -21,6 +21,7 @@
 #include "steam/LocalConfigWriter.h"
 #include "steam/VdfText.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QSet>
 
@@ -399,11 +400,12 @@ bool Model::decide(const LaunchOptionsChange &change, QString *error)
     const QString &appId = change.appId;
     const QString &line = change.launchOptions;
     if (!isStorableLaunchOptions(line)) {
-        *error = QStringLiteral("options contain characters VDF cannot store unescaped");
+        *error = QCoreApplication::translate("LocalConfigWriter",
+                                             "options contain characters VDF cannot store unescaped");
         return true;
     }
     if (noApps) {
-        *error = QStringLiteral("no apps section found");
+        *error = QCoreApplication::translate("LocalConfigWriter", "no apps section found");
         return true;
     }
     if (!isDigits(appId))
@@ -415,7 +417,8 @@ bool Model::decide(const LaunchOptionsChange &change, QString *error)
         NewBlock &block = newBlocks[*it];
         if (value.braces.opening != block.value.braces.opening ||
             value.braces.closing != block.value.braces.closing) {
-            *error = QStringLiteral("brace count changed; refusing to write");
+            *error =
+                QCoreApplication::translate("LocalConfigWriter", "brace count changed; refusing to write");
             return true;
         }
         const qsizetype newSize = size + value.length - block.value.length;
@@ -446,11 +449,13 @@ bool Model::decide(const LaunchOptionsChange &change, QString *error)
     if (first == last) {
         // No entry: a new first key line, indented like the key it goes in front of.
         if (!block.indentFound) {
-            *error = QStringLiteral("cannot determine indentation for ") + appId;
+            // Already in the form without the id that the failures list (errorWithoutAppId).
+            *error = QCoreApplication::translate("LocalConfigWriter", "cannot determine indentation");
             return true;
         }
         if (value.braces.opening || value.braces.closing) {
-            *error = QStringLiteral("brace count changed; refusing to write");
+            *error =
+                QCoreApplication::translate("LocalConfigWriter", "brace count changed; refusing to write");
             return true;
         }
         Entry entry{block.open + 2, -1, -1, block.indent, value};
@@ -470,7 +475,7 @@ bool Model::decide(const LaunchOptionsChange &change, QString *error)
         newSize += value.length - e->value.length;
     }
     if (opening || closing) {
-        *error = QStringLiteral("brace count changed; refusing to write");
+        *error = QCoreApplication::translate("LocalConfigWriter", "brace count changed; refusing to write");
         return true;
     }
     if (!lineKeepsModel(line, anyCase) || !keepsWinning(newSize))

@@ -2,6 +2,7 @@
 
 #include "steam/LocalConfigReader.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QList>
@@ -190,14 +191,31 @@ BraceCount countBraces(QStringView text)
     return count;
 }
 
+// The errors that name the app, each with its form for a line that names the game already
+// (errorWithoutAppId). A translation may put the id anywhere, so each form is its own text.
 QString undelimitedError(const QString &appId)
 {
-    return QStringLiteral("cannot tell where the launch options of %1 end; refusing to write").arg(appId);
+    return QCoreApplication::translate("LocalConfigWriter",
+                                       "cannot tell where the launch options of %1 end; refusing to write")
+        .arg(appId);
 }
 
 QString ambiguousError(const QString &appId)
 {
-    return QStringLiteral("quotes or braces inside values make the block of %1 ambiguous; refusing to write")
+    return QCoreApplication::translate(
+               "LocalConfigWriter",
+               "quotes or braces inside values make the block of %1 ambiguous; refusing to write")
+        .arg(appId);
+}
+
+QString indentationError(const QString &appId)
+{
+    return QCoreApplication::translate("LocalConfigWriter", "cannot determine indentation for %1").arg(appId);
+}
+
+QString verificationError(const QString &appId)
+{
+    return QCoreApplication::translate("LocalConfigWriter", "post-edit verification failed for %1")
         .arg(appId);
 }
 
@@ -206,13 +224,16 @@ QString ambiguousError(const QString &appId)
 QString errorWithoutAppId(const QString &error, const QString &appId)
 {
     if (error == undelimitedError(appId))
-        return QStringLiteral("cannot tell where the launch options end; refusing to write");
+        return QCoreApplication::translate("LocalConfigWriter",
+                                           "cannot tell where the launch options end; refusing to write");
     if (error == ambiguousError(appId))
-        return QStringLiteral(
+        return QCoreApplication::translate(
+            "LocalConfigWriter",
             "quotes or braces inside values make the game's block ambiguous; refusing to write");
-    const QString suffix = QStringLiteral(" for ") + appId;
-    if (error.endsWith(suffix))
-        return error.chopped(suffix.size());
+    if (error == indentationError(appId))
+        return QCoreApplication::translate("LocalConfigWriter", "cannot determine indentation");
+    if (error == verificationError(appId))
+        return QCoreApplication::translate("LocalConfigWriter", "post-edit verification failed");
     return error;
 }
 
@@ -239,13 +260,14 @@ std::optional<QString> editLaunchOptions(const QString &text, const QString &app
         return std::nullopt;
     };
     if (!isStorableLaunchOptions(launchOptions))
-        return fail(QStringLiteral("options contain characters VDF cannot store unescaped"));
+        return fail(QCoreApplication::translate("LocalConfigWriter",
+                                                "options contain characters VDF cannot store unescaped"));
 
     const BraceCount bracesBefore = countBraces(text);
     const AppsBlock located = locateAppsBlock(text);
     const BlockSpan apps = located.span;
     if (apps.open < 0)
-        return fail(QStringLiteral("no apps section found"));
+        return fail(QCoreApplication::translate("LocalConfigWriter", "no apps section found"));
     const BlockSpan app = findAppBlock(text, apps, appId);
     const QStringView whole(text);
 
@@ -275,14 +297,15 @@ std::optional<QString> editLaunchOptions(const QString &text, const QString &app
                 whole.mid(app.open, app.close - app.open), 0, QRegularExpression::NormalMatch,
                 QRegularExpression::AnchorAtOffsetMatchOption);
             if (!match.hasMatch())
-                return fail(QStringLiteral("cannot determine indentation for ") + appId);
+                return fail(indentationError(appId));
             const qsizetype at = app.open + match.capturedStart(1);
             edited = whole.left(at).toString() + match.captured(1) + launchOptionsKey +
                      QStringLiteral("\t\t\"") + launchOptions + QStringLiteral("\"\n") +
                      whole.mid(at).toString();
         }
         if (countBraces(edited) != bracesBefore)
-            return fail(QStringLiteral("brace count changed; refusing to write"));
+            return fail(
+                QCoreApplication::translate("LocalConfigWriter", "brace count changed; refusing to write"));
     } else {
         if (!structureSound(text, apps, {}, {}))
             return fail(ambiguousError(appId));
@@ -308,7 +331,7 @@ std::optional<QString> editLaunchOptions(const QString &text, const QString &app
     }
 
     if (readLaunchOptions(edited, appId) != launchOptions)
-        return fail(QStringLiteral("post-edit verification failed for ") + appId);
+        return fail(verificationError(appId));
     // The edited text must stay one that this edit would accept again.
     const AppsBlock editedApps = locateAppsBlock(edited);
     const BlockSpan editedApp = findAppBlock(edited, editedApps.span, appId);
@@ -340,12 +363,12 @@ std::optional<QString> readLocalConfigForEdit(const QString &path, QString *erro
     };
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("cannot open ") + path);
+        return fail(QCoreApplication::translate("LocalConfigWriter", "cannot open %1").arg(path));
     const QByteArray bytes = file.readAll();
     const bool readFailed = file.error() != QFileDevice::NoError;
     file.close();
     if (readFailed)
-        return fail(QStringLiteral("cannot open ") + path);
+        return fail(QCoreApplication::translate("LocalConfigWriter", "cannot open %1").arg(path));
 
     // The whole text is written back, so it must decode to exactly these bytes: any sequence that
     // is not UTF-8 would come back as U+FFFD. A byte order mark is kept as a character.
@@ -353,7 +376,8 @@ std::optional<QString> readLocalConfigForEdit(const QString &path, QString *erro
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder.decode(bytes);
     if (decoder.hasError() || text.toUtf8() != bytes)
-        return fail(QStringLiteral("localconfig.vdf is not valid UTF-8; refusing to write"));
+        return fail(QCoreApplication::translate("LocalConfigWriter",
+                                                "localconfig.vdf is not valid UTF-8; refusing to write"));
     return text;
 }
 
@@ -366,16 +390,16 @@ bool saveLocalConfig(const QString &path, const QString &text, QString *error)
     };
     QSaveFile save(path);
     if (!save.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("cannot write ") + path);
+        return fail(QCoreApplication::translate("LocalConfigWriter", "cannot write %1").arg(path));
     // A write cut short (a full disk, a file-size limit) is not an error that commit() sees: it
     // would put the shorter file in place.
     const QByteArray bytes = text.toUtf8();
     if (save.write(bytes) != bytes.size()) {
         save.cancelWriting();
-        return fail(QStringLiteral("cannot write ") + path);
+        return fail(QCoreApplication::translate("LocalConfigWriter", "cannot write %1").arg(path));
     }
     if (!save.commit())
-        return fail(QStringLiteral("commit failed for ") + path);
+        return fail(QCoreApplication::translate("LocalConfigWriter", "commit failed for %1").arg(path));
     return true;
 }
 
@@ -384,7 +408,8 @@ bool writeLaunchOptions(const QString &path, const QString &appId, const QString
 {
     if (!isStorableLaunchOptions(launchOptions)) {
         if (error)
-            *error = QStringLiteral("options contain characters VDF cannot store unescaped");
+            *error = QCoreApplication::translate("LocalConfigWriter",
+                                                 "options contain characters VDF cannot store unescaped");
         return false;
     }
     const std::optional<QString> text = readLocalConfigForEdit(path, error);
@@ -395,7 +420,8 @@ bool writeLaunchOptions(const QString &path, const QString &appId, const QString
         return false;
     if (makeBackup && backupLocalConfig(path).isEmpty()) {
         if (error)
-            *error = QStringLiteral("could not write backup for ") + path;
+            *error =
+                QCoreApplication::translate("LocalConfigWriter", "could not write backup for %1").arg(path);
         return false;
     }
     return saveLocalConfig(path, *edited, error);
