@@ -4,8 +4,8 @@
 set -euo pipefail
 
 packages=(
-    # build
-    g++ cmake make qt6-base-dev
+    # build; translations: lupdate and lrelease, and their CMake integration (Qt6LinguistTools)
+    g++ cmake make qt6-base-dev qt6-l10n-tools qt6-tools-dev
     # run: the Qt platform plugins and the PCI ID database for GPU names
     qt6-qpa-plugins pci.ids
     # tests: an X server for real windows, an independent VDF parser, fonts for screenshots

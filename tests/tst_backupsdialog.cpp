@@ -118,7 +118,7 @@ private slots:
                  QStringList({QLocale().formattedDataSize(2), QLocale().formattedDataSize(same.size()),
                               QLocale().formattedDataSize(older.size())}));
         QCOMPARE(column(list, 2),
-                 QStringList({"Unusable: not valid UTF-8", "Same launch options", "3 game(s) differ"}));
+                 QStringList({"Unusable: not valid UTF-8", "Same launch options", "3 games differ"}));
         QCOMPARE(list->topLevelItem(2)->toolTip(2), QStringLiteral("Alpha\nApp 99\nBeta")); // by name
         QCOMPARE(list->topLevelItem(0)->toolTip(0),
                  QFileInfo(config).absolutePath() + "/localconfig.vdf.bak-tarvik-1700000500-1");
@@ -264,11 +264,10 @@ private slots:
         stopAnsweringBoxes();
 
         QCOMPARE(seen.size(), answers.size());
-        QCOMPARE(seen[0].text,
-                 QStringLiteral("Restore the backup from %1?\n\nThe launch options of 2 game(s) "
-                                "change to those in the backup. The current file is backed up "
-                                "first. Changes you have not applied are discarded.")
-                     .arg(backupTimeText(1700000000)));
+        QCOMPARE(seen[0].text, QStringLiteral("Restore the backup from %1?\n\nThe launch options of 2 games "
+                                              "change to those in the backup. The current file is backed up "
+                                              "first. Changes you have not applied are discarded.")
+                                   .arg(backupTimeText(1700000000)));
         QCOMPARE(seen[0].buttons, QMessageBox::Yes | QMessageBox::No);
         if (steamRunning && answers.size() > 1)
             QCOMPARE(seen[1].text, closeQuestion);
@@ -280,9 +279,9 @@ private slots:
         if (!restored) {
             QCOMPARE(readFileBytes(config), current);
             QCOMPARE(backupNames(config), QStringList{"localconfig.vdf.bak-tarvik-1700000000"});
-            QCOMPARE(listedAfter, QStringList{"2 game(s) differ"});
+            QCOMPARE(listedAfter, QStringList{"2 games differ"});
             QCOMPARE(list->item(2)->checkState(), Qt::Checked);
-            QCOMPARE(status->text(), "1 game(s) with pending changes. Steam must close briefly to apply.");
+            QCOMPARE(status->text(), "1 game with pending changes. Steam must close briefly to apply.");
             QCOMPARE(steam.running(), steamRunning);
             return;
         }
@@ -292,7 +291,7 @@ private slots:
         QCOMPARE(readFileBytes(QFileInfo(config).absolutePath() + "/" + names.last()), current);
         QCOMPARE(readFileBytes(backup), backupBytes);
         // The newest backup now holds the replaced file; the restored one matches the file.
-        QCOMPARE(listedAfter, QStringList({"2 game(s) differ", "Same launch options"}));
+        QCOMPARE(listedAfter, QStringList({"2 games differ", "Same launch options"}));
 
         // Read again as at start-up: Alpha has the user's line, Beta is managed with its record.
         QCOMPARE(list->item(0)->checkState(), Qt::Unchecked);

@@ -124,7 +124,7 @@ private slots:
         GameConfig edited;
         edited.upscaling = false;
         QCOMPARE(w.line("10"), built(edited));
-        QCOMPARE(w.status(), "1 game(s) with pending changes. Steam must close briefly to apply.");
+        QCOMPARE(w.status(), "1 game with pending changes. Steam must close briefly to apply.");
         w.get<QLineEdit>("searchEdit")->setText("alpha"); // Beta and Gamma are hidden
 
         QMenu *menu = w.contextMenu("10");
@@ -143,9 +143,8 @@ private slots:
         QCOMPARE(seen[0].buttons, QMessageBox::Yes | QMessageBox::No);
         w.get<QLineEdit>("searchEdit")->clear();
         const bool copied = answer == QMessageBox::Yes;
-        QCOMPARE(w.status(),
-                 QStringLiteral("%1 game(s) with pending changes. Steam must close briefly to apply.")
-                     .arg(copied ? 3 : 1));
+        QCOMPARE(w.status(), copied ? "3 games with pending changes. Steam must close briefly to apply."
+                                    : "1 game with pending changes. Steam must close briefly to apply.");
         QCOMPARE(w.line("20"), built(copied ? edited : GameConfig()));
         QCOMPARE(w.line("30"), built(copied ? edited : GameConfig()));
         QCOMPARE(w.get<QCheckBox>("upscaleCheck")->isChecked(), !copied); // Gamma's record as shown

@@ -66,9 +66,11 @@ GameConfig with(const std::function<void(GameConfig &)> &change)
 
 QString pendingText(int n)
 {
-    return n > 0
-               ? QStringLiteral("%1 game(s) with pending changes. Steam must close briefly to apply.").arg(n)
-               : QStringLiteral("No pending changes.");
+    if (n == 0)
+        return QStringLiteral("No pending changes.");
+    return n == 1
+               ? QStringLiteral("1 game with pending changes. Steam must close briefly to apply.")
+               : QStringLiteral("%1 games with pending changes. Steam must close briefly to apply.").arg(n);
 }
 
 } // namespace

@@ -58,7 +58,9 @@ const QString nothingPending = QStringLiteral("No pending changes.");
 
 QString pending(int n)
 {
-    return QStringLiteral("%1 game(s) with pending changes. Steam must close briefly to apply.").arg(n);
+    return n == 1
+               ? QStringLiteral("1 game with pending changes. Steam must close briefly to apply.")
+               : QStringLiteral("%1 games with pending changes. Steam must close briefly to apply.").arg(n);
 }
 
 } // namespace

@@ -137,13 +137,13 @@ private slots:
         Window w(host);
         w.item("20")->setCheckState(Qt::Checked);
         const QString pending = w.status();
-        QCOMPARE(pending, "1 game(s) with pending changes. Steam must close briefly to apply.");
+        QCOMPARE(pending, "1 game with pending changes. Steam must close briefly to apply.");
         w.search()->setText("dota");
         QCOMPARE(w.visible(), QStringList{"570"});
         QCOMPARE(w.status(), pending);
         QCOMPARE(w.item("20")->checkState(), Qt::Checked);
         w.item("570")->setCheckState(Qt::Checked);
-        QCOMPARE(w.status(), "2 game(s) with pending changes. Steam must close briefly to apply.");
+        QCOMPARE(w.status(), "2 games with pending changes. Steam must close briefly to apply.");
         QVERIFY(w.get<QPushButton>("applyButton")->isEnabled());
     }
 
@@ -195,7 +195,7 @@ private slots:
         w.item("10")->setCheckState(Qt::Unchecked);
         QCOMPARE(w.visible(), QStringList({"1245620", "570"}));
         QCOMPARE(w.current(), "570"); // Dota 2 sorts before ELDEN RING
-        QCOMPARE(w.status(), "2 game(s) with pending changes. Steam must close briefly to apply.");
+        QCOMPARE(w.status(), "2 games with pending changes. Steam must close briefly to apply.");
 
         w.managedOnly()->setChecked(false);
         QCOMPARE(w.visible().size(), 5);

@@ -173,7 +173,7 @@ private slots:
                  QStringLiteral("Steam account: Alice (111)\n") + files[0]);
 
         check(window, "20", true);
-        QCOMPARE(status(window), "1 game(s) with pending changes. Steam must close briefly to apply.");
+        QCOMPARE(status(window), "1 game with pending changes. Steam must close briefly to apply.");
 
         combo->setCurrentIndex(1);
         QVERIFY(itemFor(window, "10")->toolTip().endsWith("\n-bob"));
@@ -195,7 +195,7 @@ private slots:
         combo->setCurrentIndex(0);
         QCOMPARE(itemFor(window, "20")->checkState(), Qt::Checked);
         QCOMPARE(itemFor(window, "10")->checkState(), Qt::Unchecked);
-        QCOMPARE(status(window), "1 game(s) with pending changes. Steam must close briefly to apply.");
+        QCOMPARE(status(window), "1 game with pending changes. Steam must close briefly to apply.");
         combo->setCurrentIndex(1);
         QCOMPARE(itemFor(window, "10")->checkState(), Qt::Checked);
         QCOMPARE(status(window), "No pending changes.");
@@ -285,8 +285,7 @@ private slots:
             return TreeEntries{{dir + "/steamapps/appmanifest_10.acf", appManifestText("10", "Alpha")},
                                {dir + "/userdata/5/config/localconfig.vdf", localConfigText({})}};
         };
-        const QString noGames = "No installed games were found in %1 Steam libraries.\n\n"
-                                "Install a game in Steam, then press Refresh.";
+        const QString then = "\n\nInstall a game in Steam, then press Refresh.";
 
         QTest::newRow("no Steam") << TreeEntries{{".steam/", ""}}
                                   << "Steam was not found.\n\nTarvikSurge looked for it in:\n" + places +
@@ -317,11 +316,11 @@ private slots:
                            {steamDir + "/userdata/5/config/localconfig.vdf", localConfigText({})},
                            {"hdd/Games/steamapps/appmanifest_1493710.acf",
                             appManifestText("1493710", "Proton Experimental")}}
-            << noGames.arg(2);
+            << "No installed games were found in 2 Steam libraries." + then;
         QTest::newRow("no installed game in one library")
             << TreeEntries{{steamDir + "/steamapps/", ""},
                            {steamDir + "/userdata/5/config/localconfig.vdf", localConfigText({})}}
-            << noGames.arg(1);
+            << "No installed games were found in 1 Steam library." + then;
     }
 
     void emptyStates()
@@ -360,7 +359,7 @@ private slots:
         QVERIFY(writeTree(QFileInfo(config).absolutePath(), {{"localconfig.vdf", text}}));
         refresh(window);
         QCOMPARE(itemFor(window, "10")->checkState(), Qt::Checked);
-        QCOMPARE(status(window), "1 game(s) with pending changes. Steam must close briefly to apply.");
+        QCOMPARE(status(window), "1 game with pending changes. Steam must close briefly to apply.");
         QVERIFY(get<QLabel>(window, "statusLabel")->toolTip().endsWith(config));
     }
 

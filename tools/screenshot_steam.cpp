@@ -57,6 +57,7 @@ int main(int argc, char **argv)
 {
     TestEnvironment environment;
     QApplication app(argc, argv);
+    installTranslations();
     const QString out = (argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath()) + QLatin1Char('/');
 
     QTemporaryDir fixtures;

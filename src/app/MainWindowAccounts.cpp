@@ -70,9 +70,9 @@ QString emptyStateText(const SteamScan &scan)
             .arg(shownPath(scan.root));
     }
     return QCoreApplication::translate("MainWindow",
-                                       "No installed games were found in %1 Steam libraries.\n\n"
-                                       "Install a game in Steam, then press Refresh.")
-        .arg(scan.libraries.size());
+                                       "No installed games were found in %n Steam libraries.\n\n"
+                                       "Install a game in Steam, then press Refresh.",
+                                       nullptr, int(scan.libraries.size()));
 }
 
 } // namespace

@@ -175,6 +175,7 @@ void MainWindow::applyToFreshFile(const QString &path, bool closedSteam)
     }
 
     showFailures();
-    finish(refused.isEmpty() ? tr("Changes applied.")
-                             : tr("Changes applied to %1 of %2 games.").arg(applied).arg(changes.size()));
+    finish(refused.isEmpty()
+               ? tr("Changes applied.")
+               : tr("Changes applied to %1 of %n game(s).", nullptr, int(changes.size())).arg(applied));
 }

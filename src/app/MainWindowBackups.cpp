@@ -53,8 +53,8 @@ void MainWindow::restoreBackup(const QString &path, const LocalConfigBackup &bac
     // A question and, under it, one sentence after the other.
     QStringList sentences{backup.differences.isEmpty()
                               ? tr("Its launch options are the same as in the current file.")
-                              : tr("The launch options of %1 game(s) change to those in the backup.")
-                                    .arg(backup.differences.size()),
+                              : tr("The launch options of %n game(s) change to those in the backup.", nullptr,
+                                   int(backup.differences.size())),
                           tr("The current file is backed up first.")};
     if (!pendingChanges().isEmpty())
         sentences << tr("Changes you have not applied are discarded.");

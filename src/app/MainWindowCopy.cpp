@@ -55,7 +55,7 @@ void MainWindow::copySettingsToManagedGames(const QString &appId)
     }
     const auto answer = QMessageBox::question(
         this, QStringLiteral("TarvikSurge"),
-        tr("Copy the settings of %1 to %2 other managed games?").arg(name, QString::number(targets.size())),
+        tr("Copy the settings of %1 to %n other managed game(s)?", nullptr, int(targets.size())).arg(name),
         QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;

@@ -226,8 +226,9 @@ void MainWindow::updatePendingSummary()
     const qsizetype pending = pendingChanges().size();
     applyButton->setEnabled(pending > 0);
     statusLabel->setText(
-        pending > 0 ? tr("%1 game(s) with pending changes. Steam must close briefly to apply.").arg(pending)
-                    : tr("No pending changes."));
+        pending > 0
+            ? tr("%n game(s) with pending changes. Steam must close briefly to apply.", nullptr, int(pending))
+            : tr("No pending changes."));
     showLaunchPreview();
 }
 

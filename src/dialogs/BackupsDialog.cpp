@@ -149,11 +149,11 @@ void BackupsDialog::reload()
         } else if (backup.differences.isEmpty()) {
             item->setText(2, tr("Same launch options"));
         } else {
-            item->setText(2, tr("%1 game(s) differ").arg(backup.differences.size()));
+            item->setText(2, tr("%n game(s) differ", nullptr, int(backup.differences.size())));
             QStringList names;
             for (const LaunchOptionsDifference &difference : byName(backup.differences)) {
                 if (names.size() == tooltipNames) {
-                    names << tr("\u2026 and %1 more").arg(backup.differences.size() - tooltipNames);
+                    names << tr("\u2026 and %n more", nullptr, int(backup.differences.size() - tooltipNames));
                     break;
                 }
                 names << gameName(difference.appId);
@@ -213,7 +213,7 @@ void BackupsDialog::updateSelection()
     } else if (selected.isEmpty()) {
         details = tr("Select a backup to see what restoring it would change.");
     } else if (selected.size() > 1) {
-        details = tr("%1 backups selected.").arg(selected.size());
+        details = tr("%n backup(s) selected.", nullptr, int(selected.size()));
     } else {
         // The backup's file name, an empty line, and what restoring it would do.
         const LocalConfigBackup &backup = selected.first();
@@ -224,8 +224,8 @@ void BackupsDialog::updateSelection()
         } else if (backup.differences.isEmpty()) {
             lines << tr("Its launch options are the same as in the current file.");
         } else {
-            lines << tr("Restoring it changes the launch options of %1 game(s):")
-                         .arg(backup.differences.size());
+            lines << tr("Restoring it changes the launch options of %n game(s):", nullptr,
+                        int(backup.differences.size()));
             const QString indent = QStringLiteral("    ");
             for (const LaunchOptionsDifference &difference : byName(backup.differences)) {
                 lines << QString()
@@ -260,11 +260,11 @@ void BackupsDialog::removeSelected()
     const QList<LocalConfigBackup> selected = selectedBackups();
     if (selected.isEmpty())
         return;
-    const QString question =
-        selected.size() == 1
-            ? tr("Remove the backup from %1? It cannot be brought back.")
-                  .arg(backupTimeText(selected.first().madeAt))
-            : tr("Remove the %1 selected backups? They cannot be brought back.").arg(selected.size());
+    const QString question = selected.size() == 1
+                                 ? tr("Remove the backup from %1? It cannot be brought back.")
+                                       .arg(backupTimeText(selected.first().madeAt))
+                                 : tr("Remove the %n selected backup(s)? They cannot be brought back.",
+                                      nullptr, int(selected.size()));
     if (QMessageBox::question(this, boxTitle, question, QMessageBox::Yes | QMessageBox::No) !=
         QMessageBox::Yes)
         return;

@@ -3,6 +3,8 @@
 // Shared helpers for the test executables: a private HOME, fixture trees with real symbolic links,
 // fake programs on PATH, a fixture Steam installation, and answering modal message boxes.
 
+#include "app/Translations.h"
+
 #include <QApplication>
 #include <QByteArray>
 #include <QList>
@@ -27,11 +29,15 @@ public:
     TestEnvironment &operator=(const TestEnvironment &) = delete;
 };
 
+// A test's main: the environment above, the application with the program's English translation
+// (texts read as the program shows them, "1 game" and "2 games", whatever the machine's language),
+// then the test object's cases.
 #define TARVIK_TEST_MAIN(TestObject)                                                                         \
     int main(int argc, char **argv)                                                                          \
     {                                                                                                        \
         TestEnvironment environment;                                                                         \
         QApplication app(argc, argv);                                                                        \
+        installTranslations(QLocale(QLocale::English, QLocale::UnitedStates));                               \
         TestObject tc;                                                                                       \
         QTEST_SET_MAIN_SOURCE_PATH                                                                           \
         return QTest::qExec(&tc, argc, argv);                                                                \
