@@ -422,6 +422,13 @@ private slots:
         QTest::newRow("the user's text is not a replacement pattern")
             << store(app("570", {kv("LaunchOptions", "-novid")})) << "570"
             << "\\\\1 $1 & \\\\0" << store(app("570", {kv("LaunchOptions", "\\\\1 $1 & \\\\0")})) << "";
+        // Found by fuzzing: the inserted block repeats the tokens after it, so that the check of
+        // what changed has to consider more than one place for the insertion.
+        const QString damaged = QStringLiteral("\t\t\t\t\t\"10\"\n\t\t#####\t\t\t{\n") +
+                                QStringLiteral("\t\t\t\t\t\t") + tail + QStringLiteral("\n\t\t\t\t\t}\n");
+        QTest::newRow("an app key with a bare word before its brace has no block")
+            << store(damaged) << "10"
+            << "" << store(app("10", {kv("LaunchOptions", "")}) + damaged) << "";
         QTest::newRow("regex characters in the id")
             << store(app("11", {kv("LaunchOptions", "-novid")})) << "1+"
             << "x"
@@ -445,6 +452,8 @@ private slots:
             QCOMPARE(*edited, expected);
             QCOMPARE(message, QStringLiteral("untouched"));
             QCOMPARE(readLaunchOptions(*edited, appId), line);
+            const QString change = unexpectedChange(text, *edited, appId, line);
+            QVERIFY2(change.isEmpty(), qPrintable(change));
         } else {
             QVERIFY(!edited);
             QCOMPARE(message, error);
