@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDir>
+#include <QFileInfo>
 #include <QList>
 #include <QString>
 
@@ -63,4 +65,11 @@ inline QString shown(const QString &text)
             out += c;
     }
     return out + QLatin1Char('"');
+}
+
+// Where a target writes the files it reads back: in memory (/dev/shm) where there is such a file
+// system, since every input writes files anew and a disk's file system spends far more on that.
+inline QString scratchBase()
+{
+    return QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath();
 }

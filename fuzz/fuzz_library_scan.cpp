@@ -83,7 +83,7 @@ void removeTree(const QByteArray &path)
 QString home()
 {
     static const QString path = [] {
-        QByteArray dir = QFile::encodeName(QDir::tempPath()) + "/tarviksurge-fuzz-XXXXXX";
+        QByteArray dir = QFile::encodeName(scratchBase()) + "/tarviksurge-fuzz-XXXXXX";
         FUZZ_CHECK(::mkdtemp(dir.data()), QStringLiteral("cannot make a temporary directory"));
         static const QByteArray made = dir;
         std::atexit([] { removeTree(made); });

@@ -42,7 +42,7 @@ QString plainLookup(const QByteArray &database, const QString &vendor, const QSt
 
 QString databaseFile()
 {
-    static QTemporaryDir dir;
+    static QTemporaryDir dir(scratchBase() + QStringLiteral("/tarviksurge-fuzz-XXXXXX"));
     return dir.filePath(QStringLiteral("pci.ids"));
 }
 
