@@ -69,7 +69,14 @@ void checkOneEdit(const QString &text, const QString &appId, const QString &line
     FUZZ_CHECK(error == untouched, context + QStringLiteral(": error set on success: ") + error);
     FUZZ_CHECK(isStorableLaunchOptions(line), context);
     const QString readBack = readLaunchOptions(*edited, appId);
-    FUZZ_CHECK(readBack == line, context + QStringLiteral(": reads back as ") + shown(readBack));
+    FUZZ_CHECK(readBack == line && !readBack.isNull(),
+               context + QStringLiteral(": reads back as ") +
+                   (readBack.isNull() ? QStringLiteral("(none)") : shown(readBack)));
+    // The scan takes the line from the index: it must read the same.
+    const QHash<QString, QString> index = indexLaunchOptions(*edited);
+    FUZZ_CHECK(index.contains(appId) && index.value(appId) == line,
+               context + QStringLiteral(": the index reads ") +
+                   (index.contains(appId) ? shown(index.value(appId)) : QStringLiteral("(none)")));
 
     // Nothing outside the value (or the inserted entry or block) changed.
     const QString change = unexpectedChange(text, *edited, appId, line);

@@ -303,10 +303,14 @@ std::optional<QString> editLaunchOptions(const QString &text, const QString &app
         edited = whole.left(apps.open + 1).toString() + block + whole.mid(apps.open + 1).toString();
     }
 
-    if (readLaunchOptions(edited, appId) != launchOptions)
+    // A null read-back is no value at all, not an empty one. And the edit must leave the same
+    // "apps" block the largest: shortening a value can make another block of about its size the
+    // one every game is read from.
+    const QString readBack = readLaunchOptions(edited, appId);
+    const BlockSpan editedApps = findAppsBlock(edited);
+    if (readBack.isNull() || readBack != launchOptions || editedApps.open != apps.open)
         return fail(QStringLiteral("post-edit verification failed for ") + appId);
     // The edited text must stay one that this edit would accept again.
-    const BlockSpan editedApps = findAppsBlock(edited);
     const BlockSpan editedApp = findAppBlock(edited, editedApps, appId);
     QList<Entry> editedEntries;
     if (!findEntries(edited, editedApp, &editedEntries) ||
