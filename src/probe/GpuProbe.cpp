@@ -93,16 +93,7 @@ QString lookupPciDeviceName(const QString &vendorHex, const QString &deviceHex,
         QFile file(location);
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        // The database is a megabyte or more of text, of which one vendor's lines are wanted:
-        // mapped rather than copied where the file allows it.
-        QByteArray copy;
-        QByteArrayView database;
-        if (const uchar *mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr) {
-            database = QByteArrayView(mapped, file.size());
-        } else {
-            copy = file.readAll();
-            database = copy;
-        }
+        const QByteArray database = file.readAll();
         const QString name = lookupPciDeviceNameIn(database, vendorHex, deviceHex);
         if (!name.isNull())
             return name;
