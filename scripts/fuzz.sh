@@ -68,7 +68,11 @@ run() {
     rm -rf "$out"
     mkdir -p "$corpus" "$out" "$seeds"
     local rc=0
-    ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} \
+    # Qt is built without frame pointers, so ASan's fast unwinding of an allocation's stack runs into
+    # garbage beyond Qt's frames: every such stack is new, and ASan keeps each one. Two frames stop
+    # that growth (a crash's own stack is still unwound in full); a smaller quarantine keeps the
+    # memory of long runs in check.
+    ASAN_OPTIONS=${ASAN_OPTIONS:-malloc_context_size=2:quarantine_size_mb=64:detect_leaks=1} \
         UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1} \
         ASAN_SYMBOLIZER_PATH=${ASAN_SYMBOLIZER_PATH:-$(command -v llvm-symbolizer-14 || true)} \
         "$binary" -max_total_time="$seconds" -timeout=10 -max_len="$(max_len "$target")" \
@@ -124,11 +128,12 @@ case ${1:-} in
     for target in "${all[@]}"; do
         run "$target" "$seconds" no || failed+=("$target")
     done
+    echo "fuzz: ${#all[@]} targets ran ${seconds} s each"
+    echo "fuzz: $((${#all[@]} - ${#failed[@]})) passed, ${#failed[@]} failed"
     if [ ${#failed[@]} -gt 0 ]; then
-        echo "fuzz: ${#failed[@]} of ${#all[@]} targets failed: ${failed[*]}" >&2
+        echo "fuzz: failed: ${failed[*]}" >&2
         exit 1
     fi
-    echo "fuzz: ${#all[@]} targets ran ${seconds} s each without a finding"
     exit 0
     ;;
 --merge)
