@@ -1,18 +1,36 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing TarvikSurge need.
+# Installs the Debian packages of the named groups (default: all of them):
+#   build    compiler, CMake, Qt development files
+#   run      what the tool needs at run time
+#   test     what the test suite needs beyond building and running
+#   package  the desktop-file and Debian-package checks
+#   fuzz     clang and libFuzzer for the fuzz targets
 # As root it installs what is missing with apt-get; otherwise it prints the exact command and stops.
 set -euo pipefail
 
-packages=(
-    # build; translations: lupdate and lrelease, and their CMake integration (Qt6LinguistTools)
-    g++ cmake make qt6-base-dev qt6-l10n-tools qt6-tools-dev
-    # run: the Qt platform plugins and the PCI ID database for GPU names
-    qt6-qpa-plugins pci.ids
-    # tests: an X server for real windows, an independent VDF parser, fonts for screenshots
-    xvfb python3 python3-vdf fonts-dejavu-core
-    # packaging and desktop integration checks
-    dpkg-dev file desktop-file-utils appstream
-)
+groups=("$@")
+[ ${#groups[@]} -gt 0 ] || groups=(build run test package fuzz)
+
+packages=()
+for group in "${groups[@]}"; do
+    case $group in
+    # lupdate and lrelease for the translations, and their CMake integration (Qt6LinguistTools).
+    build) packages+=(g++ cmake make qt6-base-dev qt6-l10n-tools qt6-tools-dev) ;;
+    # The Qt platform plugins, the PCI ID database for GPU names, xrandr for the refresh rate.
+    run) packages+=(qt6-qpa-plugins pci.ids x11-xserver-utils) ;;
+    # An X server for real windows, an independent VDF parser, fonts for screenshots, and
+    # clang-format for the formatting check of .ci/run.
+    test) packages+=(xvfb python3 python3-vdf fonts-dejavu-core clang-format) ;;
+    package) packages+=(dpkg-dev file desktop-file-utils appstream) ;;
+    # libclang-rt holds libFuzzer and the sanitizer runtimes; llvm's symbolizer names the frames of
+    # a crash.
+    fuzz) packages+=(clang-14 libclang-rt-14-dev llvm-14) ;;
+    *)
+        echo "setup-deps: unknown group $group (build, run, test, package, fuzz)" >&2
+        exit 2
+        ;;
+    esac
+done
 
 missing=()
 for pkg in "${packages[@]}"; do

@@ -732,6 +732,37 @@ private slots:
             << "x"
             << ""
             << "no apps section found";
+        // Found by fuzzing: the inserted block repeats the tokens after it, so that the check of
+        // what changed has to consider more than one place for the insertion.
+        const QString damaged = QStringLiteral("\t\t\t\t\t\"10\"\n\t\t#####\t\t\t{\n") +
+                                QStringLiteral("\t\t\t\t\t\t") + tail + QStringLiteral("\n\t\t\t\t\t}\n");
+        QTest::newRow("an app key with a bare word before its brace has no block")
+            << store(damaged) << "10"
+            << "" << store(app("10", {kv("LaunchOptions", "")}) + damaged) << "";
+        // Found by fuzzing: of two "apps" blocks of equal span the first is read, so an edit that
+        // shortens it makes the other one the block of per-game settings. The app read back as null
+        // (taken for an empty line), or, where the other block holds the same value, every other
+        // app took its launch options from there.
+        const auto twoApps = [](const QString &first, const QString &second) {
+            return QStringLiteral("\"a\"\n{\n\t\"apps\"\n\t{\n") + first +
+                   QStringLiteral("\t}\n}\n\"b\"\n{\n\t\"apps\"\n\t{\n") + second +
+                   QStringLiteral("\t}\n}\n");
+        };
+        const auto entry = [](const QString &appId, const QString &value) {
+            return QStringLiteral("\t\t\"%1\"\n\t\t{\n\t\t\t\"LaunchOptions\"\t\t\"%2\"\n\t\t}\n")
+                .arg(appId, value);
+        };
+        QTest::newRow("an edit that makes another apps block the largest, app not there")
+            << twoApps(entry("571", "xyz"), entry("570", "abc")) << "571"
+            << ""
+            << ""
+            << "post-edit verification failed for 571";
+        QTest::newRow("an edit that makes another apps block the largest, same value there")
+            << twoApps(entry("571", "xyz") + entry("570", "keep"), entry("571", "") + entry("570", "other12"))
+            << "571"
+            << ""
+            << ""
+            << "post-edit verification failed for 571";
         QTest::newRow("regex characters in the id")
             << store(app("11", {kv("LaunchOptions", "-novid")})) << "1+"
             << "x"
@@ -755,6 +786,8 @@ private slots:
             QCOMPARE(*edited, expected);
             QCOMPARE(message, QStringLiteral("untouched"));
             QCOMPARE(readLaunchOptions(*edited, appId), line);
+            const QString change = unexpectedChange(text, *edited, appId, line);
+            QVERIFY2(change.isEmpty(), qPrintable(change));
         } else {
             QVERIFY(!edited);
             QCOMPARE(message, error);

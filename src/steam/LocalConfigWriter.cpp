@@ -330,10 +330,14 @@ std::optional<QString> editLaunchOptions(const QString &text, const QString &app
         edited = whole.left(apps.open + 1).toString() + block + whole.mid(apps.open + 1).toString();
     }
 
-    if (readLaunchOptions(edited, appId) != launchOptions)
+    // A null read-back is no value at all, not an empty one. And the edit must leave the same
+    // "apps" block the one the games are read from: shortening a value can make another block of
+    // about its size the largest.
+    const QString readBack = readLaunchOptions(edited, appId);
+    const AppsBlock editedApps = locateAppsBlock(edited);
+    if (readBack.isNull() || readBack != launchOptions || editedApps.span.open != apps.open)
         return fail(verificationError(appId));
     // The edited text must stay one that this edit would accept again.
-    const AppsBlock editedApps = locateAppsBlock(edited);
     const BlockSpan editedApp = findAppBlock(edited, editedApps.span, appId);
     QList<Entry> editedEntries;
     if (!findEntries(edited, editedApp, editedApps.atSteamPath, &editedEntries) ||

@@ -314,6 +314,38 @@ bool hasChildBlock(const QList<Token> &tokens, qsizetype open, const QString &ke
     return false;
 }
 
+// What is wrong with reading after[k, k + count) as the text that the edit inserted into before at
+// token k, or nothing when it is the new entry at the top of the app's block or the new app block
+// at the top of the "apps" block.
+QString insertionProblem(const QList<Token> &tb, const QList<Token> &ta, qsizetype k, qsizetype count,
+                         const BlockSpan &apps, const BlockSpan &app, const QString &appId,
+                         const QString &quoted, const QString &key)
+{
+    QStringList inserted;
+    for (qsizetype i = k; i < k + count; ++i) {
+        if (ta[i].kind != Kind::Space)
+            inserted.append(ta[i].text.toString());
+    }
+    const Token *opener = lastSolidBefore(tb, k);
+    if (!opener || opener->kind != Kind::Open)
+        return QStringLiteral("inserted text not right after a '{': ") + inserted.join(u' ');
+    if (inserted == QStringList{key, quoted}) {
+        if (app.open < 0 || opener->start != app.open)
+            return QStringLiteral("inserted an entry elsewhere than at the top of the app's block");
+        return {};
+    }
+    const QStringList newBlock{QLatin1Char('"') + appId + QLatin1Char('"'), QStringLiteral("{"), key, quoted,
+                               QStringLiteral("}")};
+    if (inserted == newBlock) {
+        if (app.open >= 0 || opener->start != apps.open)
+            return QStringLiteral("inserted an app block elsewhere than at the top of the apps block");
+        if (hasChildBlock(tb, opener - tb.constData(), newBlock.first()))
+            return QStringLiteral("inserted a second block for an app that has one");
+        return {};
+    }
+    return QStringLiteral("inserted unexpected tokens: ") + inserted.join(u' ');
+}
+
 } // namespace
 
 QString randomLaunchOptions(std::mt19937 &rng, bool allowUnstorable)
@@ -539,29 +571,21 @@ QString unexpectedChange(const QString &before, const QString &after, const QStr
         return {};
     }
     if (na > nb && p + s == nb) {
-        QStringList inserted;
-        for (qsizetype k = p; k < na - s; ++k) {
-            if (ta[k].kind != Kind::Space)
-                inserted.append(ta[k].text.toString());
+        // Where the inserted tokens repeat the ones around them, the insertion can be placed at
+        // several points: at any k up to the common prefix whose remainder is a common suffix.
+        // The edit is right when one of these readings is.
+        qsizetype common = s;
+        while (common < nb && tb[nb - 1 - common] == ta[na - 1 - common])
+            ++common;
+        QString firstProblem;
+        for (qsizetype k = p; k >= nb - common; --k) {
+            const QString problem = insertionProblem(tb, ta, k, na - nb, apps, app, appId, quoted, key);
+            if (problem.isEmpty())
+                return {};
+            if (firstProblem.isEmpty())
+                firstProblem = problem;
         }
-        const Token *opener = lastSolidBefore(tb, p);
-        if (!opener || opener->kind != Kind::Open)
-            return QStringLiteral("inserted text not right after a '{': ") + inserted.join(u' ');
-        if (inserted == QStringList{key, quoted}) {
-            if (app.open < 0 || opener->start != app.open)
-                return QStringLiteral("inserted an entry elsewhere than at the top of the app's block");
-            return {};
-        }
-        const QStringList newBlock{QLatin1Char('"') + appId + QLatin1Char('"'), QStringLiteral("{"), key,
-                                   quoted, QStringLiteral("}")};
-        if (inserted == newBlock) {
-            if (app.open >= 0 || opener->start != apps.open)
-                return QStringLiteral("inserted an app block elsewhere than at the top of the apps block");
-            if (hasChildBlock(tb, opener - tb.constData(), newBlock.first()))
-                return QStringLiteral("inserted a second block for an app that has one");
-            return {};
-        }
-        return QStringLiteral("inserted unexpected tokens: ") + inserted.join(u' ');
+        return firstProblem;
     }
     return QStringLiteral(
                "tokens were removed or rearranged (before %1, after %2, common prefix %3, suffix %4)")

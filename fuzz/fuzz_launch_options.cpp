@@ -1,0 +1,196 @@
+// The launch-options codec. parse reads any text without failing and gives a record whose fields
+// hang together; a record within the editors' ranges comes back from parse(build(record)) as
+// itself, but for the losses that LaunchOptionsCodec.h lists.
+//
+// Input: any bytes. Decoded as UTF-8 they are the line given to parse; read as numbers they make
+// the record, GPUs, paths and refresh rate given to build.
+
+#include "FuzzCheck.h"
+
+#include "config/LaunchOptionsCodec.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+namespace {
+
+QString describe(const GameConfig &c)
+{
+    return QStringLiteral("upscaling %1 render %2x%3 output %4x%5 framegen %6 fgbackend %7 holdback %8 "
+                          "framecap %9 caphz %10 renderres %11 pacing %12 debugoverlay %13")
+        .arg(c.upscaling)
+        .arg(c.renderW)
+        .arg(c.renderH)
+        .arg(c.outputW)
+        .arg(c.outputH)
+        .arg(c.framegen)
+        .arg(c.fgbackend)
+        .arg(c.holdback)
+        .arg(c.framecap)
+        .arg(c.caphz)
+        .arg(c.renderres)
+        .arg(c.pacing)
+        .arg(c.debugoverlay);
+}
+
+// Whatever the text, the parsed fields agree with each other and with the patterns they come from.
+void checkParse(const QString &line)
+{
+    const GameConfig c = LaunchOptionsCodec::parse(line);
+    const QString context = shown(line) + QStringLiteral(" -> ") + describe(c);
+    FUZZ_CHECK(c == LaunchOptionsCodec::parse(line), context);
+    FUZZ_CHECK(c.framecap == (c.caphz > 0), context);
+    FUZZ_CHECK(c.caphz >= 0 && c.outputW >= 0 && c.outputH >= 0 && c.renderW >= 0 && c.renderH >= 0, context);
+    FUZZ_CHECK(c.holdback >= 0 && c.holdback <= 9, context);
+    FUZZ_CHECK(c.fgbackend == 0 || c.fgbackend == 1, context);
+    FUZZ_CHECK(c.pacing >= 0, context);
+    if (c.upscaling) {
+        FUZZ_CHECK(line.contains(QStringLiteral("-F fsr")), context);
+        FUZZ_CHECK(c.renderW != c.outputW || c.renderH != c.outputH, context);
+    } else {
+        FUZZ_CHECK(c.renderW == 1280 && c.renderH == 720, context);
+    }
+    FUZZ_CHECK(c.framegen == line.contains(QStringLiteral("GAMESCOPE_FRAMEGEN=")), context);
+    // A line without the command placeholder is never one of the tool's own.
+    const bool managed = LaunchOptionsCodec::isManaged(line);
+    FUZZ_CHECK(!managed || line.contains(QStringLiteral("%command%")), context);
+    FUZZ_CHECK(managed == LaunchOptionsCodec::isManaged(line), context);
+}
+
+// Hexadecimal digits, as sysfs gives vendor and device ids.
+QString hex(FuzzedDataProvider &in, int digits)
+{
+    return QStringLiteral("%1").arg(in.ConsumeIntegral<uint32_t>() & ((1u << (4 * digits)) - 1), digits, 16,
+                                    QLatin1Char('0'));
+}
+
+GpuInfo gpu(FuzzedDataProvider &in)
+{
+    GpuInfo g;
+    g.pciId = hex(in, 4) + QLatin1Char(':') + hex(in, 4);
+    g.pciAddress =
+        QStringLiteral("0000:%1:%2.%3").arg(hex(in, 2), hex(in, 2)).arg(in.ConsumeIntegralInRange<int>(0, 7));
+    g.pciTag = QStringLiteral("pci-") + QString(g.pciAddress)
+                                            .replace(QLatin1Char(':'), QLatin1Char('_'))
+                                            .replace(QLatin1Char('.'), QLatin1Char('_'));
+    return g;
+}
+
+// A path as a user may configure it: any text but for the two characters localconfig.vdf cannot
+// store unescaped, which the writer refuses before the line goes anywhere.
+QString path(FuzzedDataProvider &in)
+{
+    if (in.ConsumeBool())
+        return {};
+    QString p = QString::fromUtf8(in.ConsumeRandomLengthString(64));
+    p.remove(QLatin1Char('"'));
+    p.remove(QLatin1Char('\\'));
+    return p;
+}
+
+// The record, within what the window and the advanced dialog can set.
+GameConfig record(FuzzedDataProvider &in)
+{
+    GameConfig c;
+    c.upscaling = in.ConsumeBool();
+    c.renderW = in.ConsumeIntegralInRange(320, 7680);
+    c.renderH = in.ConsumeIntegralInRange(200, 4320);
+    c.outputW = in.ConsumeIntegralInRange(320, 7680);
+    c.outputH = in.ConsumeIntegralInRange(200, 4320);
+    if (in.ConsumeBool()) { // a render size equal to the output size
+        c.renderW = c.outputW;
+        c.renderH = c.outputH;
+    }
+    c.framegen = in.ConsumeBool();
+    c.fgbackend = in.ConsumeIntegralInRange(0, 1);
+    c.holdback = in.ConsumeIntegralInRange(1, 2);
+    c.framecap = in.ConsumeBool();
+    c.caphz = in.ConsumeBool() ? 0 : in.ConsumeIntegralInRange(20, 480);
+    c.renderres = in.ConsumeBool();
+    const int pacings[] = {0, 22, 14};
+    c.pacing = pacings[in.ConsumeIntegralInRange(0, 2)];
+    c.debugoverlay = in.ConsumeBool();
+    return c;
+}
+
+// The texts parse looks for. A library path that holds one of them is read back as that option,
+// one of the losses the codec documents.
+bool holdsOptionText(const QString &path)
+{
+    static const QStringList options{QStringLiteral("-w "),
+                                     QStringLiteral("-h "),
+                                     QStringLiteral("-W "),
+                                     QStringLiteral("-H "),
+                                     QStringLiteral("-F fsr"),
+                                     QStringLiteral("-r "),
+                                     QStringLiteral("GAMESCOPE_FRAMEGEN"),
+                                     QStringLiteral("TARVIKSURGE_FG_RENDER_RES=1"),
+                                     QStringLiteral("TARVIKSURGE_LOW_LATENCY=")};
+    for (const QString &option : options) {
+        if (path.contains(option))
+            return true;
+    }
+    return false;
+}
+
+// parse(build(c)) as LaunchOptionsCodec.h documents it.
+GameConfig expectedBack(GameConfig c, const QString &lsfgDllPath, int refreshHz)
+{
+    if (!c.framecap)
+        c.caphz = 0;
+    else if (c.caphz < 1)
+        c.caphz = LaunchOptionsCodec::autoFrameCap(refreshHz);
+    if (c.upscaling && c.renderW == c.outputW && c.renderH == c.outputH)
+        c.upscaling = false;
+    if (!c.upscaling) {
+        c.renderW = 1280;
+        c.renderH = 720;
+    }
+    if (!c.framegen) {
+        c.fgbackend = 0;
+        c.holdback = 1;
+        c.renderres = false;
+        c.pacing = 0;
+        c.debugoverlay = false;
+    }
+    if (lsfgDllPath.isEmpty())
+        c.fgbackend = 0;
+    return c;
+}
+
+void checkRoundTrip(FuzzedDataProvider &in)
+{
+    const GameConfig c = record(in);
+    const GpuInfo compositor = gpu(in);
+    const GpuInfo render = in.ConsumeBool() ? compositor : gpu(in);
+    const QString libraryPath = path(in);
+    const QString lsfgDllPath = path(in);
+    const int refreshHz = in.ConsumeBool() ? 0 : in.ConsumeIntegralInRange(24, 480);
+
+    const QString line =
+        LaunchOptionsCodec::build(c, compositor, render, libraryPath, lsfgDllPath, refreshHz);
+    const QString context = describe(c) + QStringLiteral(" -> ") + shown(line);
+    FUZZ_CHECK(line == LaunchOptionsCodec::build(c, compositor, render, libraryPath, lsfgDllPath, refreshHz),
+               context);
+    FUZZ_CHECK(line.startsWith(LaunchOptionsCodec::managedMarker + QLatin1Char(' ')), context);
+    FUZZ_CHECK(line.endsWith(QStringLiteral(" %command%")), context);
+    FUZZ_CHECK(LaunchOptionsCodec::isManaged(line), context);
+    if (!libraryPath.contains(QLatin1Char(' ')))
+        FUZZ_CHECK(!line.contains(QStringLiteral("  ")), context);
+    checkParse(line);
+    if (holdsOptionText(libraryPath))
+        return;
+    const GameConfig back = LaunchOptionsCodec::parse(line);
+    const GameConfig expected = expectedBack(c, lsfgDllPath, refreshHz);
+    FUZZ_CHECK(back == expected, context + QStringLiteral("\nparsed   ") + describe(back) +
+                                     QStringLiteral("\nexpected ") + describe(expected));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    checkParse(QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size)));
+    FuzzedDataProvider in(data, size);
+    checkRoundTrip(in);
+    return 0;
+}

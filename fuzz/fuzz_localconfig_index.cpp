@@ -1,0 +1,57 @@
+// The one-pass index of localconfig.vdf's launch options against the reader: for every app id in
+// the text, indexLaunchOptions holds exactly what readLaunchOptions gives.
+//
+// Input: the file's text.
+
+#include "FuzzCheck.h"
+
+#include "steam/LocalConfigReader.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+constexpr int maxIds = 64;
+
+// The quoted decimal strings of the text and a few ids it does not hold.
+QStringList candidateIds(const QString &text)
+{
+    static const QRegularExpression key(QStringLiteral("\"(\\d+)\""));
+    QStringList ids{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("99999")};
+    for (auto it = key.globalMatch(text); it.hasNext() && ids.size() < maxIds;) {
+        const QString id = it.next().captured(1);
+        if (!ids.contains(id))
+            ids.append(id);
+    }
+    return ids;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QHash<QString, QString> index = indexLaunchOptions(text);
+
+    for (const QString &id : candidateIds(text)) {
+        const QString read = readLaunchOptions(text, id);
+        const auto found = index.constFind(id);
+        FUZZ_CHECK((found != index.cend()) == !read.isNull(),
+                   QStringLiteral("app %1: reader %2, index %3")
+                       .arg(id, read.isNull() ? QStringLiteral("(none)") : shown(read),
+                            found == index.cend() ? QStringLiteral("(none)") : shown(*found)));
+        if (found != index.cend())
+            FUZZ_CHECK(*found == read,
+                       QStringLiteral("app %1: reader %2, index %3").arg(id, shown(read), shown(*found)));
+    }
+    for (auto it = index.cbegin(); it != index.cend(); ++it) {
+        FUZZ_CHECK(!it.key().isEmpty() && digitsOf(it.key().toLatin1()) == it.key(),
+                   QStringLiteral("index key %1 is no app id").arg(shown(it.key())));
+        FUZZ_CHECK(!it.value().isNull(), QStringLiteral("app %1: null value in the index").arg(it.key()));
+        const QString read = readLaunchOptions(text, it.key());
+        FUZZ_CHECK(
+            read == it.value() && !read.isNull(),
+            QStringLiteral("app %1: index %2, reader %3").arg(it.key(), shown(it.value()), shown(read)));
+    }
+    return 0;
+}
