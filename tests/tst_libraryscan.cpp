@@ -125,6 +125,10 @@ private slots:
             << F(libraryFolders({"%HOME%/back\\\\slash"})) << QStringList{"%HOME%/back\\slash/steamapps"};
         QTest::newRow("non-ASCII path") << F(libraryFolders({"%HOME%/Spiele/Bibliothek äöü"}))
                                         << QStringList{"%HOME%/Spiele/Bibliothek äöü/steamapps"};
+        // Found by fuzzing: for a name longer than the file system allows, Qt makes up a canonical
+        // path instead of giving none, so such a library was listed although it is not there.
+        QTest::newRow("a directory name too long for the file system")
+            << F(libraryFolders({QString(300, QLatin1Char('x')) + "/%HOME%/hdd/Games"})) << QStringList();
     }
 
     void libraries()

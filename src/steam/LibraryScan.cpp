@@ -184,6 +184,10 @@ QStringList steamLibraryFolders(const QString &root)
         if (!isLibraryEntry(pair))
             continue;
         const QString dir = pair.value + QStringLiteral("/steamapps");
+        // Only a library that is there: for a path the file system refuses (a name over its
+        // length limit) Qt makes up a canonical path rather than giving none.
+        if (!QFile::exists(dir))
+            continue;
         const QString canonical = QFileInfo(dir).canonicalFilePath();
         if (canonical.isEmpty() || seen.contains(canonical))
             continue;
