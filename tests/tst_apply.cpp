@@ -3,14 +3,12 @@
 #include "probe/GpuProbe.h"
 #include "support/SteamClientFixture.h"
 #include "support/TestSupport.h"
+#include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
 
 #include <QDir>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
-#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
@@ -32,26 +30,9 @@ const QString restartQuestion = QStringLiteral("Changes applied. Restart Steam n
 const QString nothingLeft =
     QStringLiteral("Steam's file already holds these launch options; nothing was changed.");
 
-QString pendingText(int n)
-{
-    return n == 1
-               ? QStringLiteral("1 game with pending changes. Steam must close briefly to apply.")
-               : QStringLiteral("%1 games with pending changes. Steam must close briefly to apply.").arg(n);
-}
-
-QListWidgetItem *itemFor(MainWindow &window, const QString &appId)
-{
-    auto *list = window.findChild<QListWidget *>("gameList");
-    for (int i = 0; i < list->count(); ++i) {
-        if (list->item(i)->data(Qt::UserRole).toString() == appId)
-            return list->item(i);
-    }
-    return nullptr;
-}
-
 void check(MainWindow &window, const QString &appId, bool on)
 {
-    itemFor(window, appId)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    gameItem(window, appId)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
 }
 
 QString status(MainWindow &window)
@@ -62,12 +43,6 @@ QString status(MainWindow &window)
 void clickApply(MainWindow &window)
 {
     window.findChild<QPushButton *>("applyButton")->click();
-}
-
-QStringList backups(const QString &config)
-{
-    const QFileInfo info(config);
-    return QDir(info.absolutePath()).entryList({info.fileName() + ".bak-tarvik-*"}, QDir::Files);
 }
 
 QStringList settingsKeys()
@@ -89,32 +64,9 @@ QStringList texts(const QList<SeenBox> &seen)
     return result;
 }
 
-// Every app's LaunchOptions value as Debian's python3-vdf reads the file (escapes undone);
-// "<none>" for an app block without one. Empty when the file does not parse.
-QMap<QString, QString> vdfValues(const QString &path)
-{
-    QProcess python;
-    python.start("/usr/bin/python3",
-                 {"-c",
-                  "import sys, json, vdf\n"
-                  "d = vdf.load(open(sys.argv[1], encoding='utf-8'))\n"
-                  "apps = d['UserLocalConfigStore']['Software']['Valve']['Steam']['apps']\n"
-                  "json.dump({k: v.get('LaunchOptions', '<none>') for k, v in apps.items()}, sys.stdout)\n",
-                  path});
-    if (!python.waitForFinished(20000) || python.exitCode() != 0) {
-        qWarning("python3-vdf failed: %s", python.readAllStandardError().constData());
-        return {};
-    }
-    QMap<QString, QString> values;
-    const QJsonObject object = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-    for (auto it = object.begin(); it != object.end(); ++it)
-        values.insert(it.key(), it.value().toString());
-    return values;
-}
-
 QString vdfValue(const QString &path, const QString &appId)
 {
-    return vdfValues(path).value(appId, "<unreadable>");
+    return vdfLaunchOptions(path).value(appId, "<unreadable>");
 }
 
 ino_t inodeOf(const QString &path)
@@ -267,7 +219,7 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(seen.size(), 0);
         QCOMPARE(readFileBytes(config), before);
-        QCOMPARE(backups(config), QStringList());
+        QCOMPARE(localConfigBackups(config), QStringList());
         QCOMPARE(settingsKeys(), QStringList());
     }
 
@@ -281,7 +233,7 @@ private slots:
         MainWindow window(host);
         check(window, "10", true);
         check(window, "20", true);
-        QCOMPARE(status(window), pendingText(2));
+        QCOMPARE(status(window), pendingStatus(2));
         QList<SeenBox> seen;
         answerNextBox(QMessageBox::No, &seen);
         clickApply(window);
@@ -291,7 +243,7 @@ private slots:
         QCOMPARE(status(window), QStringLiteral("Changes applied."));
         QVERIFY(!window.findChild<QPushButton *>("applyButton")->isEnabled());
 
-        const QStringList copies = backups(config);
+        const QStringList copies = localConfigBackups(config);
         QCOMPARE(copies.size(), 1);
         QCOMPARE(readFileBytes(QFileInfo(config).absolutePath() + "/" + copies[0]), before);
         QCOMPARE(vdfValue(config, "10"), built(GameConfig()));
@@ -353,11 +305,11 @@ private slots:
         if (!close) {
             QCOMPARE(seen.size(), 1);
             QCOMPARE(readFileBytes(config), before);
-            QCOMPARE(backups(config), QStringList());
+            QCOMPARE(localConfigBackups(config), QStringList());
             QCOMPARE(settingsKeys(), QStringList());
             QCOMPARE(steam.calls(), QStringList());
             QVERIFY(steam.running());
-            QCOMPARE(status(window), pendingText(1));
+            QCOMPARE(status(window), pendingStatus(1));
             return;
         }
         QCOMPARE(progressLabel, QStringLiteral("Waiting for Steam to close\u2026"));
@@ -366,7 +318,7 @@ private slots:
         QCOMPARE(texts(seen), (QStringList{closeQuestion, restartQuestion}));
         QCOMPARE(seen[1].buttons, QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(vdfValue(config, "10"), built(GameConfig()));
-        QCOMPARE(backups(config).size(), 1);
+        QCOMPARE(localConfigBackups(config).size(), 1);
         QCOMPARE(status(window), QStringLiteral("Changes applied."));
         const QStringList expectedCalls = restart ? QStringList{"-shutdown", ""} : QStringList{"-shutdown"};
         QTRY_COMPARE(steam.calls(), expectedCalls);
@@ -395,10 +347,10 @@ private slots:
         QVERIFY(steam.start());
 
         MainWindow window(host);
-        QCOMPARE(itemFor(window, "30")->checkState(), Qt::Checked);
+        QCOMPARE(gameItem(window, "30")->checkState(), Qt::Checked);
         check(window, "10", true);  // Alpha: the tool's line instead of the user's options
         check(window, "30", false); // Charlie: give the user's options back (none were saved)
-        QCOMPARE(status(window), pendingText(2));
+        QCOMPARE(status(window), pendingStatus(2));
 
         QList<SeenBox> seen;
         answerBoxes({QMessageBox::Yes, QMessageBox::No}, &seen);
@@ -411,7 +363,7 @@ private slots:
                                                          {"30", "Charlie", steamsCharlie}})
                                             .toUtf8());
         // The backup is the file as Steam left it.
-        QCOMPARE(readFileBytes(QFileInfo(config).absolutePath() + "/" + backups(config).value(0)),
+        QCOMPARE(readFileBytes(QFileInfo(config).absolutePath() + "/" + localConfigBackups(config).value(0)),
                  readFileBytes(leftBySteam));
         QCOMPARE(storedOriginal("10"), steamsAlpha);
         QCOMPARE(storedOriginal("30"), QStringLiteral("<none>"));
@@ -419,7 +371,7 @@ private slots:
         // The list now holds what the file holds: unchecking Alpha would give Steam's new options back.
         check(window, "10", false);
         QCOMPARE(window.findChild<QLabel *>("noteLabel")->text(), steamsAlpha);
-        QCOMPARE(status(window), pendingText(1));
+        QCOMPARE(status(window), pendingStatus(1));
     }
 
     // The file as it is now may already hold every line the window wanted to write.
@@ -446,7 +398,7 @@ private slots:
 
         MainWindow window(host);
         check(window, "30", false);
-        QCOMPARE(status(window), pendingText(1));
+        QCOMPARE(status(window), pendingStatus(1));
         if (!steamRunning)
             QVERIFY(writeTree(QFileInfo(config).absolutePath(), {{"localconfig.vdf", cleared}}));
         QList<SeenBox> seen;
@@ -460,7 +412,7 @@ private slots:
             QCOMPARE(texts(seen), QStringList());
         }
         QCOMPARE(readFileBytes(config), cleared);
-        QCOMPARE(backups(config), QStringList());
+        QCOMPARE(localConfigBackups(config), QStringList());
         QCOMPARE(settingsKeys(), QStringList());
         QCOMPARE(status(window), nothingLeft);
         QVERIFY(!window.findChild<QPushButton *>("applyButton")->isEnabled());
@@ -486,7 +438,7 @@ private slots:
                                           storeDir + "/TarvikSurge.conf"});
         QCOMPARE(seen[0].icon, QMessageBox::Warning);
         QCOMPARE(readFileBytes(config), before);
-        QCOMPARE(status(window), pendingText(2));
+        QCOMPARE(status(window), pendingStatus(2));
 
         QVERIFY(QFile::remove(storeDir));
         seen.clear();
@@ -538,7 +490,7 @@ private slots:
         QCOMPARE(steam.calls(), QStringList{"-shutdown"});
         QCOMPARE(inodeOf(config), replacementInode);
         QCOMPARE(readFileBytes(config), content);
-        QCOMPARE(status(window), pendingText(1));
+        QCOMPARE(status(window), pendingStatus(1));
     }
 
     // Where the file cannot be read for editing, nothing can be planned.
@@ -575,9 +527,9 @@ private slots:
         QCOMPARE(seen[0].icon, QMessageBox::Warning);
         if (!before.isNull())
             QCOMPARE(readFileBytes(config), before);
-        QCOMPARE(backups(config), QStringList());
+        QCOMPARE(localConfigBackups(config), QStringList());
         QCOMPARE(settingsKeys(), QStringList());
-        QCOMPARE(status(window), pendingText(1));
+        QCOMPARE(status(window), pendingStatus(1));
     }
 
     // A limit on the size of the files this process writes (root is bound by it too) makes the
@@ -616,8 +568,8 @@ private slots:
         QVERIFY2(seen[0].text.startsWith(message), qPrintable(seen[0].text));
         QCOMPARE(seen[0].icon, QMessageBox::Warning);
         QCOMPARE(readFileBytes(config), before);
-        QCOMPARE(backups(config).size(), backupFits ? 1 : 0);
-        QCOMPARE(status(window), pendingText(1));
+        QCOMPARE(localConfigBackups(config).size(), backupFits ? 1 : 0);
+        QCOMPARE(status(window), pendingStatus(1));
     }
 
     // Failure lines name the game; the count of what went in is given only when something did, in
@@ -637,9 +589,9 @@ private slots:
             << QStringList{closeQuestion, failed, "Changes applied to 1 of 2 games. Restart Steam now?"}
             << "Changes applied to 1 of 2 games.";
         QTest::newRow("every change refused, Steam not running")
-            << false << false << QStringList{failed} << pendingText(1);
+            << false << false << QStringList{failed} << pendingStatus(1);
         QTest::newRow("every change refused, Steam closed")
-            << true << false << QStringList{closeQuestion, failed} << pendingText(1);
+            << true << false << QStringList{closeQuestion, failed} << pendingStatus(1);
     }
 
     void refusedEdits()
@@ -668,7 +620,7 @@ private slots:
         clickApply(window);
         QCOMPARE(texts(seen), boxes);
         QCOMPARE(status(window), statusLine);
-        QCOMPARE(backups(config).size(), 1);
+        QCOMPARE(localConfigBackups(config).size(), 1);
         QSettings settings("TarvikSurge", "TarvikSurge");
         QVERIFY(settings.contains("config/20/framegen"));
         if (withAlpha) {
@@ -693,7 +645,7 @@ private slots:
         MainWindow window(host);
         for (const FixtureGame &game : games)
             check(window, game.appId, true);
-        QCOMPARE(status(window), pendingText(50));
+        QCOMPARE(status(window), pendingStatus(50));
 
         DirectoryEvents events(QFileInfo(config).absolutePath());
         QVERIFY(events.valid());
@@ -704,11 +656,11 @@ private slots:
 
         QCOMPARE(texts(seen), QStringList());
         QCOMPARE(status(window), QStringLiteral("Changes applied."));
-        QCOMPARE(backups(config).size(), 1);
+        QCOMPARE(localConfigBackups(config).size(), 1);
         QCOMPARE(events.renamedTo.value("localconfig.vdf"), 1);
         QCOMPARE(events.modified.value("localconfig.vdf"), 0);
         QVERIFY(inodeOf(config) != inodeBefore);
-        const QMap<QString, QString> values = vdfValues(config);
+        const QMap<QString, QString> values = vdfLaunchOptions(config);
         QCOMPARE(values.size(), 50);
         for (const FixtureGame &game : games)
             QCOMPARE(values.value(game.appId), built(GameConfig()));
@@ -731,7 +683,7 @@ private slots:
         }
         {
             MainWindow window(host);
-            QListWidgetItem *item = itemFor(window, "440");
+            QListWidgetItem *item = gameItem(window, "440");
             QCOMPARE(item->checkState(), Qt::Checked);
             QCOMPARE(status(window), "No pending changes.");
             check(window, "440", false);
@@ -741,7 +693,7 @@ private slots:
         }
         QCOMPARE(readFileBytes(config), original);
         QCOMPARE(vdfValue(config, "440"), QStringLiteral("WINEDLLOVERRIDES=\"dinput8=n,b\" %command%"));
-        QCOMPARE(backups(config).size(), 2);
+        QCOMPARE(localConfigBackups(config).size(), 2);
     }
 };
 

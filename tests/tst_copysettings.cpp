@@ -2,6 +2,7 @@
 #include "config/LaunchOptionsCodec.h"
 #include "probe/GpuProbe.h"
 #include "support/TestSupport.h"
+#include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
 
 #include <QCheckBox>
@@ -15,31 +16,15 @@ namespace {
 
 const QString copyText = QStringLiteral("Use these settings for all managed games");
 
-struct Window
+struct Window : TestWindow
 {
-    explicit Window(const HostPaths &host) : window(host) {}
-    MainWindow window;
-    template <typename T>
-    T *get(const char *name)
-    {
-        return window.findChild<T *>(QLatin1String(name));
-    }
-    QListWidget *list() { return get<QListWidget>("gameList"); }
-    QListWidgetItem *item(const QString &appId)
-    {
-        for (int i = 0; i < list()->count(); ++i) {
-            if (list()->item(i)->data(Qt::UserRole).toString() == appId)
-                return list()->item(i);
-        }
-        return nullptr;
-    }
+    using TestWindow::TestWindow;
     // The grey line of a game: what Apply would write for it.
     QString line(const QString &appId)
     {
-        list()->setCurrentItem(item(appId));
-        return get<QLabel>("noteLabel")->text();
+        select(appId);
+        return note();
     }
-    QString status() { return get<QLabel>("statusLabel")->text(); }
 
     // Opens the list's context menu on the game, as a right click does; returns the menu.
     QMenu *contextMenu(const QString &appId)

@@ -8,6 +8,7 @@
 #include "steam/LocalConfigReader.h"
 #include "support/RecordPrinting.h"
 #include "support/TestSupport.h"
+#include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
 
 #include <QCheckBox>
@@ -30,47 +31,13 @@ namespace {
 
 const QString customOptions = QStringLiteral("WINEDLLOVERRIDES=\\\"dinput8=n,b\\\" %command%");
 
-struct Window
-{
-    explicit Window(const HostPaths &host) : window(host) {}
-    MainWindow window;
-    template <typename T>
-    T *get(const char *name)
-    {
-        return window.findChild<T *>(QLatin1String(name));
-    }
-    QListWidget *list() { return get<QListWidget>("gameList"); }
-    QListWidgetItem *item(const QString &appId)
-    {
-        for (int i = 0; i < list()->count(); ++i) {
-            if (list()->item(i)->data(Qt::UserRole).toString() == appId)
-                return list()->item(i);
-        }
-        return nullptr;
-    }
-    void select(const QString &appId) { list()->setCurrentItem(item(appId)); }
-    void setChecked(const QString &appId, bool on)
-    {
-        item(appId)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
-    }
-    QString note() { return get<QLabel>("noteLabel")->text(); }
-    QString status() { return get<QLabel>("statusLabel")->text(); }
-};
+using Window = TestWindow;
 
 GameConfig with(const std::function<void(GameConfig &)> &change)
 {
     GameConfig c;
     change(c);
     return c;
-}
-
-QString pendingText(int n)
-{
-    if (n == 0)
-        return QStringLiteral("No pending changes.");
-    return n == 1
-               ? QStringLiteral("1 game with pending changes. Steam must close briefly to apply.")
-               : QStringLiteral("%1 games with pending changes. Steam must close briefly to apply.").arg(n);
 }
 
 } // namespace
@@ -238,7 +205,7 @@ private slots:
         w.setChecked("20", true);
         w.setChecked("10", false);
         QVERIFY(!w.get<QPushButton>("applyButton")->isEnabled());
-        QCOMPARE(w.status(), pendingText(0));
+        QCOMPARE(w.status(), pendingStatus(0));
     }
 
     void emptyLibrary()
@@ -247,7 +214,7 @@ private slots:
         QCOMPARE(w.list()->count(), 0);
         QVERIFY(!w.get<QGroupBox>("settingsGroup")->isEnabled());
         QCOMPARE(w.get<QGroupBox>("settingsGroup")->title(), QStringLiteral("Game settings"));
-        QCOMPARE(w.status(), pendingText(0));
+        QCOMPARE(w.status(), pendingStatus(0));
         QVERIFY(!w.get<QPushButton>("applyButton")->isEnabled());
     }
 
@@ -288,7 +255,7 @@ private slots:
         if (toggle != 0)
             w.setChecked("440", toggle > 0);
         QCOMPARE(w.note(), note == "BUILT" ? built(GameConfig()) : note);
-        QCOMPARE(w.status(), pendingText(pending));
+        QCOMPARE(w.status(), pendingStatus(pending));
         QCOMPARE(w.get<QPushButton>("applyButton")->isEnabled(), pending > 0);
     }
 
@@ -425,14 +392,14 @@ private slots:
     {
         writeSteamFixture(testHome(), {{"1", "Alpha", built(GameConfig())}, {"2", "Beta", std::nullopt}});
         Window w(host);
-        QCOMPARE(w.status(), pendingText(0));
+        QCOMPARE(w.status(), pendingStatus(0));
         auto *combo = w.get<QComboBox>("renderGpuCombo");
         combo->setCurrentIndex(0); // "same as compositing GPU"
-        QCOMPARE(w.status(), pendingText(1));
+        QCOMPARE(w.status(), pendingStatus(1));
         QCOMPARE(w.note(), built(GameConfig(), 0));
         QVERIFY(!w.note().contains("MESA_VK_DEVICE_SELECT"));
         combo->setCurrentIndex(1);
-        QCOMPARE(w.status(), pendingText(0));
+        QCOMPARE(w.status(), pendingStatus(0));
         QCOMPARE(w.note(), built(GameConfig()));
         w.select("2"); // unchecked: its own (empty) line, whatever the GPU
         combo->setCurrentIndex(0);
@@ -481,7 +448,7 @@ private slots:
         QCOMPARE(w.item("2")->checkState(), Qt::Unchecked);
         QCOMPARE(w.item("2")->toolTip(),
                  "Has custom launch options; enabling will replace them (restored on disable):\n" + line);
-        QCOMPARE(w.status(), pendingText(0));
+        QCOMPARE(w.status(), pendingStatus(0));
         w.select("2");
         QCOMPARE(w.note(), line);
         QCOMPARE(w.get<QComboBox>("outputResCombo")->currentText(),
@@ -490,10 +457,10 @@ private slots:
 
         w.setChecked("2", true);
         QCOMPARE(w.note(), built(taken));
-        QCOMPARE(w.status(), pendingText(1));
+        QCOMPARE(w.status(), pendingStatus(1));
         w.setChecked("2", false);
         QCOMPARE(w.note(), line);
-        QCOMPARE(w.status(), pendingText(0));
+        QCOMPARE(w.status(), pendingStatus(0));
     }
 
     // The record of a game first listed, from its line and the record Apply stored beside it. The
@@ -563,7 +530,7 @@ private slots:
         if (!lineFrom)
             w.setChecked("1", true);
         QCOMPARE(w.note(), built(expected));
-        QCOMPARE(w.status(), pendingText(pending));
+        QCOMPARE(w.status(), pendingStatus(pending));
         QCOMPARE(w.get<QComboBox>("renderResCombo")->currentText(),
                  QStringLiteral("%1x%2").arg(expected.renderW).arg(expected.renderH));
         QCOMPARE(w.get<QComboBox>("holdBackCombo")->currentIndex(), expected.holdback == 2 ? 1 : 0);
@@ -660,7 +627,7 @@ private slots:
             w.get<QPushButton>("applyButton")->click(); // Steam is not running: no question
         QCOMPARE(readLaunchOptions(QString::fromUtf8(readFileBytes(config)), appId), shown);
         QVERIFY(!w.get<QPushButton>("applyButton")->isEnabled());
-        QCOMPARE(w.status(), pending ? QStringLiteral("Changes applied.") : pendingText(0));
+        QCOMPARE(w.status(), pending ? QStringLiteral("Changes applied.") : pendingStatus(0));
         QCOMPARE(w.note(), shown);
     }
 
@@ -678,13 +645,13 @@ private slots:
         QCOMPARE(w.list()->currentItem(), w.item("2"));
         QCOMPARE(w.item("2")->checkState(), Qt::Checked);
         QCOMPARE(w.get<QComboBox>("outputResCombo")->currentText(), QStringLiteral("1280x720"));
-        QCOMPARE(w.status(), pendingText(1));
+        QCOMPARE(w.status(), pendingStatus(1));
 
         QFile::remove(testHome() + "/.local/share/Steam/steamapps/appmanifest_2.acf");
         w.get<QPushButton>("refreshButton")->click();
         QCOMPARE(w.list()->currentRow(), 0);
         QCOMPARE(w.list()->currentItem()->text(), QStringLiteral("Aardvark"));
-        QCOMPARE(w.status(), pendingText(0));
+        QCOMPARE(w.status(), pendingStatus(0));
     }
 
     void advancedDialogReplacesRecordOnAccept_data()
@@ -717,7 +684,7 @@ private slots:
         QCOMPARE(w.note(), built(expected));
         QCOMPARE(w.get<QCheckBox>("frameCapCheck")->text(),
                  QStringLiteral("Limit frame rate to %1 fps (smoother)").arg(accept ? 72 : 108));
-        QCOMPARE(w.status(), pendingText(accept ? 1 : 0));
+        QCOMPARE(w.status(), pendingStatus(accept ? 1 : 0));
     }
 };
 

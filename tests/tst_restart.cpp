@@ -6,6 +6,7 @@
 #include "probe/GpuProbe.h"
 #include "steam/LocalConfigReader.h"
 #include "support/TestSupport.h"
+#include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
 
 #include <QCheckBox>
@@ -22,46 +23,13 @@ namespace {
 
 const QString handWritten = QStringLiteral("GAMESCOPE_FRAMEGEN=auto gamescope -W 2560 -H 1440 -- %command%");
 
-struct Window
+struct Window : TestWindow
 {
-    explicit Window(const HostPaths &host) : window(host) {}
-    MainWindow window;
-    template <typename T>
-    T *get(const char *name)
-    {
-        return window.findChild<T *>(QLatin1String(name));
-    }
-    QListWidgetItem *item(const QString &appId)
-    {
-        auto *list = get<QListWidget>("gameList");
-        for (int i = 0; i < list->count(); ++i) {
-            if (list->item(i)->data(Qt::UserRole).toString() == appId)
-                return list->item(i);
-        }
-        return nullptr;
-    }
-    bool checked(const QString &appId) { return item(appId)->checkState() == Qt::Checked; }
-    void setChecked(const QString &appId, bool on)
-    {
-        item(appId)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
-    }
-    void select(const QString &appId) { get<QListWidget>("gameList")->setCurrentItem(item(appId)); }
+    using TestWindow::TestWindow;
     QComboBox *renderGpu() { return get<QComboBox>("renderGpuCombo"); }
-    QString note() { return get<QLabel>("noteLabel")->text(); }
-    QString status() { return get<QLabel>("statusLabel")->text(); }
-    // Steam is not running, so the only box is the restart question.
-    // Steam is not running, so Apply asks nothing.
-    void apply() { get<QPushButton>("applyButton")->click(); }
 };
 
-const QString nothingPending = QStringLiteral("No pending changes.");
-
-QString pending(int n)
-{
-    return n == 1
-               ? QStringLiteral("1 game with pending changes. Steam must close briefly to apply.")
-               : QStringLiteral("%1 games with pending changes. Steam must close briefly to apply.").arg(n);
-}
+const QString nothingPending = pendingStatus(0);
 
 } // namespace
 
@@ -132,7 +100,7 @@ private slots:
             // An Apply for one game leaves the other on the GPU it was applied with.
             w.select("10");
             w.get<QComboBox>("outputResCombo")->setEditText("2560x1440");
-            QCOMPARE(w.status(), pending(1));
+            QCOMPARE(w.status(), pendingStatus(1));
             w.apply();
         }
         QCOMPARE(line("20"), betaLine);
@@ -144,7 +112,7 @@ private slots:
         gpus[0].address = "0000:04:00.0";
         Window w({writeDrmTree(moved.path(), gpus), host.pciIdsFiles});
         QCOMPARE(w.renderGpu()->currentIndex(), 1);
-        QCOMPARE(w.status(), pending(2));
+        QCOMPARE(w.status(), pendingStatus(2));
     }
 
     // "Automatic" is applied at 144 Hz; the next start finds a 165 Hz display.
@@ -163,7 +131,7 @@ private slots:
         {
             Window w(host);
             QVERIFY(w.checked("10"));
-            QCOMPARE(w.status(), pending(1));
+            QCOMPARE(w.status(), pendingStatus(1));
             QCOMPARE(w.note(), built(GameConfig(), 1, 165));
             QCOMPARE(w.get<QCheckBox>("frameCapCheck")->text(),
                      QStringLiteral("Limit frame rate to 124 fps (smoother)"));

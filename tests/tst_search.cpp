@@ -2,6 +2,7 @@
 #include "config/LaunchOptionsCodec.h"
 #include "probe/GpuProbe.h"
 #include "support/TestSupport.h"
+#include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
 
 #include <QCheckBox>
@@ -14,26 +15,11 @@
 
 namespace {
 
-struct Window
+struct Window : TestWindow
 {
-    explicit Window(const HostPaths &host) : window(host) {}
-    MainWindow window;
-    template <typename T>
-    T *get(const char *name)
-    {
-        return window.findChild<T *>(QLatin1String(name));
-    }
-    QListWidget *list() { return get<QListWidget>("gameList"); }
+    using TestWindow::TestWindow;
     QLineEdit *search() { return get<QLineEdit>("searchEdit"); }
     QCheckBox *managedOnly() { return get<QCheckBox>("managedOnlyCheck"); }
-    QListWidgetItem *item(const QString &appId)
-    {
-        for (int i = 0; i < list()->count(); ++i) {
-            if (list()->item(i)->data(Qt::UserRole).toString() == appId)
-                return list()->item(i);
-        }
-        return nullptr;
-    }
     // App ids of the rows that are not hidden, sorted as text.
     QStringList visible()
     {
@@ -50,7 +36,6 @@ struct Window
         const QListWidgetItem *item = list()->currentItem();
         return item ? item->data(Qt::UserRole).toString() : QString();
     }
-    QString status() { return get<QLabel>("statusLabel")->text(); }
 };
 
 } // namespace

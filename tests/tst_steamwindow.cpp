@@ -5,6 +5,7 @@
 #include "config/LaunchOptionsCodec.h"
 #include "probe/GpuProbe.h"
 #include "support/TestSupport.h"
+#include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
 
 #include <QCheckBox>
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
-#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardItemModel>
@@ -32,19 +32,9 @@ T *get(MainWindow &window, const char *name)
     return window.findChild<T *>(QLatin1String(name));
 }
 
-QListWidgetItem *itemFor(MainWindow &window, const QString &appId)
-{
-    auto *list = get<QListWidget>(window, "gameList");
-    for (int i = 0; i < list->count(); ++i) {
-        if (list->item(i)->data(Qt::UserRole).toString() == appId)
-            return list->item(i);
-    }
-    return nullptr;
-}
-
 void check(MainWindow &window, const QString &appId, bool on)
 {
-    itemFor(window, appId)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    gameItem(window, appId)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
 }
 
 QString status(MainWindow &window)
@@ -70,12 +60,6 @@ QStandardItem *lsfgItem(MainWindow &window)
     return qobject_cast<QStandardItemModel *>(get<QComboBox>(window, "fgMethodCombo")->model())->item(1);
 }
 
-QStringList backups(const QString &config)
-{
-    const QFileInfo info(config);
-    return QDir(info.absolutePath()).entryList({info.fileName() + ".bak-tarvik-*"}, QDir::Files);
-}
-
 bool setModified(const QString &path, const QDateTime &when)
 {
     QFile file(path);
@@ -85,22 +69,6 @@ bool setModified(const QString &path, const QDateTime &when)
 QString steamRootPath()
 {
     return QFileInfo(testHome() + QLatin1Char('/') + steamDir).canonicalFilePath();
-}
-
-// The LaunchOptions value of one app as Debian's python3-vdf reads the file (escapes undone).
-QString vdfValue(const QString &path, const QString &appId)
-{
-    QProcess python;
-    python.start("/usr/bin/python3",
-                 {"-c",
-                  "import sys, vdf\n"
-                  "d = vdf.load(open(sys.argv[1], encoding='utf-8'))\n"
-                  "apps = d['UserLocalConfigStore']['Software']['Valve']['Steam']['apps']\n"
-                  "sys.stdout.write(apps[sys.argv[2]].get('LaunchOptions', '<none>'))\n",
-                  path, appId});
-    if (!python.waitForFinished(20000) || python.exitCode() != 0)
-        return QStringLiteral("<python failed: %1>").arg(QString::fromUtf8(python.readAllStandardError()));
-    return QString::fromUtf8(python.readAllStandardOutput());
 }
 
 // Two accounts on one Steam: Alice logged in last, Bob's localconfig.vdf changed later. Each has
@@ -168,7 +136,7 @@ private slots:
         QVERIFY(combo->isVisibleTo(&window));
         QCOMPARE(comboTexts(combo), (QStringList{"Alice", "Bob"}));
         QCOMPARE(combo->currentText(), QStringLiteral("Alice"));
-        QVERIFY(itemFor(window, "10")->toolTip().endsWith("\n-alice"));
+        QVERIFY(gameItem(window, "10")->toolTip().endsWith("\n-alice"));
         QCOMPARE(get<QLabel>(window, "statusLabel")->toolTip(),
                  QStringLiteral("Steam account: Alice (111)\n") + files[0]);
 
@@ -176,8 +144,8 @@ private slots:
         QCOMPARE(status(window), "1 game with pending changes. Steam must close briefly to apply.");
 
         combo->setCurrentIndex(1);
-        QVERIFY(itemFor(window, "10")->toolTip().endsWith("\n-bob"));
-        QCOMPARE(itemFor(window, "20")->checkState(), Qt::Unchecked); // Alice's edit is not Bob's
+        QVERIFY(gameItem(window, "10")->toolTip().endsWith("\n-bob"));
+        QCOMPARE(gameItem(window, "20")->checkState(), Qt::Unchecked); // Alice's edit is not Bob's
         QCOMPARE(status(window), "No pending changes.");
         QCOMPARE(get<QLabel>(window, "statusLabel")->toolTip(),
                  QStringLiteral("Steam account: Bob (222)\n") + files[1]);
@@ -185,19 +153,19 @@ private slots:
 
         check(window, "10", true);
         get<QPushButton>(window, "applyButton")->click(); // Steam is not running: no question
-        QCOMPARE(vdfValue(files[1], "10"), built(GameConfig()));
-        QCOMPARE(backups(files[1]).size(), 1);
+        QCOMPARE(vdfLaunchOptions(files[1]).value("10", "<unreadable>"), built(GameConfig()));
+        QCOMPARE(localConfigBackups(files[1]).size(), 1);
         QCOMPARE(readFileBytes(files[0]), aliceBefore);
-        QCOMPARE(backups(files[0]), QStringList());
+        QCOMPARE(localConfigBackups(files[0]), QStringList());
         QCOMPARE(status(window), "Changes applied.");
 
         // Back to Alice: her unapplied edit is still there, and Bob's file stays as written.
         combo->setCurrentIndex(0);
-        QCOMPARE(itemFor(window, "20")->checkState(), Qt::Checked);
-        QCOMPARE(itemFor(window, "10")->checkState(), Qt::Unchecked);
+        QCOMPARE(gameItem(window, "20")->checkState(), Qt::Checked);
+        QCOMPARE(gameItem(window, "10")->checkState(), Qt::Unchecked);
         QCOMPARE(status(window), "1 game with pending changes. Steam must close briefly to apply.");
         combo->setCurrentIndex(1);
-        QCOMPARE(itemFor(window, "10")->checkState(), Qt::Checked);
+        QCOMPARE(gameItem(window, "10")->checkState(), Qt::Checked);
         QCOMPARE(status(window), "No pending changes.");
     }
 
@@ -213,13 +181,13 @@ private slots:
         MainWindow window(host);
         auto *combo = get<QComboBox>(window, "accountCombo");
         QCOMPARE(combo->currentText(), QStringLiteral("Bob"));
-        QVERIFY(itemFor(window, "10")->toolTip().endsWith("\n-bob"));
+        QVERIFY(gameItem(window, "10")->toolTip().endsWith("\n-bob"));
 
         // Bob's settings file is gone: Alice's is shown, and the choice is no longer offered.
         QVERIFY(QDir(QFileInfo(files[1]).absolutePath()).removeRecursively());
         refresh(window);
         QVERIFY(!combo->isVisibleTo(&window));
-        QVERIFY(itemFor(window, "10")->toolTip().endsWith("\n-alice"));
+        QVERIFY(gameItem(window, "10")->toolTip().endsWith("\n-alice"));
         QCOMPARE(get<QLabel>(window, "statusLabel")->toolTip(),
                  QStringLiteral("Steam account: Alice (111)\n") + files[0]);
     }
@@ -358,7 +326,7 @@ private slots:
         check(window, "10", true);
         QVERIFY(writeTree(QFileInfo(config).absolutePath(), {{"localconfig.vdf", text}}));
         refresh(window);
-        QCOMPARE(itemFor(window, "10")->checkState(), Qt::Checked);
+        QCOMPARE(gameItem(window, "10")->checkState(), Qt::Checked);
         QCOMPARE(status(window), "1 game with pending changes. Steam must close briefly to apply.");
         QVERIFY(get<QLabel>(window, "statusLabel")->toolTip().endsWith(config));
     }

@@ -1,0 +1,99 @@
+#include "support/WindowDriver.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+
+QString pendingStatus(int games)
+{
+    if (games == 0)
+        return QStringLiteral("No pending changes.");
+    return games == 1 ? QStringLiteral("1 game with pending changes. Steam must close briefly to apply.")
+                      : QStringLiteral("%1 games with pending changes. Steam must close briefly to apply.")
+                            .arg(games);
+}
+
+QListWidgetItem *gameItem(MainWindow &window, const QString &appId)
+{
+    auto *list = window.findChild<QListWidget *>(QStringLiteral("gameList"));
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->data(Qt::UserRole).toString() == appId)
+            return list->item(i);
+    }
+    return nullptr;
+}
+
+QListWidget *TestWindow::list()
+{
+    return get<QListWidget>("gameList");
+}
+
+bool TestWindow::checked(const QString &appId)
+{
+    return item(appId)->checkState() == Qt::Checked;
+}
+
+void TestWindow::setChecked(const QString &appId, bool on)
+{
+    item(appId)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+}
+
+void TestWindow::select(const QString &appId)
+{
+    list()->setCurrentItem(item(appId));
+}
+
+QString TestWindow::note()
+{
+    return get<QLabel>("noteLabel")->text();
+}
+
+QString TestWindow::status()
+{
+    return get<QLabel>("statusLabel")->text();
+}
+
+void TestWindow::apply()
+{
+    get<QPushButton>("applyButton")->click();
+}
+
+void TestWindow::refresh()
+{
+    get<QPushButton>("refreshButton")->click();
+}
+
+QStringList localConfigBackups(const QString &config)
+{
+    const QFileInfo info(config);
+    return QDir(info.absolutePath())
+        .entryList({info.fileName() + QStringLiteral(".bak-tarvik-*")}, QDir::Files);
+}
+
+QMap<QString, QString> vdfLaunchOptions(const QString &path)
+{
+    QProcess python;
+    python.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral(
+             "import sys, json, vdf\n"
+             "d = vdf.load(open(sys.argv[1], encoding='utf-8'))\n"
+             "apps = d['UserLocalConfigStore']['Software']['Valve']['Steam']['apps']\n"
+             "json.dump({k: v.get('LaunchOptions', '<none>') for k, v in apps.items()}, sys.stdout)\n"),
+         path});
+    if (!python.waitForFinished(20000) || python.exitCode() != 0) {
+        qWarning("python3-vdf failed: %s", python.readAllStandardError().constData());
+        return {};
+    }
+    QMap<QString, QString> values;
+    const QJsonObject object = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    for (auto it = object.begin(); it != object.end(); ++it)
+        values.insert(it.key(), it.value().toString());
+    return values;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+// Driving the real window in tests: its widgets found by their object names, its games by app id,
+// and Steam's file as an independent parser reads it.
+
+#include "app/MainWindow.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+class QListWidget;
+class QListWidgetItem;
+
+// The status line's count of pending games, worded as the window words it.
+QString pendingStatus(int games);
+
+// The game's row in the window's list, or null when it is not listed.
+QListWidgetItem *gameItem(MainWindow &window, const QString &appId);
+
+// A MainWindow on fixture hardware, with the steps tests take on it.
+struct TestWindow
+{
+    explicit TestWindow(const HostPaths &host) : window(host) {}
+    MainWindow window;
+
+    template <typename T>
+    T *get(const char *name)
+    {
+        return window.findChild<T *>(QLatin1String(name));
+    }
+    QListWidget *list();
+    QListWidgetItem *item(const QString &appId) { return gameItem(window, appId); }
+    bool checked(const QString &appId);
+    void setChecked(const QString &appId, bool on);
+    void select(const QString &appId);
+    QString note();   // the grey launch line
+    QString status(); // the status line
+    void apply();     // a click on Apply
+    void refresh();   // a click on Refresh
+};
+
+// The names of the backups beside localconfig.vdf.
+QStringList localConfigBackups(const QString &config);
+
+// Every app's LaunchOptions value in localconfig.vdf as Debian's python3-vdf reads the file
+// (escapes undone), "<none>" for an app block without one; empty when the file does not parse.
+QMap<QString, QString> vdfLaunchOptions(const QString &path);
