@@ -564,6 +564,10 @@ private slots:
         QTest::newRow("first file that has it wins") << L{amd + "\t73bf  Old name\n", amd + navi} << "1002"
                                                      << "73bf"
                                                      << "Old name";
+        QTest::newRow("a device line without a name ends the search")
+            << L{amd + "\t73bf\n", amd + navi} << "1002"
+            << "73bf"
+            << "";
         QTest::newRow("first matching device line wins")
             << L{amd + "\t73bf  First\n\t73bf  Second\n"} << "1002"
             << "73bf"

@@ -174,6 +174,42 @@ bool isIntegratedGpu(const QString &gpuDir)
 
 } // namespace
 
+QString lookupPciDeviceNameIn(QByteArrayView database, const QString &vendorHex, const QString &deviceHex)
+{
+    if (!isPciIdText(vendorHex) || !isPciIdText(deviceHex))
+        return {};
+    bool inVendor = false;
+    for (qsizetype start = 0; start < database.size();) {
+        const qsizetype newline = database.indexOf('\n', start);
+        const qsizetype end = newline < 0 ? database.size() : newline + 1;
+        const QByteArrayView raw = database.sliced(start, end - start);
+        start = end;
+        // Comments, and every tab-indented line outside the wanted vendor, are skipped whatever
+        // else they hold; most of the file is skipped this way without decoding it.
+        if (raw.startsWith('#') || (!inVendor && raw.startsWith('\t')))
+            continue;
+        const QString line = QString::fromLatin1(raw);
+        if (line.trimmed().isEmpty())
+            continue;
+        if (!line.startsWith(QLatin1Char('\t'))) {
+            // Every line at the first column ends the previous vendor's devices, including
+            // the class lines at the end of the file.
+            inVendor = line.startsWith(vendorHex, Qt::CaseInsensitive);
+            continue;
+        }
+        if (!inVendor)
+            continue;
+        if (line.startsWith(QLatin1String("\t\t")))
+            continue; // subsystem line
+        const QString rest = line.mid(1);
+        if (rest.startsWith(deviceHex, Qt::CaseInsensitive)) {
+            const QString name = rest.mid(deviceHex.size()).trimmed();
+            return name.isNull() ? QStringLiteral("") : name;
+        }
+    }
+    return {};
+}
+
 QString lookupPciDeviceName(const QString &vendorHex, const QString &deviceHex,
                             const QStringList &pciIdsFiles)
 {
@@ -183,30 +219,19 @@ QString lookupPciDeviceName(const QString &vendorHex, const QString &deviceHex,
         QFile file(location);
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        bool inVendor = false;
-        while (!file.atEnd()) {
-            const QByteArray raw = file.readLine();
-            // Comments, and every tab-indented line outside the wanted vendor, are skipped whatever
-            // else they hold; most of the file is skipped this way without decoding it.
-            if (raw.startsWith('#') || (!inVendor && raw.startsWith('\t')))
-                continue;
-            const QString line = QString::fromLatin1(raw);
-            if (line.trimmed().isEmpty())
-                continue;
-            if (!line.startsWith(QLatin1Char('\t'))) {
-                // Every line at the first column ends the previous vendor's devices, including
-                // the class lines at the end of the file.
-                inVendor = line.startsWith(vendorHex, Qt::CaseInsensitive);
-                continue;
-            }
-            if (!inVendor)
-                continue;
-            if (line.startsWith(QLatin1String("\t\t")))
-                continue; // subsystem line
-            const QString rest = line.mid(1);
-            if (rest.startsWith(deviceHex, Qt::CaseInsensitive))
-                return rest.mid(deviceHex.size()).trimmed();
+        // The database is a megabyte or more of text, of which one vendor's lines are wanted:
+        // mapped rather than copied where the file allows it.
+        QByteArray copy;
+        QByteArrayView database;
+        if (const uchar *mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr) {
+            database = QByteArrayView(mapped, file.size());
+        } else {
+            copy = file.readAll();
+            database = copy;
         }
+        const QString name = lookupPciDeviceNameIn(database, vendorHex, deviceHex);
+        if (!name.isNull())
+            return name;
     }
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "records/GpuInfo.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -12,8 +13,14 @@ QStringList pciIdsLocations();
 // Whole file as Latin-1, trimmed; empty when it cannot be opened.
 QString readSysfsText(const QString &path);
 
+// The device's name from the first of the pci.ids files that names it; empty when none does.
 QString lookupPciDeviceName(const QString &vendorHex, const QString &deviceHex,
                             const QStringList &pciIdsFiles = pciIdsLocations());
+
+// The device's name from the text of one pci.ids file (Latin-1), taken from the first device line
+// that begins with the device id and stands under a line of that vendor. Null when the text does
+// not name the device; empty but not null when that line holds no name (the search ends there too).
+QString lookupPciDeviceNameIn(QByteArrayView database, const QString &vendorHex, const QString &deviceHex);
 
 // Every PCI graphics card under the DRM class directory, in listing order, with the links between
 // each card and the processor and whether it is integrated. Stateless: it reads the files afresh on
