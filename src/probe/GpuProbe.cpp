@@ -1,11 +1,17 @@
 #include "probe/GpuProbe.h"
 
+#include "host/HostFiles.h"
 #include "probe/PcieLink.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 QStringList pciIdsLocations()
 {
@@ -15,10 +21,10 @@ QStringList pciIdsLocations()
 
 QString readSysfsText(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const QByteArray content = readWholeFile(path);
+    if (content.isNull())
         return {};
-    return QString::fromLatin1(file.readAll()).trimmed();
+    return QString::fromLatin1(content).trimmed();
 }
 
 namespace {
@@ -172,6 +178,47 @@ bool isIntegratedGpu(const QString &gpuDir)
     return ok && vram > 0 && vram <= apuCarveOutLimit;
 }
 
+// One pci.ids file's text for as long as the object lives. The database is a megabyte or more of
+// text, of which a vendor's lines are wanted: mapped rather than copied where the file allows it.
+class PciIdsFile
+{
+public:
+    explicit PciIdsFile(const QString &path)
+    {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        struct stat info;
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+            void *mapped = ::mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (mapped != MAP_FAILED) {
+                mapping = {static_cast<const char *>(mapped), qsizetype(info.st_size)};
+                open = true;
+            }
+        }
+        ::close(fd);
+        if (!open) {
+            copy = readWholeFile(path);
+            open = !copy.isNull();
+        }
+    }
+    ~PciIdsFile()
+    {
+        if (!mapping.isNull())
+            ::munmap(const_cast<char *>(mapping.data()), size_t(mapping.size()));
+    }
+    PciIdsFile(const PciIdsFile &) = delete;
+    PciIdsFile &operator=(const PciIdsFile &) = delete;
+
+    bool isOpen() const { return open; }
+    QByteArrayView text() const { return mapping.isNull() ? QByteArrayView(copy) : mapping; }
+
+private:
+    bool open = false;
+    QByteArrayView mapping;
+    QByteArray copy;
+};
+
 } // namespace
 
 QString lookupPciDeviceNameIn(QByteArrayView database, const QString &vendorHex, const QString &deviceHex)
@@ -213,27 +260,31 @@ QString lookupPciDeviceNameIn(QByteArrayView database, const QString &vendorHex,
 QString lookupPciDeviceName(const QString &vendorHex, const QString &deviceHex,
                             const QStringList &pciIdsFiles)
 {
-    if (!isPciIdText(vendorHex) || !isPciIdText(deviceHex))
-        return {};
+    QList<std::pair<QString, QString>> ids{{vendorHex, deviceHex}};
+    return lookupPciDeviceNames(ids, pciIdsFiles).first();
+}
+
+QStringList lookupPciDeviceNames(const QList<std::pair<QString, QString>> &ids,
+                                 const QStringList &pciIdsFiles)
+{
+    QStringList names(ids.size());
+    qsizetype unnamed = 0;
+    for (const auto &[vendorHex, deviceHex] : ids)
+        unnamed += isPciIdText(vendorHex) && isPciIdText(deviceHex) ? 1 : 0;
     for (const QString &location : pciIdsFiles) {
-        QFile file(location);
-        if (!file.open(QIODevice::ReadOnly))
+        if (unnamed == 0)
+            break;
+        const PciIdsFile file(location);
+        if (!file.isOpen())
             continue;
-        // The database is a megabyte or more of text, of which one vendor's lines are wanted:
-        // mapped rather than copied where the file allows it.
-        QByteArray copy;
-        QByteArrayView database;
-        if (const uchar *mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr) {
-            database = QByteArrayView(mapped, file.size());
-        } else {
-            copy = file.readAll();
-            database = copy;
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            if (!names[i].isNull())
+                continue;
+            names[i] = lookupPciDeviceNameIn(file.text(), ids[i].first, ids[i].second);
+            unnamed -= names[i].isNull() ? 0 : 1;
         }
-        const QString name = lookupPciDeviceNameIn(database, vendorHex, deviceHex);
-        if (!name.isNull())
-            return name;
     }
-    return {};
+    return names;
 }
 
 QList<GpuInfo> probeGpus(const QString &drmDir, const QStringList &pciIdsFiles)
@@ -245,6 +296,7 @@ QList<GpuInfo> probeGpus(const QString &drmDir, const QStringList &pciIdsFiles)
     const QString drmPrefix = drmDir + QLatin1Char('/');
 
     QList<GpuInfo> gpus;
+    QList<std::pair<QString, QString>> ids; // vendor and device of each GPU, named at the end
     const QStringList entries = drm.entryList(filters, QDir::NoSort);
     for (const QString &card : entries) {
         if (!cardName.match(card).hasMatch())
@@ -264,9 +316,6 @@ QList<GpuInfo> probeGpus(const QString &drmDir, const QStringList &pciIdsFiles)
         const QString vendorHex = readSysfsText(device + QStringLiteral("/vendor")).mid(2);
         const QString deviceHex = readSysfsText(device + QStringLiteral("/device")).mid(2);
         gpu.pciId = vendorHex + QLatin1Char(':') + deviceHex;
-        gpu.name = lookupPciDeviceName(vendorHex, deviceHex, pciIdsFiles);
-        if (gpu.name.isEmpty())
-            gpu.name = QStringLiteral("GPU ") + gpu.pciId;
 
         gpu.bootVga = readSysfsText(device + QStringLiteral("/boot_vga")) == QLatin1String("1");
 
@@ -291,6 +340,12 @@ QList<GpuInfo> probeGpus(const QString &drmDir, const QStringList &pciIdsFiles)
         }
 
         gpus.append(gpu);
+        ids.append({vendorHex, deviceHex});
     }
+
+    // Each pci.ids file is read at most once, for all GPUs.
+    const QStringList names = lookupPciDeviceNames(ids, pciIdsFiles);
+    for (qsizetype i = 0; i < gpus.size(); ++i)
+        gpus[i].name = names[i].isEmpty() ? QStringLiteral("GPU ") + gpus[i].pciId : names[i];
     return gpus;
 }
