@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     # build
-    g++ cmake make qt6-base-dev
+    g++ cmake make qt6-base-dev libfontconfig-dev
     # run: the Qt platform plugins and the PCI ID database for GPU names
     qt6-qpa-plugins pci.ids
     # tests: an X server for real windows, an independent VDF parser, fonts for screenshots
