@@ -565,8 +565,9 @@ private slots:
         ScopedPath path(fixtures.path() + "/bin");
         const QString home = QDir::homePath();
         StartupWork work({host.drmDir, host.pciIdsFiles, environmentEntries(), home, QString()});
+        work.waitForFonts(); // fontconfig reads the environment as it starts
         {
-            // Changes to the environment after the copy do not reach the worker.
+            // Changes to the environment after that do not reach the work.
             ScopedEnv otherHome("HOME", "/nonexistent");
             ScopedPath noXrandr(fixtures.path() + "/none", true);
             QCOMPARE(work.takeRefreshRate(), 144);

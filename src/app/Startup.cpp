@@ -7,24 +7,20 @@
 #include <QDir>
 #include <QEvent>
 
-#include <utility>
-
 int runTarvikSurge(int &argc, char **argv, const HostPaths &host)
 {
-    // Fonts and the machine are read while Qt starts. What the work needs of the environment is
+    // Fonts and the machine are read while Qt starts. What that work needs of the environment is
     // copied first, while this is the only thread.
-    QByteArrayList environment = environmentEntries();
-    FontWarmUp fonts(environment);
-    if (!fonts.overlapsApplication())
-        fonts.wait();
     StartupWork work(
-        {host.drmDir, host.pciIdsFiles, std::move(environment), QDir::homePath(), rememberedSteamAccount()});
+        {host.drmDir, host.pciIdsFiles, environmentEntries(), QDir::homePath(), rememberedSteamAccount()});
+    if (work.fontsReadEnvironment())
+        work.waitForFonts();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TarvikSurge"));
     // Wayland compositors match the window to data/tarviksurge.desktop, its icon and menu entry.
     QApplication::setDesktopFileName(QStringLiteral("tarviksurge"));
-    fonts.wait();
+    work.waitForFonts();
     MainWindow window(host, &work);
     window.show();
     // Showing the window makes widgets ask for their layouts again. Settled now, before the event

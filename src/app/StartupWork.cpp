@@ -32,83 +32,79 @@ bool startThread(std::thread &thread, F &&work)
 
 StartupWork::StartupWork(StartupInputs given) : inputs(std::move(given))
 {
+    fontsMayRace = !environmentValue(inputs.environment, "DESKTOP_STARTUP_ID").isNull() ||
+                   !environmentValue(inputs.environment, "XDG_ACTIVATION_TOKEN").isNull();
     // What Qt reads of the environment once per process, it reads here, on the main thread: the
     // system locale (LANG, LC_*) and the collation data for the scan's sort, and whether regular
     // expressions may be compiled to machine code (QT_ENABLE_REGEXP_JIT).
     QCollator().sortKey(QStringLiteral("a"));
     static_cast<void>(QRegularExpression(QStringLiteral("a")).match(QStringLiteral("a")));
-    if (!startThread(worker, [this] { run(); }))
-        run();
+    if (!startThread(display, [this] { probeDisplay(); }))
+        probeDisplay();
+    if (!startThread(worker, [this] { prepareFontsAndScan(); }))
+        prepareFontsAndScan();
 }
 
 StartupWork::~StartupWork()
 {
-    if (worker.joinable())
-        worker.join();
+    for (std::thread *thread : {&display, &worker}) {
+        if (thread->joinable())
+            thread->join();
+    }
 }
 
-void StartupWork::run()
+void StartupWork::probeDisplay()
 {
     findings.refreshHz = probeRefreshRate(inputs.environment);
-    publish(RefreshRate);
-    findings.gpus = probeGpus(inputs.drmDir, inputs.pciIdsFiles);
-    publish(Gpus);
-    findings.steam = scanSteam(inputs.preferredAccountId, inputs.home);
-    publish(Steam);
+    publish(&Done::refreshHz);
 }
 
-void StartupWork::publish(Stage stage)
+void StartupWork::prepareFontsAndScan()
+{
+    FcInit();
+    publish(&Done::fonts);
+    findings.gpus = probeGpus(inputs.drmDir, inputs.pciIdsFiles);
+    publish(&Done::gpus);
+    findings.steam = scanSteam(inputs.preferredAccountId, inputs.home);
+    publish(&Done::steam);
+}
+
+void StartupWork::publish(bool Done::*part)
 {
     {
         const std::lock_guard lock(mutex);
-        done = stage;
+        done.*part = true;
     }
     progressed.notify_all();
 }
 
-void StartupWork::waitFor(Stage stage)
+void StartupWork::waitFor(bool Done::*part)
 {
     std::unique_lock lock(mutex);
-    progressed.wait(lock, [&] { return done >= stage; });
+    progressed.wait(lock, [&] { return done.*part; });
+}
+
+void StartupWork::waitForFonts()
+{
+    waitFor(&Done::fonts);
 }
 
 int StartupWork::takeRefreshRate()
 {
-    waitFor(RefreshRate);
+    waitFor(&Done::refreshHz);
     return findings.refreshHz;
 }
 
 QList<GpuInfo> StartupWork::takeGpus()
 {
-    waitFor(Gpus);
+    waitFor(&Done::gpus);
     return std::exchange(findings.gpus, {});
 }
 
 SteamScan StartupWork::takeSteamScan()
 {
-    waitFor(Steam);
+    waitFor(&Done::steam);
     return std::exchange(findings.steam, {});
-}
-
-FontWarmUp::FontWarmUp(const QByteArrayList &environment)
-{
-    // Qt's X11 and Wayland plugins take their start-up notification ids out of the environment
-    // while the application object is built, and fontconfig reads the environment as it starts.
-    overlaps = environmentValue(environment, "DESKTOP_STARTUP_ID").isNull() &&
-               environmentValue(environment, "XDG_ACTIVATION_TOKEN").isNull();
-    // Without a thread, Qt sets fontconfig up itself, as it always does.
-    startThread(thread, [] { FcInit(); });
-}
-
-FontWarmUp::~FontWarmUp()
-{
-    wait();
-}
-
-void FontWarmUp::wait()
-{
-    if (thread.joinable())
-        thread.join();
 }
 
 QString rememberedSteamAccount()

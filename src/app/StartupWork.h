@@ -23,7 +23,7 @@ struct StartupFindings
 
 // Where the work looks: copies taken on the main thread before any other thread runs. The
 // application object may change the environment while it starts, and reading the environment
-// while another thread changes it is undefined, so the worker reads these copies only.
+// while another thread changes it is undefined, so the work reads these copies only.
 struct StartupInputs
 {
     QString drmDir;
@@ -33,18 +33,34 @@ struct StartupInputs
     QString preferredAccountId; // the account the user chose last time, from the settings store
 };
 
-// Reads the machine and the Steam library on a worker thread while Qt starts: the refresh rate, the
-// GPUs, then the Steam scan with its localconfig.vdf index. The window takes each result where it
-// would otherwise compute it, waiting for it if it is not there yet. Only the plain value records
-// above cross between the threads, under one lock; the worker touches no QObject. When no thread
-// can be started, the constructor does the work itself before it returns.
+// Reads the machine and the Steam library on two threads while Qt starts. One runs xrandr for the
+// refresh rate and mostly waits for it. The other first prepares fontconfig (reading its
+// configuration and mapping the font caches is most of what Qt spends before it draws its first
+// text; Qt's own set-up then finds it done), then probes the GPUs and scans Steam. Every thread
+// that computes while the application object is built slows that down (Qt maps its libraries
+// then, and each change of the mappings has to reach every CPU that runs the process), and on two
+// CPUs a second one takes the GUI thread's CPU: hence one thread for all of it, in the order in
+// which the window needs the results.
+//
+// The window takes each result where it would otherwise compute it, waiting for it if it is not
+// there yet. Only the plain value records above cross between the threads, under one lock; the
+// threads touch no QObject, and only fontconfig reads the environment (see fontsReadEnvironment).
+// When no thread can be started, the constructor does that work itself before it returns.
 class StartupWork
 {
 public:
     explicit StartupWork(StartupInputs inputs);
-    ~StartupWork(); // waits for the worker
+    ~StartupWork(); // waits for the threads
     StartupWork(const StartupWork &) = delete;
     StartupWork &operator=(const StartupWork &) = delete;
+
+    // Whether fontconfig may still be reading the environment while the application object is
+    // built. Qt's X11 and Wayland plugins take their start-up notification ids (DESKTOP_STARTUP_ID,
+    // XDG_ACTIVATION_TOKEN) out of the environment then; with either set, waitForFonts() must come
+    // first.
+    bool fontsReadEnvironment() const { return fontsMayRace; }
+    // Waits until fontconfig is prepared; before the first widget is built.
+    void waitForFonts();
 
     // Each waits until its result is there and hands it over; each may be taken once.
     int takeRefreshRate();
@@ -52,41 +68,27 @@ public:
     SteamScan takeSteamScan();
 
 private:
-    enum Stage { Nothing, RefreshRate, Gpus, Steam };
+    struct Done
+    {
+        bool fonts = false;
+        bool refreshHz = false;
+        bool gpus = false;
+        bool steam = false;
+    };
 
-    void run();
-    void publish(Stage stage);
-    void waitFor(Stage stage);
+    void probeDisplay();
+    void prepareFontsAndScan();
+    void publish(bool Done::*part);
+    void waitFor(bool Done::*part);
 
     const StartupInputs inputs;
+    bool fontsMayRace = false;
     std::mutex mutex;
     std::condition_variable progressed;
-    Stage done = Nothing;     // guarded by mutex
-    StartupFindings findings; // each part written before its stage is published, read after
+    Done done;                // guarded by mutex
+    StartupFindings findings; // each part written before it is published as done, read after
+    std::thread display;
     std::thread worker;
-};
-
-// Prepares fontconfig on a thread of its own: reading its configuration and mapping the font
-// caches is most of the time Qt spends before it draws the first text, and it can run while the
-// application object is built. Qt's own set-up then finds it done. Waits in the destructor, or in
-// wait(), which must come before the first widget is built.
-class FontWarmUp
-{
-public:
-    explicit FontWarmUp(const QByteArrayList &environment);
-    ~FontWarmUp();
-    FontWarmUp(const FontWarmUp &) = delete;
-    FontWarmUp &operator=(const FontWarmUp &) = delete;
-
-    // Whether Qt may build the application object while the thread runs: false when the
-    // environment holds a variable that the platform plugins remove as the application object is
-    // built; the thread then ends before that.
-    bool overlapsApplication() const { return overlaps; }
-    void wait();
-
-private:
-    bool overlaps = true;
-    std::thread thread;
 };
 
 // The account chosen in the window last time ("steam/account" in the settings store).

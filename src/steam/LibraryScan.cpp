@@ -14,10 +14,14 @@
 
 #include <algorithm>
 #include <numeric>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -278,6 +282,25 @@ bool isLibraryEntry(const KeyValuePair &pair)
     return std::all_of(pair.key.cbegin(), pair.key.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
+// The CPUs this process may run on.
+int availableCpus()
+{
+    cpu_set_t set;
+    return ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+}
+
+// Starts `work` on `thread`; false when no thread can be started.
+template <typename F>
+bool startThread(std::thread &thread, F &&work)
+{
+    try {
+        thread = std::thread(std::forward<F>(work));
+        return true;
+    } catch (const std::system_error &) {
+        return false;
+    }
+}
+
 bool isSteamTool(const QString &name)
 {
     return name.startsWith(QStringLiteral("Proton")) ||
@@ -348,9 +371,18 @@ QList<GameEntry> scanInstalledGames(const QString &root, const QStringList &libr
 {
     if (root.isEmpty())
         return {};
-    // localconfig.vdf is indexed once per scan; each game then takes its line from the index.
-    const QHash<QString, QString> launchOptions =
-        localConfigPath.isEmpty() ? QHash<QString, QString>() : indexLaunchOptions(readText(localConfigPath));
+    // localconfig.vdf is indexed once per scan; each game then takes its line from the index. A heavy
+    // user's file is megabytes, which are read and indexed on a thread of their own while this one
+    // lists the libraries (the two share no object) - where there are CPUs for it: the scan at
+    // start-up runs beside the GUI thread, and on two CPUs a third thread only slows both.
+    QHash<QString, QString> launchOptions;
+    const auto index = [&] {
+        if (!localConfigPath.isEmpty())
+            launchOptions = indexLaunchOptions(readText(localConfigPath));
+    };
+    std::thread indexer;
+    if (availableCpus() < 3 || !startThread(indexer, index))
+        index();
 
     const LibraryCache cache(root);
     QList<GameEntry> games;
@@ -371,12 +403,16 @@ QList<GameEntry> scanInstalledGames(const QString &root, const QStringList &libr
             if (name.isNull())
                 return true;
             if (!isSteamTool(name)) {
-                games.append({appId, name, cache.iconFor(appId), launchOptions.value(appId)});
+                games.append({appId, name, cache.iconFor(appId), QString()});
                 listed.insert(appId);
             }
             return true;
         });
     }
+    if (indexer.joinable())
+        indexer.join();
+    for (GameEntry &game : games)
+        game.launchOptions = launchOptions.value(game.appId);
     sortByName(games);
     return games;
 }
