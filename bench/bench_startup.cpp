@@ -3,7 +3,7 @@
 // against the large Steam fixture (600 installed games with an icon each, a 4 MB localconfig.vdf)
 // on a fake machine with two GPUs and an instant fake xrandr.
 //
-//   bench_startup [--offscreen | --x11] [runs]     (default: both, 11 runs of each)
+//   bench_startup [--offscreen | --x11] [--no-steam] [runs]     (default: both, 11 runs of each)
 //
 // --offscreen: from process start until the window is exposed with its list filled, on Qt's
 //   offscreen platform, built as runTarvikSurge builds it (the process measures itself and reports).
@@ -13,6 +13,7 @@
 //   the top-level windows each start maps and its paints (bursts of damage more than 5 ms apart):
 //   a window that appears once, laid out and painted once, maps one and paints once.
 //   Run it under `taskset -c 0,1` to see two cores (the output says how many it runs on).
+// --no-steam: the same machine without a Steam installation, for the window's own cost.
 
 #include "app/MainWindow.h"
 #include "app/Startup.h"
@@ -351,13 +352,15 @@ int main(int argc, char **argv)
         return runX11Child(childArgc, argv, mode, host);
     }
 
-    bool offscreen = true, x11 = true;
+    bool offscreen = true, x11 = true, library = true;
     int runs = 11; // medians of at least 9 runs
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--offscreen") == 0)
             x11 = false;
         else if (qstrcmp(argv[i], "--x11") == 0)
             offscreen = false;
+        else if (qstrcmp(argv[i], "--no-steam") == 0)
+            library = false;
         else
             runs = std::max(9, atoi(argv[i]));
     }
@@ -369,8 +372,12 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
 
     QTemporaryDir fixtures;
-    writeLargeSteamFixture(testHome());
-    writeRealIcons(testHome());
+    if (library) {
+        writeLargeSteamFixture(testHome());
+        writeRealIcons(testHome());
+    } else {
+        std::printf("the tool runs without Steam: what its window costs by itself\n");
+    }
     writeFakeXrandr(fixtures.path() + QStringLiteral("/bin"), QStringLiteral("144.00"));
     ScopedPath path(fixtures.path() + QStringLiteral("/bin"));
     const QString drmDir = writeDrmTree(fixtures.path() + QStringLiteral("/sys"), twoGpus());
