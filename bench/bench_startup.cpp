@@ -320,7 +320,8 @@ private:
 // icon becomes a real small image and each header a real 460x215 one, as Steam stores them.
 void writeRealIcons(const QString &home)
 {
-    QDirIterator it(home, {QStringLiteral("*.jpg"), QStringLiteral("*.png")}, QDir::Files,
+    // Hidden too: the Steam root is ~/.local/share/Steam.
+    QDirIterator it(home, {QStringLiteral("*.jpg"), QStringLiteral("*.png")}, QDir::Files | QDir::Hidden,
                     QDirIterator::Subdirectories);
     int n = 0;
     while (it.hasNext()) {
@@ -337,6 +338,7 @@ void writeRealIcons(const QString &home)
         painter.end();
         image.save(path, path.endsWith(QLatin1String(".png")) ? "PNG" : "JPEG");
     }
+    std::printf("library-cache images written: %d\n", n);
 }
 
 } // namespace
