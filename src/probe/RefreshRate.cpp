@@ -28,10 +28,9 @@ using Clock = std::chrono::steady_clock;
 QByteArray findProgram(const QByteArray &name, QByteArray searchPath)
 {
     if (searchPath.isNull()) {
-        const size_t size = ::confstr(_CS_PATH, nullptr, 0);
-        searchPath.resize(qsizetype(size));
-        ::confstr(_CS_PATH, searchPath.data(), size);
-        searchPath.truncate(searchPath.indexOf('\0'));
+        searchPath = QByteArray(qsizetype(::confstr(_CS_PATH, nullptr, 0)), '\0');
+        ::confstr(_CS_PATH, searchPath.data(), size_t(searchPath.size()));
+        searchPath = QByteArray(searchPath.constData()); // up to its terminating zero
     }
     for (const QByteArray &dir : searchPath.split(':')) {
         if (dir.isEmpty())
