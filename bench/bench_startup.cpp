@@ -3,17 +3,22 @@
 // against the large Steam fixture (600 installed games with an icon each, a 4 MB localconfig.vdf)
 // on a fake machine with two GPUs and an instant fake xrandr.
 //
-//   bench_startup [--offscreen | --x11] [runs]     (default: both, 11 runs of each)
+//   bench_startup [--offscreen | --x11] [--no-steam] [runs]     (default: both, 11 runs of each)
 //
 // --offscreen: from process start until the window is exposed with its list filled, on Qt's
-//   offscreen platform (the process measures itself and reports).
+//   offscreen platform, built as runTarvikSurge builds it (the process measures itself and reports).
 // --x11: as a real X11 client of a private Xvfb, from the exec of the process to the window's last
 //   paint: an XDamage watcher on the new top-level window takes the last damage that is followed by
-//   250 ms without any. Peak memory is read from /proc while the window sits idle.
-//   Run it under `taskset -c 0,1` to see two cores.
+//   250 ms without any. Peak memory is read from /proc while the window sits idle. It also counts
+//   the top-level windows each start maps and its paints (bursts of damage more than 5 ms apart):
+//   a window that appears once, laid out and painted once, maps one and paints once.
+//   Run it under `taskset -c 0,1` to see two cores (the output says how many it runs on).
+// --no-steam: the same machine without a Steam installation, for the window's own cost.
 
 #include "app/MainWindow.h"
 #include "app/Startup.h"
+#include "app/StartupWork.h"
+#include "host/HostEnvironment.h"
 #include "support/LargeSteamFixture.h"
 #include "support/TestSupport.h"
 #include "support/WindowFixture.h"
@@ -32,7 +37,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -63,15 +70,24 @@ QMainWindow *bareWindow()
     return window;
 }
 
-// Offscreen child: build the window, wait until it is exposed, report, and leave at once.
+// Offscreen child: build the window as runTarvikSurge does, wait until it is exposed, report, and
+// leave at once.
 int runOffscreenChild(int argc, char **argv, const QString &mode, const HostPaths &host)
 {
+    std::optional<StartupWork> work;
+    if (mode == QLatin1String("tool")) {
+        work.emplace(StartupInputs{host.drmDir, host.pciIdsFiles, environmentEntries(), QDir::homePath(),
+                                   rememberedSteamAccount()});
+        if (work->fontsReadEnvironment())
+            work->waitForFonts();
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TarvikSurge"));
     QMainWindow *window = nullptr;
     int listed = 0;
-    if (mode == QLatin1String("tool")) {
-        auto *tool = new MainWindow(host);
+    if (work) {
+        work->waitForFonts();
+        auto *tool = new MainWindow(host, &*work);
         listed = tool->findChild<QListWidget *>(QStringLiteral("gameList"))->count();
         window = tool;
     } else {
@@ -102,6 +118,8 @@ struct Sample
     double ms = 0;
     long peakKb = 0;
     int listed = 0;
+    int windows = 0; // top-level windows mapped
+    int paints = 0;  // bursts of damage
     bool ok = false;
 };
 
@@ -139,6 +157,7 @@ struct Figures
 {
     QList<double> toolMs, bareMs;
     QList<long> toolKb, bareKb;
+    QList<int> toolWindows, bareWindows, toolPaints, barePaints;
     int listed = 0;
 };
 
@@ -156,6 +175,14 @@ void printFigures(const char *what, const Figures &f)
     const double bareMiB = median(f.bareKb) / 1024.0;
     std::printf("  peak resident memory, median: tool %.1f MiB, bare Qt window %.1f MiB, ratio %.2f\n",
                 toolMiB, bareMiB, toolMiB / bareMiB);
+    if (!f.toolWindows.isEmpty()) {
+        const auto [fewest, most] = std::minmax_element(f.toolPaints.begin(), f.toolPaints.end());
+        std::printf(
+            "  windows mapped per start: tool %d, bare Qt window %d; paints per start: tool %d (%d to %d), "
+            "bare Qt window %d\n",
+            median(f.toolWindows), median(f.bareWindows), median(f.toolPaints), *fewest, *most,
+            median(f.barePaints));
+    }
 }
 
 #if TARVIK_BENCH_X11
@@ -227,6 +254,7 @@ public:
 
         QList<Damage> damages;
         std::optional<Clock::time_point> lastDamage;
+        Sample sample;
         const int fd = ConnectionNumber(display);
         for (;;) {
             const Clock::time_point now = Clock::now();
@@ -245,12 +273,16 @@ public:
                 // Watched from creation on, so that no paint between mapping and watching is missed.
                 damages.append(
                     XDamageCreate(display, event.xcreatewindow.window, XDamageReportRawRectangles));
+            } else if (event.type == MapNotify && event.xmap.event == DefaultRootWindow(display)) {
+                ++sample.windows;
             } else if (event.type == damageEvent + XDamageNotify) {
-                lastDamage = Clock::now();
+                const Clock::time_point now = Clock::now();
+                if (!lastDamage || now - *lastDamage > std::chrono::milliseconds(5))
+                    ++sample.paints;
+                lastDamage = now;
             }
         }
 
-        Sample sample;
         if (lastDamage) {
             sample.ms = std::chrono::duration<double, std::milli>(*lastDamage - exec).count();
             sample.peakKb = peakResidentKb(QStringLiteral("/proc/%1/status").arg(child.processId()));
@@ -288,7 +320,8 @@ private:
 // icon becomes a real small image and each header a real 460x215 one, as Steam stores them.
 void writeRealIcons(const QString &home)
 {
-    QDirIterator it(home, {QStringLiteral("*.jpg"), QStringLiteral("*.png")}, QDir::Files,
+    // Hidden too: the Steam root is ~/.local/share/Steam.
+    QDirIterator it(home, {QStringLiteral("*.jpg"), QStringLiteral("*.png")}, QDir::Files | QDir::Hidden,
                     QDirIterator::Subdirectories);
     int n = 0;
     while (it.hasNext()) {
@@ -305,6 +338,7 @@ void writeRealIcons(const QString &home)
         painter.end();
         image.save(path, path.endsWith(QLatin1String(".png")) ? "PNG" : "JPEG");
     }
+    std::printf("library-cache images written: %d\n", n);
 }
 
 } // namespace
@@ -320,23 +354,32 @@ int main(int argc, char **argv)
         return runX11Child(childArgc, argv, mode, host);
     }
 
-    bool offscreen = true, x11 = true;
-    int runs = 11;
+    bool offscreen = true, x11 = true, library = true;
+    int runs = 11; // medians of at least 9 runs
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--offscreen") == 0)
             x11 = false;
         else if (qstrcmp(argv[i], "--x11") == 0)
             offscreen = false;
+        else if (qstrcmp(argv[i], "--no-steam") == 0)
+            library = false;
         else
-            runs = std::max(3, atoi(argv[i]));
+            runs = std::max(9, atoi(argv[i]));
     }
+    cpu_set_t cpus;
+    if (sched_getaffinity(0, sizeof cpus, &cpus) == 0)
+        std::printf("running on %d CPUs\n", CPU_COUNT(&cpus));
 
     TestEnvironment environment; // HOME in a temporary directory, offscreen platform
     QGuiApplication app(argc, argv);
 
     QTemporaryDir fixtures;
-    writeLargeSteamFixture(testHome());
-    writeRealIcons(testHome());
+    if (library) {
+        writeLargeSteamFixture(testHome());
+        writeRealIcons(testHome());
+    } else {
+        std::printf("the tool runs without Steam: what its window costs by itself\n");
+    }
     writeFakeXrandr(fixtures.path() + QStringLiteral("/bin"), QStringLiteral("144.00"));
     ScopedPath path(fixtures.path() + QStringLiteral("/bin"));
     const QString drmDir = writeDrmTree(fixtures.path() + QStringLiteral("/sys"), twoGpus());
@@ -388,6 +431,10 @@ int main(int argc, char **argv)
             f.toolKb << t.peakKb;
             f.bareMs << b.ms;
             f.bareKb << b.peakKb;
+            f.toolWindows << t.windows;
+            f.bareWindows << b.windows;
+            f.toolPaints << t.paints;
+            f.barePaints << b.paints;
         }
         printFigures("Xvfb, exec to last paint", f);
 #else

@@ -14,8 +14,9 @@ groups=("$@")
 packages=()
 for group in "${groups[@]}"; do
     case $group in
-    # lupdate and lrelease for the translations, and their CMake integration (Qt6LinguistTools).
-    build) packages+=(g++ cmake make qt6-base-dev qt6-l10n-tools qt6-tools-dev) ;;
+    # lupdate and lrelease for the translations, and their CMake integration (Qt6LinguistTools);
+    # fontconfig, which the window warms up while Qt starts.
+    build) packages+=(g++ cmake make qt6-base-dev qt6-l10n-tools qt6-tools-dev libfontconfig-dev) ;;
     # The Qt platform plugins, the PCI ID database for GPU names, xrandr for the refresh rate.
     run) packages+=(qt6-qpa-plugins pci.ids x11-xserver-utils) ;;
     # An X server for real windows, an independent VDF parser, fonts for screenshots, and

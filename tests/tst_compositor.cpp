@@ -117,6 +117,30 @@ private slots:
         QVERIFY(!QFile::exists(fixtures.path() + "/ran")); // looked up, never run
     }
 
+    // Building the window shows no window: the strip is shown only once it is inside the window,
+    // not as a window of its own for a moment.
+    void noWindowWhileBuilding()
+    {
+        struct Shown : QObject
+        {
+            QStringList windows;
+            bool eventFilter(QObject *object, QEvent *event) override
+            {
+                auto *widget = qobject_cast<QWidget *>(object);
+                if (event->type() == QEvent::Show && widget && widget->isWindow())
+                    windows << QString::fromLatin1(widget->metaObject()->className()) + ' ' +
+                                   widget->objectName();
+                return false;
+            }
+        } shown;
+        ScopedPath path(bin, true);
+        qApp->installEventFilter(&shown);
+        MainWindow window(host);
+        qApp->removeEventFilter(&shown);
+        QVERIFY(!warningOf(window)->isHidden());
+        QCOMPARE(shown.windows, QStringList());
+    }
+
     void stripAtTheTop()
     {
         ScopedPath path(bin, true);

@@ -1,21 +1,21 @@
 #include "app/MainWindow.h"
 
+#include "app/StartupWork.h"
 #include "config/GamescopePrefix.h"
 #include "probe/RefreshRate.h"
-#include "steam/LosslessScaling.h"
 
-MainWindow::MainWindow(const HostPaths &host)
+MainWindow::MainWindow(const HostPaths &host, StartupWork *startup)
     : QMainWindow(nullptr), host(host), settings(QStringLiteral("TarvikSurge"), QStringLiteral("TarvikSurge"))
 {
     setWindowTitle(QStringLiteral("TarvikSurge"));
     resize(900, 620);
     gamescopePrefix = readGamescopePrefix();
-    lsfgDllPath = findLosslessDll();
-    lsfgAvailable = !lsfgDllPath.isEmpty();
-    refreshHz = probeRefreshRate();
+    // Lossless Scaling is looked up by the Steam scan, with the libraries it finds anyway;
+    // loadGames takes its path from there. Until then the LSFG entry is not offered.
+    refreshHz = startup ? startup->takeRefreshRate() : probeRefreshRate();
     buildUi();
-    setupGpuPanel();
-    loadGames();
+    setupGpuPanel(startup ? startup->takeGpus() : probeGpus(host.drmDir, host.pciIdsFiles));
+    loadGames(startup ? std::optional(startup->takeSteamScan()) : std::nullopt);
 }
 
 MainWindow::~MainWindow() = default;

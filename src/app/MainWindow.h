@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <utility>
 
 class GameConfigStore;
@@ -28,6 +29,7 @@ class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
+class StartupWork;
 struct LocalConfigBackup;
 
 // Where the window meets the machine's hardware description; the defaults are the real places.
@@ -45,7 +47,9 @@ class MainWindow : public QMainWindow
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
 
 public:
-    explicit MainWindow(const HostPaths &host = HostPaths());
+    // With `startup`, the refresh rate, the GPUs and the first Steam scan are taken from the work
+    // that started before the window; without, the constructor probes and scans itself.
+    explicit MainWindow(const HostPaths &host = HostPaths(), StartupWork *startup = nullptr);
     ~MainWindow() override;
 
     // How long closing Steam waits for it to exit before giving up (90 seconds unless changed).
@@ -56,7 +60,7 @@ private:
     void buildUi();
 
     // GPU panel (MainWindowGpu.cpp)
-    void setupGpuPanel();
+    void setupGpuPanel(QList<GpuInfo> found);
     int initialRenderGpu() const;
     int renderGpuIndex() const;
     void rememberRenderGpu(GameConfigStore &store);
@@ -64,7 +68,8 @@ private:
     void updateCopyBudget();
 
     // Game list and editing (MainWindowGames.cpp)
-    void loadGames();
+    // Lists the games of `scanned`, or of a scan made now.
+    void loadGames(std::optional<SteamScan> scanned = std::nullopt);
     const GameEntry *currentGame() const;
     void updateGameSettings();
     void showGameConfig();
@@ -88,7 +93,7 @@ private:
     QWidget *buildAccountRow();
     void buildEmptyState();
     void showLsfgAvailability();
-    QList<GameEntry> scanSteamGames();
+    QList<GameEntry> scanSteamGames(std::optional<SteamScan> scanned);
     void chooseAccount(int index);
 
     // Closing Steam before its files are written (MainWindowSteam.cpp)

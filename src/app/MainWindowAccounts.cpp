@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "config/GameConfigStore.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -14,9 +15,6 @@
 #include <utility>
 
 namespace {
-
-// The account the user picked in accountCombo; without one, each scan takes Steam's default.
-const QString accountKey = QStringLiteral("steam/account");
 
 QString accountName(const SteamAccount &account)
 {
@@ -131,12 +129,14 @@ void MainWindow::showLsfgAvailability()
     }
 }
 
-// Looks at Steam again for loadGames: the installation, the account, the games, Lossless Scaling.
-// Returns the games and shows what the scan found around them.
-QList<GameEntry> MainWindow::scanSteamGames()
+// Looks at Steam again for loadGames, unless it has just been looked at (`scanned`): the
+// installation, the account, the games, Lossless Scaling. Each scan reads the account the user
+// picked in accountCombo; without one, it takes Steam's default. Returns the games and shows what
+// the scan found around them.
+QList<GameEntry> MainWindow::scanSteamGames(std::optional<SteamScan> scanned)
 {
     const QString previousAccount = steam.accountId;
-    steam = scanSteam(settings.value(accountKey).toString());
+    steam = scanned ? std::move(*scanned) : scanSteam(GameConfigStore(settings).steamAccount());
     if (steam.accountId != previousAccount) {
         // Another account has launch options of its own: what was edited for the one before waits
         // until that one is chosen again. Edits made while Steam had no account yet go on with the
@@ -203,7 +203,8 @@ void MainWindow::chooseAccount(int index)
     const QString id = accountCombo->itemData(index).toString();
     if (index < 0 || id == steam.accountId)
         return;
-    settings.setValue(accountKey, id);
-    settings.sync();
+    GameConfigStore store(settings);
+    store.saveSteamAccount(id);
+    store.sync();
     loadGames();
 }

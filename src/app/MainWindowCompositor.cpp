@@ -9,7 +9,8 @@
 #include <QToolButton>
 
 // A warning strip in the manner of a KDE message widget: a tinted, framed band with an icon, the
-// text, and what to do in its tooltip. Hidden while all is well.
+// text, and what to do in its tooltip. Hidden while all is well; checkCompositor() decides, once
+// the strip is inside the window (shown without a parent, it would become a window of its own).
 QWidget *MainWindow::buildCompositorWarning()
 {
     compositorWarning = new QFrame;
@@ -36,7 +37,6 @@ QWidget *MainWindow::buildCompositorWarning()
     again->setAutoRaise(true);
     layout->addWidget(again, 0, Qt::AlignTop);
     connect(again, &QToolButton::clicked, this, [this] { checkCompositor(); });
-    checkCompositor();
     return compositorWarning;
 }
 

@@ -14,6 +14,7 @@
 #include <QPushButton>
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -24,14 +25,14 @@ QString resolutionText(int width, int height)
 
 } // namespace
 
-void MainWindow::loadGames()
+void MainWindow::loadGames(std::optional<SteamScan> scanned)
 {
     const QListWidgetItem *current = gameList->currentItem();
     const QString rememberedId = current ? current->data(Qt::UserRole).toString() : QString();
 
     updatingControls = true;
     gameList->clear();
-    games = scanSteamGames();
+    games = scanSteamGames(std::move(scanned));
     for (const GameEntry &game : games) {
         if (!configs.contains(game.appId)) {
             auto [config, enabled] = firstRecord(game);

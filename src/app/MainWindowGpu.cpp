@@ -8,9 +8,11 @@
 #include <QLabel>
 #include <QPushButton>
 
-void MainWindow::setupGpuPanel()
+#include <utility>
+
+void MainWindow::setupGpuPanel(QList<GpuInfo> found)
 {
-    gpus = probeGpus(host.drmDir, host.pciIdsFiles);
+    gpus = std::move(found);
     compositingGpu = pickCompositingGpu(gpus);
     if (compositingGpu < 0) {
         gpuInfoLabel->setText(tr("<b>No GPU detected.</b> TarvikSurge needs /sys/class/drm access."));

@@ -42,6 +42,7 @@ void MainWindow::buildUi()
     auto *central = new QWidget;
     auto *root = new QVBoxLayout(central);
     root->addWidget(buildCompositorWarning(), 0);
+    checkCompositor();
 
     auto *gpuBox = new QGroupBox(tr("GPUs"));
     auto *gpuLayout = new QVBoxLayout(gpuBox);

@@ -19,6 +19,7 @@ QString originalKey(const QString &appId)
 
 const QString renderGpuAddressKey = QStringLiteral("gpu/render/pciAddress");
 const QString renderGpuIdKey = QStringLiteral("gpu/render/pciId");
+const QString steamAccountKey = QStringLiteral("steam/account");
 
 } // namespace
 
@@ -107,6 +108,16 @@ int GameConfigStore::findRenderGpu(const QList<GpuInfo> &gpus) const
             return i;
     }
     return -1;
+}
+
+QString GameConfigStore::steamAccount() const
+{
+    return settings.value(steamAccountKey).toString();
+}
+
+void GameConfigStore::saveSteamAccount(const QString &accountId)
+{
+    settings.setValue(steamAccountKey, accountId);
 }
 
 bool GameConfigStore::sync()

@@ -27,6 +27,10 @@ public:
     // Index in `gpus` of the remembered rendering GPU; -1 when none is remembered or it is gone.
     int findRenderGpu(const QList<GpuInfo> &gpus) const;
 
+    // The Steam account chosen in the window, under "steam/account"; empty when none was chosen.
+    QString steamAccount() const;
+    void saveSteamAccount(const QString &accountId);
+
     // Writes everything to disk; false when the store could not be written (QSettings::status()).
     bool sync();
     // The store's file, for telling the user which one could not be written.

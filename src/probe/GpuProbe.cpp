@@ -1,11 +1,13 @@
 #include "probe/GpuProbe.h"
 
+#include "host/HostFiles.h"
 #include "probe/PcieLink.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
 
 QStringList pciIdsLocations()
 {
@@ -15,10 +17,10 @@ QStringList pciIdsLocations()
 
 QString readSysfsText(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const QByteArray content = readWholeFile(path);
+    if (content.isNull())
         return {};
-    return QString::fromLatin1(file.readAll()).trimmed();
+    return QString::fromLatin1(content).trimmed();
 }
 
 namespace {
@@ -171,7 +173,6 @@ bool isIntegratedGpu(const QString &gpuDir)
     const qint64 vram = readSysfsText(gpuDir + QStringLiteral("/mem_info_vram_total")).toLongLong(&ok, 10);
     return ok && vram > 0 && vram <= apuCarveOutLimit;
 }
-
 } // namespace
 
 QString lookupPciDeviceNameIn(QByteArrayView database, const QString &vendorHex, const QString &deviceHex)
@@ -213,18 +214,33 @@ QString lookupPciDeviceNameIn(QByteArrayView database, const QString &vendorHex,
 QString lookupPciDeviceName(const QString &vendorHex, const QString &deviceHex,
                             const QStringList &pciIdsFiles)
 {
-    if (!isPciIdText(vendorHex) || !isPciIdText(deviceHex))
-        return {};
+    QList<std::pair<QString, QString>> ids{{vendorHex, deviceHex}};
+    return lookupPciDeviceNames(ids, pciIdsFiles).first();
+}
+
+QStringList lookupPciDeviceNames(const QList<std::pair<QString, QString>> &ids,
+                                 const QStringList &pciIdsFiles)
+{
+    QStringList names(ids.size());
+    qsizetype unnamed = 0;
+    for (const auto &[vendorHex, deviceHex] : ids)
+        unnamed += isPciIdText(vendorHex) && isPciIdText(deviceHex) ? 1 : 0;
     for (const QString &location : pciIdsFiles) {
-        QFile file(location);
-        if (!file.open(QIODevice::ReadOnly))
+        if (unnamed == 0)
+            break;
+        // Read whole rather than mapped: a mapping of a file that is cut short while it is searched
+        // ends the process with SIGBUS.
+        const QByteArray database = readWholeFile(location);
+        if (database.isNull())
             continue;
-        const QByteArray database = file.readAll();
-        const QString name = lookupPciDeviceNameIn(database, vendorHex, deviceHex);
-        if (!name.isNull())
-            return name;
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            if (!names[i].isNull())
+                continue;
+            names[i] = lookupPciDeviceNameIn(database, ids[i].first, ids[i].second);
+            unnamed -= names[i].isNull() ? 0 : 1;
+        }
     }
-    return {};
+    return names;
 }
 
 QList<GpuInfo> probeGpus(const QString &drmDir, const QStringList &pciIdsFiles)
@@ -236,6 +252,7 @@ QList<GpuInfo> probeGpus(const QString &drmDir, const QStringList &pciIdsFiles)
     const QString drmPrefix = drmDir + QLatin1Char('/');
 
     QList<GpuInfo> gpus;
+    QList<std::pair<QString, QString>> ids; // vendor and device of each GPU, named at the end
     const QStringList entries = drm.entryList(filters, QDir::NoSort);
     for (const QString &card : entries) {
         if (!cardName.match(card).hasMatch())
@@ -255,9 +272,6 @@ QList<GpuInfo> probeGpus(const QString &drmDir, const QStringList &pciIdsFiles)
         const QString vendorHex = readSysfsText(device + QStringLiteral("/vendor")).mid(2);
         const QString deviceHex = readSysfsText(device + QStringLiteral("/device")).mid(2);
         gpu.pciId = vendorHex + QLatin1Char(':') + deviceHex;
-        gpu.name = lookupPciDeviceName(vendorHex, deviceHex, pciIdsFiles);
-        if (gpu.name.isEmpty())
-            gpu.name = QStringLiteral("GPU ") + gpu.pciId;
 
         gpu.bootVga = readSysfsText(device + QStringLiteral("/boot_vga")) == QLatin1String("1");
 
@@ -282,6 +296,12 @@ QList<GpuInfo> probeGpus(const QString &drmDir, const QStringList &pciIdsFiles)
         }
 
         gpus.append(gpu);
+        ids.append({vendorHex, deviceHex});
     }
+
+    // Each pci.ids file is read at most once, for all GPUs.
+    const QStringList names = lookupPciDeviceNames(ids, pciIdsFiles);
+    for (qsizetype i = 0; i < gpus.size(); ++i)
+        gpus[i].name = names[i].isEmpty() ? QStringLiteral("GPU ") + gpus[i].pciId : names[i];
     return gpus;
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 // The usual locations of the PCI ID database, in the order they are searched.
 QStringList pciIdsLocations();
 
@@ -16,6 +18,12 @@ QString readSysfsText(const QString &path);
 // The device's name from the first of the pci.ids files that names it; empty when none does.
 QString lookupPciDeviceName(const QString &vendorHex, const QString &deviceHex,
                             const QStringList &pciIdsFiles = pciIdsLocations());
+
+// The names of several devices, given as (vendorHex, deviceHex), in their order: each from the first
+// of the pci.ids files that names it, empty when none does. Each file is read at most once, and not
+// at all once every device has its name.
+QStringList lookupPciDeviceNames(const QList<std::pair<QString, QString>> &ids,
+                                 const QStringList &pciIdsFiles = pciIdsLocations());
 
 // The device's name from the text of one pci.ids file (Latin-1), taken from the first device line
 // that begins with the device id and stands under a line of that vendor. Null when the text does

@@ -1,11 +1,11 @@
 #include "steam/LibraryScan.h"
 
+#include "host/HostFiles.h"
 #include "steam/LocalConfigReader.h"
 #include "steam/SteamKeyValues.h"
 #include "steam/SteamPaths.h"
 
-#include <QDir>
-#include <QDirIterator>
+#include <QCollator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -13,46 +13,157 @@
 #include <QSet>
 
 #include <algorithm>
+#include <numeric>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-// Whole file decoded as UTF-8; a null string when it cannot be opened.
+// Whole file decoded as UTF-8; a null string when it cannot be read.
 QString readText(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
+    const QByteArray bytes = readWholeFile(path);
+    return bytes.isNull() ? QString() : QString::fromUtf8(bytes);
 }
 
-// Calls f(name) for the directory's files in file-system order, as QDir::Files lists them: not
-// hidden, regular files or symbolic links to one; stops when f returns false. Run for hundreds of
-// per-app cache directories on every scan, it reads the directory itself rather than through
-// QDir, which costs half as much again.
-template <typename F>
-void forEachFile(const QString &dir, F &&f)
+// An open directory, listed in file-system order straight from the kernel (getdents64), and the
+// files in it opened by name. A scan lists hundreds of per-app cache directories and opens hundreds
+// of manifests: relative to an open directory, neither walks the whole path again, and the listing
+// costs one call for a small directory and one to see that it ends.
+class Directory
 {
-    QByteArray encoded = QFile::encodeName(dir);
-    if (!encoded.endsWith('/'))
-        encoded += '/';
-    DIR *handle = ::opendir(encoded.constData());
-    if (!handle)
-        return;
-    while (const dirent *entry = ::readdir(handle)) {
-        if (entry->d_name[0] == '.')
-            continue;
-        bool isFile = entry->d_type == DT_REG;
-        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-            struct stat info;
-            isFile = ::stat((encoded + entry->d_name).constData(), &info) == 0 && S_ISREG(info.st_mode);
-        }
-        if (isFile && !f(QFile::decodeName(entry->d_name)))
-            break;
+public:
+    explicit Directory(const QString &path)
+        : fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {}
+    Directory(const Directory &parent, const char *name)
+        : fd(parent.isOpen() ? ::openat(parent.fd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1)
+    {}
+    ~Directory()
+    {
+        if (fd >= 0)
+            ::close(fd);
     }
-    ::closedir(handle);
+    Directory(const Directory &) = delete;
+    Directory &operator=(const Directory &) = delete;
+
+    bool isOpen() const { return fd >= 0; }
+    int descriptor() const { return fd; }
+
+    // Calls f(name, type) for every entry but "." and "..", with the type readdir gives (DT_REG,
+    // DT_DIR, DT_LNK, ... or DT_UNKNOWN); stops when f returns false. Lists once.
+    template <typename F>
+    void forEachEntry(F &&f) const
+    {
+        if (fd < 0)
+            return;
+        alignas(8) char buffer[32 * 1024];
+        for (;;) {
+            const ssize_t got = ::getdents64(fd, buffer, sizeof buffer);
+            if (got <= 0)
+                return;
+            for (ssize_t at = 0; at < got;) {
+                const auto *entry = reinterpret_cast<const dirent64 *>(buffer + at);
+                at += entry->d_reclen;
+                const char *name = entry->d_name;
+                if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+                    continue;
+                if (!f(name, entry->d_type))
+                    return;
+            }
+        }
+    }
+
+    // Calls f(name) for the files, as QDir::Files lists them: not hidden, regular files or symbolic
+    // links to one; stops when f returns false.
+    template <typename F>
+    void forEachFile(F &&f) const
+    {
+        forEachEntry([&](const char *name, unsigned char type) {
+            if (name[0] == '.')
+                return true;
+            bool isFile = type == DT_REG;
+            if (type == DT_LNK || type == DT_UNKNOWN) {
+                struct stat info;
+                isFile = ::fstatat(fd, name, &info, 0) == 0 && S_ISREG(info.st_mode);
+            }
+            return !isFile || f(name);
+        });
+    }
+
+    // Whether `name` exists here (symbolic links followed), as QFile::exists answers.
+    bool exists(const char *name) const
+    {
+        struct stat info;
+        return fd >= 0 && ::fstatat(fd, name, &info, 0) == 0;
+    }
+
+    // Whether `name` is a directory here (symbolic links followed), as QDir::exists answers.
+    bool isDirectory(const char *name) const
+    {
+        struct stat info;
+        return fd >= 0 && ::fstatat(fd, name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+    }
+
+private:
+    int fd = -1;
+};
+
+bool isAsciiDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The end of a file name as the patterns' "$" takes it: the end, or a line break that ends the name.
+bool endsAt(QByteArrayView name, qsizetype at)
+{
+    return at == name.size() || (at + 1 == name.size() && name[at] == '\n');
+}
+
+// The app id of a manifest's file name, which must match ^appmanifest_(\d+)\.acf$ (\d meaning the
+// ASCII digits); empty for any other name.
+QByteArrayView manifestAppId(QByteArrayView name)
+{
+    const QByteArrayView prefix("appmanifest_");
+    if (!name.startsWith(prefix))
+        return {};
+    qsizetype end = prefix.size();
+    while (end < name.size() && isAsciiDigit(name[end]))
+        ++end;
+    if (end == prefix.size() || end + 4 > name.size() || name.sliced(end, 4) != QByteArrayView(".acf") ||
+        !endsAt(name, end + 4))
+        return {};
+    return name.sliced(prefix.size(), end - prefix.size());
+}
+
+// Whether a file name matches ^[0-9a-f]{40}\.(jpg|png)$: forty lower-case hexadecimal digits.
+bool isHashedImageName(QByteArrayView name)
+{
+    if (name.size() < 44)
+        return false;
+    for (qsizetype i = 0; i < 40; ++i) {
+        if (!isAsciiDigit(name[i]) && !(name[i] >= 'a' && name[i] <= 'f'))
+            return false;
+    }
+    const QByteArrayView extension = name.sliced(40, 4);
+    return (extension == QByteArrayView(".jpg") || extension == QByteArrayView(".png")) && endsAt(name, 44);
+}
+
+// The names a look-up in the library cache can ask for: an app id's directory, or its flat icon.
+bool isAppCacheName(QByteArrayView name)
+{
+    qsizetype digits = 0;
+    while (digits < name.size() && isAsciiDigit(name[digits]))
+        ++digits;
+    return digits > 0 && (digits == name.size() || name.sliced(digits) == QByteArrayView("_icon.jpg"));
 }
 
 // The entries of the library cache directory, listed once per scan: for hundreds of games, one
@@ -61,68 +172,78 @@ void forEachFile(const QString &dir, F &&f)
 class LibraryCache
 {
 public:
-    explicit LibraryCache(const QString &root) : path(root + QStringLiteral("/appcache/librarycache/"))
+    explicit LibraryCache(const QString &root)
+        : path(root + QStringLiteral("/appcache/librarycache/")), directory(path)
     {
-        QDirIterator it(path, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
-        while (it.hasNext()) {
-            it.next();
-            const QFileInfo info = it.fileInfo();
-            kinds.insert(info.fileName(), info.isSymLink() ? Kind::Link
-                                          : info.isDir()   ? Kind::Directory
-                                                           : Kind::Other);
-        }
+        directory.forEachEntry([this](const char *name, unsigned char type) {
+            const QByteArrayView entry(name);
+            if (!isAppCacheName(entry))
+                return true; // no look-up can ask for it
+            if (type == DT_UNKNOWN) {
+                struct stat info;
+                if (::fstatat(directory.descriptor(), name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+                    return true;
+                type = S_ISLNK(info.st_mode) ? DT_LNK : S_ISDIR(info.st_mode) ? DT_DIR : DT_REG;
+            }
+            kinds.insert(entry.toByteArray(), type == DT_LNK   ? Kind::Link
+                                              : type == DT_DIR ? Kind::Directory
+                                                               : Kind::Other);
+            return true;
+        });
     }
 
     // The game's icon: the flat "<appid>_icon.jpg", else in the per-app directory the first
     // image named by forty lower-case hex digits, else its header.jpg.
     QString iconFor(const QString &appId) const
     {
-        const QString flat = appId + QStringLiteral("_icon.jpg");
+        const QByteArray id = appId.toLatin1(); // decimal digits
+        const QByteArray flat = id + "_icon.jpg";
         if (exists(flat))
-            return path + flat;
-        if (!isDirectory(appId))
+            return path + QString::fromLatin1(flat);
+        if (!isDirectory(id))
             return {};
-        static const QRegularExpression hashedImage(QLatin1String(R"re(^[0-9a-f]{40}\.(jpg|png)$)re"));
         const QString dir = path + appId + QLatin1Char('/');
         bool headerListed = false;
         QString hashed;
-        forEachFile(dir, [&](const QString &name) {
-            if (hashedImage.match(name).hasMatch()) {
-                hashed = dir + name;
+        const Directory images(directory, id.constData());
+        images.forEachFile([&](const char *name) {
+            const QByteArrayView file(name);
+            if (isHashedImageName(file)) {
+                hashed = dir + QString::fromLatin1(file);
                 return false;
             }
-            headerListed = headerListed || name == QLatin1String("header.jpg");
+            headerListed = headerListed || file == QByteArrayView("header.jpg");
             return true;
         });
         if (!hashed.isEmpty())
             return hashed;
-        const QString header = dir + QStringLiteral("header.jpg");
-        if (headerListed || QFile::exists(header))
-            return header;
+        if (headerListed || directory.exists((id + "/header.jpg").constData()))
+            return dir + QStringLiteral("header.jpg");
         return {};
     }
 
 private:
     enum class Kind { Directory, Link, Other };
 
-    bool exists(const QString &name) const
+    bool exists(const QByteArray &name) const
     {
         const auto kind = kinds.constFind(name);
         if (kind == kinds.cend())
             return false;
-        return *kind != Kind::Link || QFile::exists(path + name);
+        return *kind != Kind::Link || directory.exists(name.constData());
     }
 
-    bool isDirectory(const QString &name) const
+    bool isDirectory(const QByteArray &name) const
     {
         const auto kind = kinds.constFind(name);
         if (kind == kinds.cend())
             return false;
-        return *kind == Kind::Directory || (*kind == Kind::Link && QDir(path + name).exists());
+        return *kind == Kind::Directory || (*kind == Kind::Link && directory.isDirectory(name.constData()));
     }
 
     QString path;
-    QHash<QString, Kind> kinds;
+    Directory directory;
+    QHash<QByteArray, Kind> kinds;
 };
 
 // The value of the manifest's first "name" pair, or a null string. The key is looked up as text;
@@ -161,11 +282,63 @@ bool isLibraryEntry(const KeyValuePair &pair)
     return std::all_of(pair.key.cbegin(), pair.key.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
+// The CPUs this process may run on.
+int availableCpus()
+{
+    cpu_set_t set;
+    return ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+}
+
+// Starts `work` on `thread`; false when no thread can be started.
+template <typename F>
+bool startThread(std::thread &thread, F &&work)
+{
+    try {
+        thread = std::thread(std::forward<F>(work));
+        return true;
+    } catch (const std::system_error &) {
+        return false;
+    }
+}
+
 bool isSteamTool(const QString &name)
 {
     return name.startsWith(QStringLiteral("Proton")) ||
            name.startsWith(QStringLiteral("Steam Linux Runtime")) ||
            name.contains(QStringLiteral("Steamworks Common"));
+}
+
+// Sorts the games by name in the order of QString::localeAwareCompare, which compares with the
+// default locale's collator. Each name's collation key is made once, rather than both names being
+// collated again for every comparison; keys compare as the collator does (ICU guarantees it), and
+// where two keys are equal the collator itself decides. The C locale compares the strings as they
+// are, which its keys need not reproduce, so there the collator compares directly. With the same
+// outcome for every comparison, std::sort leaves the games in the same order as sorting them with
+// localeAwareCompare does, names that compare equal included.
+void sortByName(QList<GameEntry> &games)
+{
+    const QCollator collator;
+    std::vector<qsizetype> order(size_t(games.size()));
+    std::iota(order.begin(), order.end(), 0);
+    if (collator.locale().language() == QLocale::C) {
+        std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+            return collator.compare(games[a].name, games[b].name) < 0;
+        });
+    } else {
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(order.size());
+        for (const GameEntry &game : std::as_const(games))
+            keys.push_back(collator.sortKey(game.name));
+        std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+            const int byKey = keys[size_t(a)].compare(keys[size_t(b)]);
+            return byKey != 0 ? byKey < 0 : collator.compare(games[a].name, games[b].name) < 0;
+        });
+    }
+    QList<GameEntry> sorted;
+    sorted.reserve(games.size());
+    for (const qsizetype i : order)
+        sorted.append(std::move(games[i]));
+    games = std::move(sorted);
 }
 
 } // namespace
@@ -202,38 +375,49 @@ QList<GameEntry> scanInstalledGames(const QString &root, const QStringList &libr
 {
     if (root.isEmpty())
         return {};
-    // localconfig.vdf is indexed once per scan; each game then takes its line from the index.
-    const QHash<QString, QString> launchOptions =
-        localConfigPath.isEmpty() ? QHash<QString, QString>() : indexLaunchOptions(readText(localConfigPath));
+    // localconfig.vdf is indexed once per scan; each game then takes its line from the index. A heavy
+    // user's file is megabytes, which are read and indexed on a thread of their own while this one
+    // lists the libraries (the two share no object) - where there are CPUs for it: the scan at
+    // start-up runs beside the GUI thread, and on two CPUs a third thread only slows both.
+    QHash<QString, QString> launchOptions;
+    const auto index = [&] {
+        if (!localConfigPath.isEmpty())
+            launchOptions = indexLaunchOptions(readText(localConfigPath));
+    };
+    std::thread indexer;
+    if (availableCpus() < 3 || !startThread(indexer, index))
+        index();
 
     const LibraryCache cache(root);
-    static const QRegularExpression manifestFile(QLatin1String(R"re(^appmanifest_(\d+)\.acf$)re"));
     QList<GameEntry> games;
     QSet<QString> listed;
+    QByteArray manifest; // one buffer for every manifest
     for (const QString &library : libraries) {
-        forEachFile(library, [&](const QString &file) {
-            const QRegularExpressionMatch idMatch = manifestFile.match(file);
-            if (!idMatch.hasMatch())
+        const Directory directory(library);
+        directory.forEachFile([&](const char *file) {
+            const QByteArrayView id = manifestAppId(file);
+            if (id.isEmpty())
                 return true;
-            const QString appId = idMatch.captured(1);
+            const QString appId = QString::fromLatin1(id);
             if (appId == QLatin1String("993090") || listed.contains(appId))
                 return true;
-            const QString manifest = readText(library + QLatin1Char('/') + file);
-            if (manifest.isNull())
+            if (!readWholeFileAt(directory.descriptor(), file, manifest))
                 return true;
-            const QString name = manifestName(manifest);
+            const QString name = manifestName(QString::fromUtf8(manifest));
             if (name.isNull())
                 return true;
             if (!isSteamTool(name)) {
-                games.append({appId, name, cache.iconFor(appId), launchOptions.value(appId)});
+                games.append({appId, name, cache.iconFor(appId), QString()});
                 listed.insert(appId);
             }
             return true;
         });
     }
-    std::sort(games.begin(), games.end(), [](const GameEntry &a, const GameEntry &b) {
-        return QString::localeAwareCompare(a.name, b.name) < 0;
-    });
+    if (indexer.joinable())
+        indexer.join();
+    for (GameEntry &game : games)
+        game.launchOptions = launchOptions.value(game.appId);
+    sortByName(games);
     return games;
 }
 

@@ -1,5 +1,6 @@
 #include "steam/LosslessScaling.h"
 
+#include "host/HostFiles.h"
 #include "steam/LibraryScan.h"
 
 #include <QFile>
@@ -9,10 +10,10 @@ QString findLosslessDll(const QStringList &libraries)
 {
     static const QRegularExpression installDir(QLatin1String(R"re("installdir"\s*"([^"]*)")re"));
     for (const QString &library : libraries) {
-        QFile manifest(library + QStringLiteral("/appmanifest_993090.acf"));
-        if (!manifest.open(QIODevice::ReadOnly))
+        const QByteArray manifest = readWholeFile(library + QStringLiteral("/appmanifest_993090.acf"));
+        if (manifest.isNull())
             continue;
-        const QRegularExpressionMatch match = installDir.match(QString::fromUtf8(manifest.readAll()));
+        const QRegularExpressionMatch match = installDir.match(QString::fromUtf8(manifest));
         if (!match.hasMatch())
             continue;
         const QString candidate =

@@ -1,11 +1,14 @@
 #include "steam/SteamPaths.h"
 
+#include "host/HostFiles.h"
 #include "steam/SteamKeyValues.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -27,12 +30,12 @@ struct LoginUser
 // The users of config/loginusers.vdf by account id: one block per SteamID64 under the root block.
 QHash<QString, LoginUser> loginUsers(const QString &root)
 {
-    QFile file(root + QStringLiteral("/config/loginusers.vdf"));
-    if (!file.open(QIODevice::ReadOnly))
+    const QByteArray text = readWholeFile(root + QStringLiteral("/config/loginusers.vdf"));
+    if (text.isNull())
         return {};
     constexpr quint64 individualBase = 76561197960265728ULL;
     QHash<QString, LoginUser> users;
-    const QList<KeyValuePair> pairs = keyValuePairs(QString::fromUtf8(file.readAll()));
+    const QList<KeyValuePair> pairs = keyValuePairs(QString::fromUtf8(text));
     for (const KeyValuePair &pair : pairs) {
         if (pair.blocks.size() != 2)
             continue;
@@ -51,15 +54,14 @@ QHash<QString, LoginUser> loginUsers(const QString &root)
 
 } // namespace
 
-QStringList steamRootCandidates()
+QStringList steamRootCandidates(const QString &home)
 {
-    const QString home = QDir::homePath();
     return {home + QStringLiteral("/.steam/steam"), home + QStringLiteral("/.local/share/Steam")};
 }
 
-QString steamRoot()
+QString steamRoot(const QString &home)
 {
-    const QStringList candidates = steamRootCandidates();
+    const QStringList candidates = steamRootCandidates(home);
     for (const QString &candidate : candidates) {
         if (QString root = validRoot(candidate); !root.isEmpty())
             return root;
@@ -67,9 +69,8 @@ QString steamRoot()
     return {};
 }
 
-QList<SandboxedSteam> sandboxedSteamCandidates()
+QList<SandboxedSteam> sandboxedSteamCandidates(const QString &home)
 {
-    const QString home = QDir::homePath();
     const QString flatpak = QStringLiteral("Flatpak");
     const QString snap = QStringLiteral("Snap");
     return {
@@ -80,9 +81,9 @@ QList<SandboxedSteam> sandboxedSteamCandidates()
     };
 }
 
-SandboxedSteam sandboxedSteam()
+SandboxedSteam sandboxedSteam(const QString &home)
 {
-    const QList<SandboxedSteam> candidates = sandboxedSteamCandidates();
+    const QList<SandboxedSteam> candidates = sandboxedSteamCandidates(home);
     for (const SandboxedSteam &candidate : candidates) {
         if (QString root = validRoot(candidate.root); !root.isEmpty())
             return {candidate.kind, root};
@@ -104,12 +105,14 @@ QList<SteamAccount> steamAccounts(const QString &root)
         if (id == QLatin1String("0")) // Steam's placeholder before anyone logs in
             continue;
         const QString path = userdata.filePath(id + QStringLiteral("/config/localconfig.vdf"));
-        const QFileInfo info(path);
-        if (!info.exists())
+        struct stat info;
+        if (::stat(QFile::encodeName(path).constData(), &info) != 0)
             continue;
+        // In UTC: a local time would have the C library read TZ from the environment.
+        const qint64 modified = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
         const LoginUser user = users.value(id);
         accounts.append(
-            {id, user.personaName, user.mostRecent, path, info.fileTime(QFileDevice::FileModificationTime)});
+            {id, user.personaName, user.mostRecent, path, QDateTime::fromMSecsSinceEpoch(modified, Qt::UTC)});
     }
     return accounts;
 }

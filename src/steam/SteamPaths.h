@@ -1,20 +1,22 @@
 #pragma once
 
 #include <QDateTime>
+#include <QDir>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-// Finding the Steam client under the home directory (QDir::homePath()) and the accounts that
-// have used it. Every function looks at the file system afresh and keeps nothing, so it can run
-// on any thread.
+// Finding the Steam client under the home directory and the accounts that have used it. The home
+// directory is a parameter, QDir::homePath() by default, so that code running beside the
+// application's start-up passes a copy rather than reading the environment. Every function looks
+// at the file system afresh and keeps nothing, so it can run on any thread.
 
 // The places a Steam installed from the distribution's packages keeps its files, in the order
 // they are tried: ~/.steam/steam, then ~/.local/share/Steam.
-QStringList steamRootCandidates();
+QStringList steamRootCandidates(const QString &home = QDir::homePath());
 
 // Canonical path of the first candidate that holds "steamapps", or empty when there is none.
-QString steamRoot();
+QString steamRoot(const QString &home = QDir::homePath());
 
 // A Steam found in a Flatpak or Snap sandbox. Games it starts run inside the sandbox, which cannot
 // start the compositor installed on the host.
@@ -28,10 +30,10 @@ struct SandboxedSteam
 
 // The places Flatpak and Snap Steam keep their files, in the order they are tried, each with its
 // kind.
-QList<SandboxedSteam> sandboxedSteamCandidates();
+QList<SandboxedSteam> sandboxedSteamCandidates(const QString &home = QDir::homePath());
 
 // The first sandboxed candidate that holds "steamapps" (its root canonical), or an empty record.
-SandboxedSteam sandboxedSteam();
+SandboxedSteam sandboxedSteam(const QString &home = QDir::homePath());
 
 // A Steam account that has a localconfig.vdf under the root's userdata directory.
 struct SteamAccount
@@ -40,7 +42,7 @@ struct SteamAccount
     QString personaName;     // its name in config/loginusers.vdf; empty when that file has none
     bool mostRecent = false; // config/loginusers.vdf marks it "MostRecent" "1": the last to log in
     QString localConfigPath; // userdata/<id>/config/localconfig.vdf below the root
-    QDateTime modified;      // that file's modification time
+    QDateTime modified;      // that file's modification time, in UTC
 
     bool operator==(const SteamAccount &) const = default;
 };

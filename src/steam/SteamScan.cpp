@@ -3,12 +3,12 @@
 #include "steam/LibraryScan.h"
 #include "steam/LosslessScaling.h"
 
-SteamScan scanSteam(const QString &preferredAccountId)
+SteamScan scanSteam(const QString &preferredAccountId, const QString &home)
 {
     SteamScan scan;
-    scan.root = steamRoot();
+    scan.root = steamRoot(home);
     if (scan.root.isEmpty()) {
-        scan.sandboxed = sandboxedSteam();
+        scan.sandboxed = sandboxedSteam(home);
         return scan;
     }
     scan.accounts = steamAccounts(scan.root);

@@ -3,6 +3,7 @@
 #include "records/GameEntry.h"
 #include "steam/SteamPaths.h"
 
+#include <QDir>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -20,6 +21,6 @@ struct SteamScan
     QString losslessDll;          // Lossless Scaling's Lossless.dll in those libraries, or empty
 };
 
-// Looks at the installation afresh. The account read is the preferred one when it has a
-// localconfig.vdf, otherwise the default account. Keeps nothing; runs on any thread.
-SteamScan scanSteam(const QString &preferredAccountId = QString());
+// Looks at the installation below `home` afresh. The account read is the preferred one when it has
+// a localconfig.vdf, otherwise the default account. Keeps nothing; runs on any thread.
+SteamScan scanSteam(const QString &preferredAccountId = QString(), const QString &home = QDir::homePath());

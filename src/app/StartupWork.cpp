@@ -1,0 +1,114 @@
+#include "app/StartupWork.h"
+
+#include "config/GameConfigStore.h"
+#include "host/HostEnvironment.h"
+#include "probe/GpuProbe.h"
+#include "probe/RefreshRate.h"
+
+#include <QCollator>
+#include <QRegularExpression>
+#include <QSettings>
+
+#include <system_error>
+#include <utility>
+
+#include <fontconfig/fontconfig.h>
+
+namespace {
+
+// Starts `work` on `thread`; false when no thread can be started.
+template <typename F>
+bool startThread(std::thread &thread, F &&work)
+{
+    try {
+        thread = std::thread(std::forward<F>(work));
+        return true;
+    } catch (const std::system_error &) {
+        return false;
+    }
+}
+
+} // namespace
+
+StartupWork::StartupWork(StartupInputs given) : inputs(std::move(given))
+{
+    fontsMayRace = !environmentValue(inputs.environment, "DESKTOP_STARTUP_ID").isNull() ||
+                   !environmentValue(inputs.environment, "XDG_ACTIVATION_TOKEN").isNull();
+    // What Qt reads of the environment once per process, it reads here, on the main thread: the
+    // system locale (LANG, LC_*) and the collation data for the scan's sort, and whether regular
+    // expressions may be compiled to machine code (QT_ENABLE_REGEXP_JIT).
+    QCollator().sortKey(QStringLiteral("a"));
+    static_cast<void>(QRegularExpression(QStringLiteral("a")).match(QStringLiteral("a")));
+    if (!startThread(display, [this] { probeDisplay(); }))
+        probeDisplay();
+    if (!startThread(worker, [this] { prepareFontsAndScan(); }))
+        prepareFontsAndScan();
+}
+
+StartupWork::~StartupWork()
+{
+    for (std::thread *thread : {&display, &worker}) {
+        if (thread->joinable())
+            thread->join();
+    }
+}
+
+void StartupWork::probeDisplay()
+{
+    findings.refreshHz = probeRefreshRate(inputs.environment);
+    publish(&Done::refreshHz);
+}
+
+void StartupWork::prepareFontsAndScan()
+{
+    FcInit();
+    publish(&Done::fonts);
+    findings.gpus = probeGpus(inputs.drmDir, inputs.pciIdsFiles);
+    publish(&Done::gpus);
+    findings.steam = scanSteam(inputs.preferredAccountId, inputs.home);
+    publish(&Done::steam);
+}
+
+void StartupWork::publish(bool Done::*part)
+{
+    {
+        const std::lock_guard lock(mutex);
+        done.*part = true;
+    }
+    progressed.notify_all();
+}
+
+void StartupWork::waitFor(bool Done::*part)
+{
+    std::unique_lock lock(mutex);
+    progressed.wait(lock, [&] { return done.*part; });
+}
+
+void StartupWork::waitForFonts()
+{
+    waitFor(&Done::fonts);
+}
+
+int StartupWork::takeRefreshRate()
+{
+    waitFor(&Done::refreshHz);
+    return findings.refreshHz;
+}
+
+QList<GpuInfo> StartupWork::takeGpus()
+{
+    waitFor(&Done::gpus);
+    return std::exchange(findings.gpus, {});
+}
+
+SteamScan StartupWork::takeSteamScan()
+{
+    waitFor(&Done::steam);
+    return std::exchange(findings.steam, {});
+}
+
+QString rememberedSteamAccount()
+{
+    QSettings settings(QStringLiteral("TarvikSurge"), QStringLiteral("TarvikSurge"));
+    return GameConfigStore(settings).steamAccount();
+}

@@ -1,0 +1,22 @@
+#include "host/HostEnvironment.h"
+
+#include <unistd.h>
+
+QByteArrayList environmentEntries()
+{
+    QByteArrayList entries;
+    for (char **entry = environ; entry && *entry; ++entry)
+        entries.append(QByteArray(*entry));
+    return entries;
+}
+
+QByteArray environmentValue(const QByteArrayList &environment, QByteArrayView name)
+{
+    for (const QByteArray &entry : environment) {
+        if (entry.size() > name.size() && entry.startsWith(name) && entry.at(name.size()) == '=') {
+            QByteArray value = entry.mid(name.size() + 1);
+            return value.isNull() ? QByteArray("") : value;
+        }
+    }
+    return {};
+}
