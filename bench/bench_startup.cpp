@@ -18,7 +18,7 @@
 #include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "app/StartupWork.h"
-#include "host/HostEnvironment.h"
+#include "probe/HostEnvironment.h"
 #include "support/LargeSteamFixture.h"
 #include "support/TestSupport.h"
 #include "support/WindowFixture.h"

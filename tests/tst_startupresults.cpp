@@ -6,9 +6,9 @@
 
 #include "app/MainWindow.h"
 #include "app/StartupWork.h"
-#include "host/HostEnvironment.h"
-#include "host/HostFiles.h"
 #include "probe/GpuProbe.h"
+#include "probe/HostEnvironment.h"
+#include "probe/HostFiles.h"
 #include "probe/RefreshRate.h"
 #include "steam/LibraryScan.h"
 #include "steam/LocalConfigReader.h"

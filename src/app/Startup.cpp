@@ -2,7 +2,7 @@
 #include "app/Translations.h"
 
 #include "app/StartupWork.h"
-#include "host/HostEnvironment.h"
+#include "probe/HostEnvironment.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "app/StartupWork.h"
 
 #include "config/GameConfigStore.h"
-#include "host/HostEnvironment.h"
 #include "probe/GpuProbe.h"
+#include "probe/HostEnvironment.h"
 #include "probe/RefreshRate.h"
 
 #include <QCollator>

@@ -1,6 +1,6 @@
 #include "probe/GpuProbe.h"
 
-#include "host/HostFiles.h"
+#include "probe/HostFiles.h"
 #include "probe/PcieLink.h"
 
 #include <QDir>

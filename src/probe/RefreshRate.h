@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/HostEnvironment.h"
+#include "probe/HostEnvironment.h"
 
 #include <QByteArrayList>
 #include <QString>

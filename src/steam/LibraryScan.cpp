@@ -1,6 +1,6 @@
 #include "steam/LibraryScan.h"
 
-#include "host/HostFiles.h"
+#include "probe/HostFiles.h"
 #include "steam/LocalConfigReader.h"
 #include "steam/SteamKeyValues.h"
 #include "steam/SteamPaths.h"

@@ -1,6 +1,6 @@
 #include "steam/LosslessScaling.h"
 
-#include "host/HostFiles.h"
+#include "probe/HostFiles.h"
 #include "steam/LibraryScan.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "steam/SteamPaths.h"
 
-#include "host/HostFiles.h"
+#include "probe/HostFiles.h"
 #include "steam/SteamKeyValues.h"
 
 #include <QDir>

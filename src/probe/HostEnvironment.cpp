@@ -1,4 +1,4 @@
-#include "host/HostEnvironment.h"
+#include "probe/HostEnvironment.h"
 
 #include <unistd.h>
 

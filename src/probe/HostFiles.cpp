@@ -1,4 +1,4 @@
-#include "host/HostFiles.h"
+#include "probe/HostFiles.h"
 
 #include <QFile>
 
