@@ -381,6 +381,9 @@ int main(int argc, char **argv)
         std::printf("the tool runs without Steam: what its window costs by itself\n");
     }
     writeFakeXrandr(fixtures.path() + QStringLiteral("/bin"), QStringLiteral("144.00"));
+    // The compositor is installed, as on a user's machine, so the window shows no warning strip.
+    writeFakeProgram(fixtures.path() + QStringLiteral("/bin"), QStringLiteral("tarviksurge-gamescope"),
+                     "exit 0");
     ScopedPath path(fixtures.path() + QStringLiteral("/bin"));
     const QString drmDir = writeDrmTree(fixtures.path() + QStringLiteral("/sys"), twoGpus());
     const QStringList args{drmDir, writePciIds(fixtures.path())};
