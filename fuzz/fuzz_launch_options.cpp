@@ -8,35 +8,17 @@
 #include "FuzzCheck.h"
 
 #include "config/LaunchOptionsCodec.h"
+#include "support/RecordPrinting.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 namespace {
 
-QString describe(const GameConfig &c)
-{
-    return QStringLiteral("upscaling %1 render %2x%3 output %4x%5 framegen %6 fgbackend %7 holdback %8 "
-                          "framecap %9 caphz %10 renderres %11 pacing %12 debugoverlay %13")
-        .arg(c.upscaling)
-        .arg(c.renderW)
-        .arg(c.renderH)
-        .arg(c.outputW)
-        .arg(c.outputH)
-        .arg(c.framegen)
-        .arg(c.fgbackend)
-        .arg(c.holdback)
-        .arg(c.framecap)
-        .arg(c.caphz)
-        .arg(c.renderres)
-        .arg(c.pacing)
-        .arg(c.debugoverlay);
-}
-
 // Whatever the text, the parsed fields agree with each other and with the patterns they come from.
 void checkParse(const QString &line)
 {
     const GameConfig c = LaunchOptionsCodec::parse(line);
-    const QString context = shown(line) + QStringLiteral(" -> ") + describe(c);
+    const QString context = shown(line) + QStringLiteral(" -> ") + describeConfig(c);
     FUZZ_CHECK(c == LaunchOptionsCodec::parse(line), context);
     FUZZ_CHECK(c.framecap == (c.caphz > 0), context);
     FUZZ_CHECK(c.caphz >= 0 && c.outputW >= 0 && c.outputH >= 0 && c.renderW >= 0 && c.renderH >= 0, context);
@@ -168,7 +150,7 @@ void checkRoundTrip(FuzzedDataProvider &in)
 
     const QString line =
         LaunchOptionsCodec::build(c, compositor, render, libraryPath, lsfgDllPath, refreshHz);
-    const QString context = describe(c) + QStringLiteral(" -> ") + shown(line);
+    const QString context = describeConfig(c) + QStringLiteral(" -> ") + shown(line);
     FUZZ_CHECK(line == LaunchOptionsCodec::build(c, compositor, render, libraryPath, lsfgDllPath, refreshHz),
                context);
     FUZZ_CHECK(line.startsWith(LaunchOptionsCodec::managedMarker + QLatin1Char(' ')), context);
@@ -181,8 +163,8 @@ void checkRoundTrip(FuzzedDataProvider &in)
         return;
     const GameConfig back = LaunchOptionsCodec::parse(line);
     const GameConfig expected = expectedBack(c, lsfgDllPath, refreshHz);
-    FUZZ_CHECK(back == expected, context + QStringLiteral("\nparsed   ") + describe(back) +
-                                     QStringLiteral("\nexpected ") + describe(expected));
+    FUZZ_CHECK(back == expected, context + QStringLiteral("\nparsed   ") + describeConfig(back) +
+                                     QStringLiteral("\nexpected ") + describeConfig(expected));
 }
 
 } // namespace

@@ -9,26 +9,9 @@
 #include <QRegularExpression>
 #include <QSettings>
 
-#include <system_error>
 #include <utility>
 
 #include <fontconfig/fontconfig.h>
-
-namespace {
-
-// Starts `work` on `thread`; false when no thread can be started.
-template <typename F>
-bool startThread(std::thread &thread, F &&work)
-{
-    try {
-        thread = std::thread(std::forward<F>(work));
-        return true;
-    } catch (const std::system_error &) {
-        return false;
-    }
-}
-
-} // namespace
 
 StartupWork::StartupWork(StartupInputs given) : inputs(std::move(given))
 {

@@ -1,5 +1,6 @@
 #include "probe/HostEnvironment.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 QByteArrayList environmentEntries()
@@ -19,4 +20,10 @@ QByteArray environmentValue(const QByteArrayList &environment, QByteArrayView na
         }
     }
     return {};
+}
+
+int availableCpus()
+{
+    cpu_set_t set;
+    return ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
 }

@@ -1,5 +1,6 @@
 #include "steam/LibraryScan.h"
 
+#include "probe/HostEnvironment.h"
 #include "probe/HostFiles.h"
 #include "steam/LocalConfigReader.h"
 #include "steam/SteamKeyValues.h"
@@ -14,14 +15,12 @@
 
 #include <algorithm>
 #include <numeric>
-#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -280,25 +279,6 @@ bool isLibraryEntry(const KeyValuePair &pair)
     if (pair.blocks.size() != 1 || pair.key.isEmpty())
         return false;
     return std::all_of(pair.key.cbegin(), pair.key.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
-
-// The CPUs this process may run on.
-int availableCpus()
-{
-    cpu_set_t set;
-    return ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
-}
-
-// Starts `work` on `thread`; false when no thread can be started.
-template <typename F>
-bool startThread(std::thread &thread, F &&work)
-{
-    try {
-        thread = std::thread(std::forward<F>(work));
-        return true;
-    } catch (const std::system_error &) {
-        return false;
-    }
 }
 
 bool isSteamTool(const QString &name)

@@ -65,22 +65,6 @@ bool isValidUtf16(QStringView s)
     return QStringView(p, end).isValidUtf16();
 }
 
-struct BraceCount
-{
-    qsizetype opening = 0;
-    qsizetype closing = 0;
-};
-
-BraceCount countBraces(QStringView s)
-{
-    BraceCount count;
-    for (const QChar c : s) {
-        count.opening += c == u'{';
-        count.closing += c == u'}';
-    }
-    return count;
-}
-
 // Whether the braces inside a quoted string leave brace counting and a parser in agreement: they
 // pair up among themselves, and none of them looks like the block of an app to the pattern
 // "<id>"\s*\{. `string` starts at the string's opening quote and ends at its closing one.

@@ -1,6 +1,7 @@
 #include "steam/LocalConfigWriter.h"
 
 #include "steam/LocalConfigReader.h"
+#include "steam/VdfText.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -172,23 +173,6 @@ bool structureSound(const QString &text, const BlockSpan &apps, const BlockSpan 
     if (app.open >= 0 && (blocks.value(app.open, -1) != app.close || app.close >= appsClose))
         return false;
     return true;
-}
-
-struct BraceCount
-{
-    qsizetype opening = 0;
-    qsizetype closing = 0;
-    bool operator==(const BraceCount &) const = default;
-};
-
-BraceCount countBraces(QStringView text)
-{
-    BraceCount count;
-    for (const QChar c : text) {
-        count.opening += c == u'{';
-        count.closing += c == u'}';
-    }
-    return count;
 }
 
 // The errors that name the app, each with its form for a line that names the game already

@@ -78,3 +78,13 @@ const char16_t *nextBrace(const char16_t *p, const char16_t *end)
     }
     return end;
 }
+
+BraceCount countBraces(QStringView text)
+{
+    BraceCount count;
+    for (const QChar c : text) {
+        count.opening += c == u'{';
+        count.closing += c == u'}';
+    }
+    return count;
+}

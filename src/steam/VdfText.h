@@ -34,3 +34,13 @@ QStringView appKeyBefore(QStringView text, qsizetype brace);
 
 // The next '{' or '}' in [p, end), or end. Files are megabytes of text with few braces.
 const char16_t *nextBrace(const char16_t *p, const char16_t *end);
+
+// How many opening and closing braces a text holds, quoted or not.
+struct BraceCount
+{
+    qsizetype opening = 0;
+    qsizetype closing = 0;
+    bool operator==(const BraceCount &) const = default;
+};
+
+BraceCount countBraces(QStringView text);
