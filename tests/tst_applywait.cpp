@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 #include "support/SteamClientFixture.h"
 #include "support/TestSupport.h"
+#include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
 
 #include <QDir>
@@ -50,12 +51,7 @@ class TestApplyWait : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        writeFakeXrandr(fixtures.path() + "/bin", "60.00");
-        qputenv("PATH", QFile::encodeName(fixtures.path()) + "/bin:" + qgetenv("PATH"));
-        host = {writeDrmTree(fixtures.path() + "/sys", twoGpus()), {writePciIds(fixtures.path())}};
-    }
+    void initTestCase() { host = writeFakeMachine(fixtures.path(), "60.00"); }
 
     void init()
     {

@@ -4,6 +4,7 @@
 #include "probe/GpuProbe.h"
 #include "support/SteamClientFixture.h"
 #include "support/TestSupport.h"
+#include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
 
 #include <QCheckBox>
@@ -85,9 +86,7 @@ class TestBackupsDialog : public QObject
 private slots:
     void initTestCase()
     {
-        writeFakeXrandr(fixtures.path() + "/bin", "144.00");
-        qputenv("PATH", QFile::encodeName(fixtures.path()) + "/bin:" + qgetenv("PATH"));
-        host = {writeDrmTree(fixtures.path() + "/sys", twoGpus()), {writePciIds(fixtures.path())}};
+        host = writeFakeMachine(fixtures.path());
         gpus = probeGpus(host.drmDir, host.pciIdsFiles);
         QCOMPARE(gpus.size(), 2);
     }

@@ -72,9 +72,7 @@ class TestCopySettings : public QObject
 private slots:
     void initTestCase()
     {
-        writeFakeXrandr(fixtures.path() + "/bin", "144.00");
-        qputenv("PATH", QFile::encodeName(fixtures.path()) + "/bin:" + qgetenv("PATH"));
-        host = {writeDrmTree(fixtures.path() + "/sys", twoGpus()), {writePciIds(fixtures.path())}};
+        host = writeFakeMachine(fixtures.path());
         gpus = probeGpus(host.drmDir, host.pciIdsFiles);
         QCOMPARE(gpus.size(), 2);
     }

@@ -63,9 +63,7 @@ class TestSearch : public QObject
 private slots:
     void initTestCase()
     {
-        writeFakeXrandr(fixtures.path() + "/bin", "144.00");
-        qputenv("PATH", QFile::encodeName(fixtures.path()) + "/bin:" + qgetenv("PATH"));
-        host = {writeDrmTree(fixtures.path() + "/sys", twoGpus()), {writePciIds(fixtures.path())}};
+        host = writeFakeMachine(fixtures.path());
         const QList<GpuInfo> gpus = probeGpus(host.drmDir, host.pciIdsFiles);
         QCOMPARE(gpus.size(), 2);
         managedLine = LaunchOptionsCodec::build(GameConfig(), gpus[0], gpus[1], QString(), QString(), 144);

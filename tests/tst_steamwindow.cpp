@@ -106,9 +106,7 @@ class TestSteamWindow : public QObject
 private slots:
     void initTestCase()
     {
-        writeFakeXrandr(fixtures.path() + "/bin", "144.00");
-        qputenv("PATH", QFile::encodeName(fixtures.path()) + "/bin:" + qgetenv("PATH"));
-        host = {writeDrmTree(fixtures.path() + "/sys", twoGpus()), {writePciIds(fixtures.path())}};
+        host = writeFakeMachine(fixtures.path());
         probed = probeGpus(host.drmDir, host.pciIdsFiles);
         QCOMPARE(probed.size(), 2);
     }

@@ -1,6 +1,9 @@
 #include "support/WindowDriver.h"
 
+#include "support/WindowFixture.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -96,4 +99,11 @@ QMap<QString, QString> vdfLaunchOptions(const QString &path)
     for (auto it = object.begin(); it != object.end(); ++it)
         values.insert(it.key(), it.value().toString());
     return values;
+}
+
+HostPaths writeFakeMachine(const QString &root, const QString &rate)
+{
+    writeFakeXrandr(root + QStringLiteral("/bin"), rate);
+    qputenv("PATH", QFile::encodeName(root) + "/bin:" + qgetenv("PATH"));
+    return {writeDrmTree(root + QStringLiteral("/sys"), twoGpus()), {writePciIds(root)}};
 }

@@ -12,6 +12,10 @@
 class QListWidget;
 class QListWidgetItem;
 
+// The machine most window tests run on, under `root`: the two GPUs of twoGpus() with a pci.ids,
+// and an xrandr reporting `rate` first on PATH for the rest of the test program.
+HostPaths writeFakeMachine(const QString &root, const QString &rate = QStringLiteral("144.00"));
+
 // The status line's count of pending games, worded as the window words it.
 QString pendingStatus(int games);
 

@@ -32,7 +32,7 @@ QString writePciIds(const QString &root);
 // A discrete AMD card driving the display, and an NVIDIA card without outputs.
 QList<FakeGpu> twoGpus();
 
-// Writes dir/xrandr printing one current mode at `rate` (for instance "144.00") and puts it on PATH.
+// Writes dir/xrandr printing one current mode at `rate` (for instance "144.00"); returns its path.
 QString writeFakeXrandr(const QString &dir, const QString &rate);
 
 // One PCI function on the way from a host bridge down to a GPU, with the link files it has.
