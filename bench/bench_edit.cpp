@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "config/LaunchOptionsCodec.h"
 #include "support/TestSupport.h"
+#include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
 
 #include <QComboBox>
@@ -20,9 +21,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
 
     QTemporaryDir fixtures;
-    writeFakeXrandr(fixtures.path() + "/bin", "144.00");
-    ScopedPath path(fixtures.path() + "/bin");
-    const HostPaths host{writeDrmTree(fixtures.path() + "/sys", twoGpus()), {writePciIds(fixtures.path())}};
+    const HostPaths host = writeFakeMachine(fixtures.path());
     const QList<GpuInfo> gpus = probeGpus(host.drmDir, host.pciIdsFiles);
     const QString managed = LaunchOptionsCodec::build(GameConfig(), gpus[0], gpus[1], {}, {}, 144);
 
