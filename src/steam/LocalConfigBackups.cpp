@@ -15,7 +15,7 @@
 
 namespace {
 
-const QString backupInfix = QStringLiteral(".bak-tarvik-");
+const QString backupInfix = QString::fromLatin1(localConfigBackupInfix);
 
 // The file's text when it could replace localconfig.vdf as it stands; otherwise *problem says why.
 std::optional<QString> restorableText(const QString &path, QString *problem)

@@ -16,13 +16,6 @@ namespace {
 
 const char16_t launchOptionsKey[] = u"\"LaunchOptions\"";
 
-bool isPatternSpace(QChar c)
-{
-    // What \s matches in these patterns (no Unicode properties): ASCII white space only.
-    const char16_t u = c.unicode();
-    return u == u' ' || (u >= u'\t' && u <= u'\r');
-}
-
 // The next '"', '{' or '}' in [p, end), or end: the characters that give a VDF text its shape.
 const char16_t *nextStructural(const char16_t *p, const char16_t *end)
 {
@@ -46,11 +39,6 @@ const char16_t *nextStructural(const char16_t *p, const char16_t *end)
     return end;
 }
 
-char16_t foldCase(char16_t c)
-{
-    return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
-}
-
 // Index of the first occurrence of `needle` (four characters or more) in `haystack` at or after
 // `from`, or -1; with `anyCase`, ASCII letters match in either case (the needle given in lower
 // case). Compares two of the needle's characters eight positions at a time: the second and the
@@ -67,7 +55,7 @@ qsizetype findText(QStringView haystack, QStringView needle, qsizetype from, boo
     const auto equalAt = [&](qsizetype at) {
         if (!anyCase)
             return std::equal(w, w + n, h + at);
-        return std::equal(w, w + n, h + at, [](char16_t a, char16_t b) { return a == foldCase(b); });
+        return std::equal(w, w + n, h + at, [](char16_t a, char16_t b) { return a == foldAsciiCase(b); });
     };
     qsizetype i = from;
 #if defined(__SSE2__)
@@ -113,7 +101,7 @@ void forEachKeyMatch(const QString &text, QStringView prefix, const QRegularExpr
     const qsizetype n = view.size();
     for (qsizetype from = 0; (from = findText(view, prefix, from)) >= 0;) {
         qsizetype windowEnd = from + prefix.size();
-        while (windowEnd < n && isPatternSpace(view[windowEnd]))
+        while (windowEnd < n && isVdfSpace(view[windowEnd]))
             ++windowEnd;
         windowEnd = std::min(n, windowEnd + 1);
         const QRegularExpressionMatch match =
@@ -127,21 +115,6 @@ void forEachKeyMatch(const QString &text, QStringView prefix, const QRegularExpr
             return;
         from += std::max<qsizetype>(match.capturedEnd(), 1);
     }
-}
-
-// A pattern that matches the word with its ASCII letters in either case, and nothing else: a
-// case-insensitive option would also let non-ASCII letters match by their Unicode case folding.
-QString anyCasePattern(QLatin1StringView word)
-{
-    QString pattern;
-    for (const char c : word) {
-        const QChar q = QLatin1Char(c);
-        if (q.isLetter())
-            pattern += QLatin1Char('[') + q.toUpper() + q.toLower() + QLatin1Char(']');
-        else
-            pattern += QRegularExpression::escape(QString(q));
-    }
-    return pattern;
 }
 
 // The first "LaunchOptions" entry in text[open, close): the block from an app block's '{' up to,
@@ -161,7 +134,7 @@ QString launchOptionsIn(const QString &text, qsizetype open, qsizetype close, bo
     // than the entry: the key, white space, and a quoted string up to its first unescaped quote.
     for (qsizetype from = 0; (from = findText(block, key, from, anyCase)) >= 0; ++from) {
         qsizetype quote = from + key.size();
-        while (quote < block.size() && isPatternSpace(block[quote]))
+        while (quote < block.size() && isVdfSpace(block[quote]))
             ++quote;
         if (quote >= block.size() || block[quote] != u'"')
             continue;

@@ -14,13 +14,6 @@
 
 namespace {
 
-bool isPatternSpace(QChar c)
-{
-    // What \s matches in the patterns (no Unicode properties): ASCII white space only.
-    const char16_t u = c.unicode();
-    return u == u' ' || (u >= u'\t' && u <= u'\r');
-}
-
 // One "LaunchOptions" entry of an app block: the key's opening quote and the value between its
 // quotes, [valueStart, valueEnd).
 struct Entry
@@ -39,10 +32,9 @@ const QString launchOptionsKey = QStringLiteral("\"LaunchOptions\"");
 bool findEntries(const QString &text, const BlockSpan &block, bool anyCase, QList<Entry> *entries)
 {
     static const QRegularExpression entryKey(QLatin1String(R"re("LaunchOptions"\s*")re"));
-    // The letters spelled out in both cases: the case-insensitive option would also let non-ASCII
-    // letters match by their Unicode case folding.
-    static const QRegularExpression anyCaseEntryKey(
-        QLatin1String(R"re("[Ll][Aa][Uu][Nn][Cc][Hh][Oo][Pp][Tt][Ii][Oo][Nn][Ss]"\s*")re"));
+    static const QRegularExpression anyCaseEntryKey(QLatin1Char('"') +
+                                                    anyCasePattern(QLatin1StringView("LaunchOptions")) +
+                                                    QLatin1String(R"re("\s*")re"));
     const QRegularExpression &pattern = anyCase ? anyCaseEntryKey : entryKey;
     const QStringView view = QStringView(text).mid(block.open, block.close - block.open);
     qsizetype from = 0;
@@ -55,7 +47,7 @@ bool findEntries(const QString &text, const BlockSpan &block, bool anyCase, QLis
         if (end < 0)
             return false;
         qsizetype next = end;
-        while (next < view.size() && isPatternSpace(view[next]))
+        while (next < view.size() && isVdfSpace(view[next]))
             ++next;
         if (next < view.size() && view[next] != u'"' && view[next] != u'}')
             return false;
@@ -68,7 +60,7 @@ bool findEntries(const QString &text, const BlockSpan &block, bool anyCase, QLis
 qsizetype keyStartBefore(const QString &text, qsizetype brace)
 {
     qsizetype i = brace - 1;
-    while (i >= 0 && isPatternSpace(text[i]))
+    while (i >= 0 && isVdfSpace(text[i]))
         --i;
     if (i < 0 || text[i] != u'"')
         return -1;
@@ -102,7 +94,7 @@ bool probeStructure(const QString &text, const QMap<qsizetype, StringCheck> &str
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n && (stringsLeft > 0 || blocksLeft > 0);) {
         const QChar c = text[i];
-        if (isPatternSpace(c)) {
+        if (isVdfSpace(c)) {
             ++i;
         } else if (c == u'"') {
             const qsizetype end = quotedStringEnd(text, i + 1, n);
@@ -131,7 +123,7 @@ bool probeStructure(const QString &text, const QMap<qsizetype, StringCheck> &str
             expectKey = true;
             ++i;
         } else {
-            while (i < n && !isPatternSpace(text[i]) && text[i] != u'"' && text[i] != u'{' && text[i] != u'}')
+            while (i < n && !isVdfSpace(text[i]) && text[i] != u'"' && text[i] != u'{' && text[i] != u'}')
                 ++i;
             expectKey = !expectKey;
         }
@@ -333,7 +325,7 @@ std::optional<QString> editLaunchOptions(const QString &text, const QString &app
 QString backupLocalConfig(const QString &path)
 {
     const QString base =
-        path + QStringLiteral(".bak-tarvik-") + QString::number(QDateTime::currentSecsSinceEpoch());
+        path + QLatin1String(localConfigBackupInfix) + QString::number(QDateTime::currentSecsSinceEpoch());
     QString candidate = base;
     for (int n = 1; QFile::exists(candidate); ++n)
         candidate = base + QLatin1Char('-') + QString::number(n);

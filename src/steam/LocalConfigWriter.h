@@ -11,6 +11,9 @@
 bool writeLaunchOptions(const QString &path, const QString &appId, const QString &launchOptions,
                         bool makeBackup, QString *error = nullptr);
 
+// What a backup's name puts between the file's name and the time it was made.
+inline constexpr char localConfigBackupInfix[] = ".bak-tarvik-";
+
 // Copies the file to path + ".bak-tarvik-<epoch seconds>[-n]"; returns the copy's path or a null string.
 QString backupLocalConfig(const QString &path);
 

@@ -2,6 +2,8 @@
 
 #include "steam/LocalConfigReader.h"
 
+#include <QRegularExpression>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -32,13 +34,7 @@ bool equalsAnyCase(QStringView text, QLatin1StringView word)
     if (text.size() != word.size())
         return false;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        char16_t a = text[i].unicode();
-        char16_t b = char16_t(uchar(word[i].toLatin1()));
-        if (a >= u'A' && a <= u'Z')
-            a += u'a' - u'A';
-        if (b >= u'A' && b <= u'Z')
-            b += u'a' - u'A';
-        if (a != b)
+        if (foldAsciiCase(text[i].unicode()) != foldAsciiCase(char16_t(uchar(word[i].toLatin1()))))
             return false;
     }
     return true;
@@ -87,4 +83,17 @@ BraceCount countBraces(QStringView text)
         count.closing += c == u'}';
     }
     return count;
+}
+
+QString anyCasePattern(QLatin1StringView word)
+{
+    QString pattern;
+    for (const char c : word) {
+        const QChar q = QLatin1Char(c);
+        if (q.isLetter())
+            pattern += QLatin1Char('[') + q.toUpper() + q.toLower() + QLatin1Char(']');
+        else
+            pattern += QRegularExpression::escape(QString(q));
+    }
+    return pattern;
 }

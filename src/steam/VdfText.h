@@ -3,6 +3,7 @@
 // Lexical pieces of Steam's key-value text that the localconfig.vdf reader and writer share.
 
 #include <QLatin1StringView>
+#include <QString>
 #include <QStringView>
 
 // White space as the patterns' \s sees it (no Unicode properties): ASCII white space only.
@@ -25,6 +26,12 @@ struct VdfToken
 // The first token at or after `from`, white space skipped; End at the end of the text.
 VdfToken nextVdfToken(QStringView text, qsizetype from);
 
+// The ASCII letter in lower case; any other character as it is.
+inline char16_t foldAsciiCase(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+}
+
 // Whether the text equals the word, ASCII letters compared in any case (as Steam compares keys).
 bool equalsAnyCase(QStringView text, QLatin1StringView word);
 
@@ -44,3 +51,8 @@ struct BraceCount
 };
 
 BraceCount countBraces(QStringView text);
+
+// A regular expression that matches the word with its ASCII letters in either case, and nothing
+// else: a case-insensitive option would also let non-ASCII letters match by their Unicode case
+// folding.
+QString anyCasePattern(QLatin1StringView word);
