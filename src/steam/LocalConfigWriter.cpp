@@ -91,42 +91,43 @@ bool probeStructure(const QString &text, const QMap<qsizetype, StringCheck> &str
         close = -1;
     bool expectKey = true;
     QList<qsizetype> open;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n && (stringsLeft > 0 || blocksLeft > 0);) {
-        const QChar c = text[i];
-        if (isVdfSpace(c)) {
-            ++i;
-        } else if (c == u'"') {
-            const qsizetype end = quotedStringEnd(text, i + 1, n);
-            const auto wanted = strings.constFind(i);
+    for (qsizetype i = 0; stringsLeft > 0 || blocksLeft > 0;) {
+        const VdfToken token = nextVdfToken(text, i);
+        switch (token.kind) {
+        case VdfToken::End:
+            return stringsLeft == 0;
+        case VdfToken::String: {
+            const auto wanted = strings.constFind(token.start);
             if (wanted != strings.cend()) {
-                if (wanted->key != expectKey || end - 1 != wanted->lastChar)
+                if (wanted->key != expectKey || token.end - 1 != wanted->lastChar)
                     return false;
                 --stringsLeft;
             }
-            if (end < 0)
-                break;
+            if (token.end < 0)
+                return stringsLeft == 0; // a string that never closes ends the text for a parser
             expectKey = !expectKey;
-            i = end;
-        } else if (c == u'{') {
-            open.append(i);
+            break;
+        }
+        case VdfToken::Open:
+            open.append(token.start);
             expectKey = true;
-            ++i;
-        } else if (c == u'}') {
+            break;
+        case VdfToken::Close: {
             if (open.isEmpty())
                 return false;
             const auto wanted = blocks->find(open.takeLast());
             if (wanted != blocks->end()) {
-                *wanted = i;
+                *wanted = token.start;
                 --blocksLeft;
             }
             expectKey = true;
-            ++i;
-        } else {
-            while (i < n && !isVdfSpace(text[i]) && text[i] != u'"' && text[i] != u'{' && text[i] != u'}')
-                ++i;
-            expectKey = !expectKey;
+            break;
         }
+        case VdfToken::Bare:
+            expectKey = !expectKey;
+            break;
+        }
+        i = token.end;
     }
     return stringsLeft == 0;
 }
