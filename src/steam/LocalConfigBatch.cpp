@@ -384,12 +384,11 @@ bool Model::decide(const LaunchOptionsChange &change, QString *error)
     const QString &appId = change.appId;
     const QString &line = change.launchOptions;
     if (!isStorableLaunchOptions(line)) {
-        *error = QCoreApplication::translate("LocalConfigWriter",
-                                             "options contain characters VDF cannot store unescaped");
+        *error = unstorableLaunchOptionsError();
         return true;
     }
     if (noApps) {
-        *error = QCoreApplication::translate("LocalConfigWriter", "no apps section found");
+        *error = noAppsBlockError();
         return true;
     }
     if (!isDigits(appId))
@@ -401,8 +400,7 @@ bool Model::decide(const LaunchOptionsChange &change, QString *error)
         NewBlock &block = newBlocks[*it];
         if (value.braces.opening != block.value.braces.opening ||
             value.braces.closing != block.value.braces.closing) {
-            *error =
-                QCoreApplication::translate("LocalConfigWriter", "brace count changed; refusing to write");
+            *error = braceCountChangedError();
             return true;
         }
         const qsizetype newSize = size + value.length - block.value.length;
@@ -433,13 +431,11 @@ bool Model::decide(const LaunchOptionsChange &change, QString *error)
     if (first == last) {
         // No entry: a new first key line, indented like the key it goes in front of.
         if (!block.indentFound) {
-            // Already in the form without the id that the failures list (errorWithoutAppId).
-            *error = QCoreApplication::translate("LocalConfigWriter", "cannot determine indentation");
+            *error = indentationError(appId);
             return true;
         }
         if (value.braces.opening || value.braces.closing) {
-            *error =
-                QCoreApplication::translate("LocalConfigWriter", "brace count changed; refusing to write");
+            *error = braceCountChangedError();
             return true;
         }
         Entry entry{block.open + 2, -1, -1, block.indent, value};
@@ -459,7 +455,7 @@ bool Model::decide(const LaunchOptionsChange &change, QString *error)
         newSize += value.length - e->value.length;
     }
     if (opening || closing) {
-        *error = QCoreApplication::translate("LocalConfigWriter", "brace count changed; refusing to write");
+        *error = braceCountChangedError();
         return true;
     }
     if (!lineKeepsModel(line, anyCase) || !keepsWinning(newSize))

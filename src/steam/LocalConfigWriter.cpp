@@ -185,11 +185,6 @@ QString ambiguousError(const QString &appId)
         .arg(appId);
 }
 
-QString indentationError(const QString &appId)
-{
-    return QCoreApplication::translate("LocalConfigWriter", "cannot determine indentation for %1").arg(appId);
-}
-
 QString verificationError(const QString &appId)
 {
     return QCoreApplication::translate("LocalConfigWriter", "post-edit verification failed for %1")
@@ -197,6 +192,27 @@ QString verificationError(const QString &appId)
 }
 
 } // namespace
+
+QString unstorableLaunchOptionsError()
+{
+    return QCoreApplication::translate("LocalConfigWriter",
+                                       "options contain characters VDF cannot store unescaped");
+}
+
+QString noAppsBlockError()
+{
+    return QCoreApplication::translate("LocalConfigWriter", "no apps section found");
+}
+
+QString braceCountChangedError()
+{
+    return QCoreApplication::translate("LocalConfigWriter", "brace count changed; refusing to write");
+}
+
+QString indentationError(const QString &appId)
+{
+    return QCoreApplication::translate("LocalConfigWriter", "cannot determine indentation for %1").arg(appId);
+}
 
 QString errorWithoutAppId(const QString &error, const QString &appId)
 {
@@ -237,14 +253,13 @@ std::optional<QString> editLaunchOptions(const QString &text, const QString &app
         return std::nullopt;
     };
     if (!isStorableLaunchOptions(launchOptions))
-        return fail(QCoreApplication::translate("LocalConfigWriter",
-                                                "options contain characters VDF cannot store unescaped"));
+        return fail(unstorableLaunchOptionsError());
 
     const BraceCount bracesBefore = countBraces(text);
     const AppsBlock located = locateAppsBlock(text);
     const BlockSpan apps = located.span;
     if (apps.open < 0)
-        return fail(QCoreApplication::translate("LocalConfigWriter", "no apps section found"));
+        return fail(noAppsBlockError());
     const BlockSpan app = findAppBlock(text, apps, appId);
     const QStringView whole(text);
 
@@ -281,8 +296,7 @@ std::optional<QString> editLaunchOptions(const QString &text, const QString &app
                      whole.mid(at).toString();
         }
         if (countBraces(edited) != bracesBefore)
-            return fail(
-                QCoreApplication::translate("LocalConfigWriter", "brace count changed; refusing to write"));
+            return fail(braceCountChangedError());
     } else {
         if (!structureSound(text, apps, {}, {}))
             return fail(ambiguousError(appId));
@@ -389,8 +403,7 @@ bool writeLaunchOptions(const QString &path, const QString &appId, const QString
 {
     if (!isStorableLaunchOptions(launchOptions)) {
         if (error)
-            *error = QCoreApplication::translate("LocalConfigWriter",
-                                                 "options contain characters VDF cannot store unescaped");
+            *error = unstorableLaunchOptionsError();
         return false;
     }
     const std::optional<QString> text = readLocalConfigForEdit(path, error);

@@ -40,6 +40,12 @@ bool saveLocalConfig(const QString &path, const QString &text, QString *error = 
 // its id: "cannot determine indentation" for "cannot determine indentation for 570".
 QString errorWithoutAppId(const QString &error, const QString &appId);
 
+// Errors of editLaunchOptions, which the batch edit gives in the same words.
+QString unstorableLaunchOptionsError();
+QString noAppsBlockError();
+QString braceCountChangedError();
+QString indentationError(const QString &appId);
+
 // One game's new launch options.
 struct LaunchOptionsChange
 {
