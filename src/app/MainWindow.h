@@ -71,6 +71,7 @@ private:
     // Lists the games of `scanned`, or of a scan made now.
     void loadGames(std::optional<SteamScan> scanned = std::nullopt);
     const GameEntry *currentGame() const;
+    const GameEntry *gameById(const QString &appId) const; // null when it is not listed
     void updateGameSettings();
     void showGameConfig();
     QString frameCapText() const;

@@ -107,13 +107,8 @@ void MainWindow::applyToFreshFile(const QString &path, bool closedSteam)
     QStringList failureLines;
     for (const auto &[appId, reason] : batch.failures) {
         refused.insert(appId);
-        QString name = appId;
-        for (const GameEntry &game : std::as_const(games)) {
-            if (game.appId == appId) {
-                name = game.name;
-                break;
-            }
-        }
+        const GameEntry *game = gameById(appId);
+        const QString name = game ? game->name : appId;
         //: One refused change: the game's name, its app id and why.
         failureLines << tr("%1 (%2): %3").arg(name, appId, reason);
     }
@@ -135,10 +130,8 @@ void MainWindow::applyToFreshFile(const QString &path, bool closedSteam)
         for (const LaunchOptionsChange &change : std::as_const(changes)) {
             if (refused.contains(change.appId))
                 continue;
-            for (const GameEntry &game : std::as_const(games)) {
-                if (game.appId == change.appId)
-                    store.rememberPreviousLaunchOptions(game.appId, game.launchOptions);
-            }
+            if (const GameEntry *game = gameById(change.appId))
+                store.rememberPreviousLaunchOptions(game->appId, game->launchOptions);
         }
         for (auto it = configs.cbegin(); it != configs.cend(); ++it)
             store.save(it.key(), it.value());

@@ -46,13 +46,8 @@ void MainWindow::copySettingsToManagedGames(const QString &appId)
     const QStringList targets = otherManagedGames(games, enabledGames, appId);
     if (targets.isEmpty())
         return;
-    QString name = appId;
-    for (const GameEntry &game : std::as_const(games)) {
-        if (game.appId == appId) {
-            name = game.name;
-            break;
-        }
-    }
+    const GameEntry *game = gameById(appId);
+    const QString name = game ? game->name : appId;
     const auto answer = QMessageBox::question(
         this, QStringLiteral("TarvikSurge"),
         tr("Copy the settings of %1 to %n other managed game(s)?", nullptr, int(targets.size())).arg(name),

@@ -85,7 +85,11 @@ const GameEntry *MainWindow::currentGame() const
     const QListWidgetItem *item = gameList->currentItem();
     if (!item)
         return nullptr;
-    const QString appId = item->data(Qt::UserRole).toString();
+    return gameById(item->data(Qt::UserRole).toString());
+}
+
+const GameEntry *MainWindow::gameById(const QString &appId) const
+{
     for (const GameEntry &game : games) {
         if (game.appId == appId)
             return &game;
@@ -163,8 +167,7 @@ void MainWindow::onControlChanged()
     fgMethodCombo->setEnabled(config.framegen);
     holdBackCombo->setEnabled(config.framegen);
 
-    showLaunchPreview();
-    updatePendingSummary();
+    updatePendingSummary(); // and with it the launch line
 }
 
 void MainWindow::onItemChanged(QListWidgetItem *item)
