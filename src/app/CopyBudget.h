@@ -27,5 +27,5 @@ struct CopyBudget
 CopyBudget estimateCopyBudget(const GameConfig &config, int refreshHz, const GpuInfo &compositingGpu,
                               const GpuInfo &renderingGpu);
 
-// "Frames copied between GPUs: about 2.7 of 3.9 GB/s (68 %)", with what helps when it warns.
+// "Frames copied between GPUs: about 2.7 of 3.9 GB/s (67 %)", with what helps when it warns.
 QString copyBudgetText(const CopyBudget &budget);

@@ -268,14 +268,15 @@ QList<GpuInfo> probeGpus(const QString &drmDir, const QStringList &pciIdsFiles)
                                                   .replace(QLatin1Char(':'), QLatin1Char('_'))
                                                   .replace(QLatin1Char('.'), QLatin1Char('_'));
 
-        const QString vendorHex = readSysfsText(device + QStringLiteral("/vendor")).mid(2);
+        const QString vendor = readSysfsText(device + QStringLiteral("/vendor")); // "0x1002"
+        const QString vendorHex = vendor.mid(2);
         const QString deviceHex = readSysfsText(device + QStringLiteral("/device")).mid(2);
         gpu.pciId = vendorHex + QLatin1Char(':') + deviceHex;
 
         gpu.bootVga = readSysfsText(device + QStringLiteral("/boot_vga")) == QLatin1String("1");
 
         gpu.integrated = isIntegratedGpu(canonical);
-        gpu.links = slotLinks(canonical, readSysfsText(device + QStringLiteral("/vendor")));
+        gpu.links = slotLinks(canonical, vendor);
         gpu.narrowestLink = narrowestLinkOf(gpu.links);
         if (gpu.narrowestLink >= 0) {
             const PcieLink &narrowest = gpu.links[gpu.narrowestLink];
