@@ -6,6 +6,7 @@
 #include "steam/LocalConfigReader.h"
 #include "steam/LocalConfigWriter.h"
 #include "support/LargeSteamFixture.h"
+#include "support/VdfFixtures.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -90,15 +91,7 @@ int main(int argc, char **argv)
     const QList<LaunchOptionsChange> changes = applyChanges(text);
 
     // The batch must give what the changes give one after the other.
-    LaunchOptionsBatch sequential{text, {}};
-    for (const LaunchOptionsChange &change : changes) {
-        QString message;
-        if (std::optional<QString> edited =
-                editLaunchOptions(sequential.text, change.appId, change.launchOptions, &message))
-            sequential.text = *edited;
-        else
-            sequential.failures.append({change.appId, message});
-    }
+    const LaunchOptionsBatch sequential = editsInTurn(text, changes);
     const LaunchOptionsBatch batch = editLaunchOptionsBatch(text, changes);
     if (batch.text != sequential.text || batch.failures.size() != sequential.failures.size() ||
         !batch.failures.isEmpty()) {

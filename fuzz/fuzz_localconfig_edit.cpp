@@ -31,22 +31,6 @@ QStringList appIdsIn(const QString &text)
     return ids;
 }
 
-// What editLaunchOptionsBatch reports for a change that editLaunchOptions refused with `error`:
-// the same text, less its mention of the app id.
-QString batchErrorFor(const QString &error, const QString &appId)
-{
-    if (error ==
-        QStringLiteral("cannot tell where the launch options of %1 end; refusing to write").arg(appId))
-        return QStringLiteral("cannot tell where the launch options end; refusing to write");
-    if (error ==
-        QStringLiteral("quotes or braces inside values make the block of %1 ambiguous; refusing to write")
-            .arg(appId))
-        return QStringLiteral(
-            "quotes or braces inside values make the game's block ambiguous; refusing to write");
-    const QString suffix = QStringLiteral(" for ") + appId;
-    return error.endsWith(suffix) ? error.chopped(suffix.size()) : error;
-}
-
 bool blocksOverlap(const BlockSpan &a, const BlockSpan &b)
 {
     return a.open >= 0 && b.open >= 0 && a.open <= b.close && b.open <= a.close;
@@ -115,16 +99,9 @@ void checkOneEdit(const QString &text, const QString &appId, const QString &line
 // editLaunchOptionsBatch must give exactly what editLaunchOptions gives applied change by change.
 void checkBatch(const QString &text, const QList<LaunchOptionsChange> &changes)
 {
-    QString expected = text;
-    QList<std::pair<QString, QString>> expectedFailures;
-    for (const LaunchOptionsChange &change : changes) {
-        QString error;
-        if (std::optional<QString> edited =
-                editLaunchOptions(expected, change.appId, change.launchOptions, &error))
-            expected = std::move(*edited);
-        else
-            expectedFailures.append({change.appId, batchErrorFor(error, change.appId)});
-    }
+    const LaunchOptionsBatch inTurn = editsInTurn(text, changes);
+    const QString &expected = inTurn.text;
+    const QList<std::pair<QString, QString>> &expectedFailures = inTurn.failures;
     const LaunchOptionsBatch batch = editLaunchOptionsBatch(text, changes);
     FUZZ_CHECK(batch.text == expected,
                QStringLiteral("the batch's text differs from %1 edits in turn").arg(changes.size()));

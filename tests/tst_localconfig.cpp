@@ -71,21 +71,6 @@ void compareIndexWithReader(const QString &text)
         QCOMPARE(readLaunchOptions(text, it.key()), it.value());
 }
 
-// The changes one after the other through editLaunchOptions: what editLaunchOptionsBatch must give.
-LaunchOptionsBatch editsInTurn(const QString &text, const QList<LaunchOptionsChange> &changes)
-{
-    LaunchOptionsBatch batch{text, {}};
-    for (const LaunchOptionsChange &change : changes) {
-        QString error;
-        if (std::optional<QString> edited =
-                editLaunchOptions(batch.text, change.appId, change.launchOptions, &error))
-            batch.text = std::move(*edited);
-        else
-            batch.failures.append({change.appId, errorWithoutAppId(error, change.appId)});
-    }
-    return batch;
-}
-
 QString describe(const QList<LaunchOptionsChange> &changes)
 {
     QStringList parts;

@@ -290,16 +290,13 @@ private slots:
         for (int i = 0; i < 3; ++i)
             changes.append({QString::number(3900000 + i), QStringLiteral("-novid")}); // no block yet
 
-        QString inTurn = *text;
-        for (const LaunchOptionsChange &change : std::as_const(changes)) {
-            const std::optional<QString> edited =
-                editLaunchOptions(inTurn, change.appId, change.launchOptions, &error);
-            QVERIFY2(edited, qPrintable(change.appId + QStringLiteral(": ") + error));
-            inTurn = *edited;
-        }
+        const LaunchOptionsBatch inTurn = editsInTurn(*text, changes);
+        if (!inTurn.failures.isEmpty())
+            QFAIL(qPrintable(inTurn.failures.first().first + QStringLiteral(": ") +
+                             inTurn.failures.first().second));
         const LaunchOptionsBatch batch = editLaunchOptionsBatch(*text, changes);
         QVERIFY(batch.failures.isEmpty());
-        QVERIFY(batch.text == inTurn);
+        QVERIFY(batch.text == inTurn.text);
         QVERIFY2(saveLocalConfig(path, batch.text, &error), qPrintable(error));
         const QHash<QString, QString> index = indexLaunchOptions(QString::fromUtf8(readFileBytes(path)));
         QHash<QString, QString> expected;

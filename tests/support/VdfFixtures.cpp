@@ -770,3 +770,18 @@ QList<std::pair<QString, QString>> realShapedLaunchOptions()
         {QStringLiteral("87654321"), QString()},
         {QStringLiteral("271590"), QString()}};
 }
+
+// The changes one after the other through editLaunchOptions: what editLaunchOptionsBatch must give.
+LaunchOptionsBatch editsInTurn(const QString &text, const QList<LaunchOptionsChange> &changes)
+{
+    LaunchOptionsBatch batch{text, {}};
+    for (const LaunchOptionsChange &change : changes) {
+        QString error;
+        if (std::optional<QString> edited =
+                editLaunchOptions(batch.text, change.appId, change.launchOptions, &error))
+            batch.text = std::move(*edited);
+        else
+            batch.failures.append({change.appId, errorWithoutAppId(error, change.appId)});
+    }
+    return batch;
+}

@@ -20,6 +20,10 @@ struct VdfEditCase
     QStringList appIds;    // every app id the text may know, the target included
 };
 
+// The changes one after the other through editLaunchOptions, each refused one listed with its error
+// as errorWithoutAppId words it: what editLaunchOptionsBatch must give.
+LaunchOptionsBatch editsInTurn(const QString &text, const QList<LaunchOptionsChange> &changes);
+
 // A text with nesting, app blocks with and without launch options, escapes, raw tabs, braces and
 // non-ASCII text inside values, JSON-like web storage values, odd layouts and hand-edited damage.
 // Steam's path to its "apps" block has its keys in mixed letter case ("Apps" among them), and
