@@ -8,6 +8,7 @@
 #include "FuzzCheck.h"
 
 #include "config/LaunchOptionsCodec.h"
+#include "support/CodecRoundTrip.h"
 #include "support/RecordPrinting.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -114,31 +115,6 @@ bool holdsOptionText(const QString &path)
     return false;
 }
 
-// parse(build(c)) as LaunchOptionsCodec.h documents it.
-GameConfig expectedBack(GameConfig c, const QString &lsfgDllPath, int refreshHz)
-{
-    if (!c.framecap)
-        c.caphz = 0;
-    else if (c.caphz < 1)
-        c.caphz = LaunchOptionsCodec::autoFrameCap(refreshHz);
-    if (c.upscaling && c.renderW == c.outputW && c.renderH == c.outputH)
-        c.upscaling = false;
-    if (!c.upscaling) {
-        c.renderW = 1280;
-        c.renderH = 720;
-    }
-    if (!c.framegen) {
-        c.fgbackend = 0;
-        c.holdback = 1;
-        c.renderres = false;
-        c.pacing = 0;
-        c.debugoverlay = false;
-    }
-    if (lsfgDllPath.isEmpty())
-        c.fgbackend = 0;
-    return c;
-}
-
 void checkRoundTrip(FuzzedDataProvider &in)
 {
     const GameConfig c = record(in);
@@ -162,7 +138,7 @@ void checkRoundTrip(FuzzedDataProvider &in)
     if (holdsOptionText(libraryPath))
         return;
     const GameConfig back = LaunchOptionsCodec::parse(line);
-    const GameConfig expected = expectedBack(c, lsfgDllPath, refreshHz);
+    const GameConfig expected = expectedRoundTrip(c, lsfgDllPath, refreshHz);
     FUZZ_CHECK(back == expected, context + QStringLiteral("\nparsed   ") + describeConfig(back) +
                                      QStringLiteral("\nexpected ") + describeConfig(expected));
 }

@@ -1,4 +1,5 @@
 #include "config/LaunchOptionsCodec.h"
+#include "support/CodecRoundTrip.h"
 #include "support/RecordPrinting.h"
 #include "support/TestSupport.h"
 
@@ -656,25 +657,7 @@ private slots:
             const QString line =
                 LaunchOptionsCodec::build(c, compositor, render, libraryPath, lsfgPath, refreshHz);
 
-            GameConfig expected = c;
-            if (c.framecap && c.caphz < 1)
-                expected.caphz = LaunchOptionsCodec::autoFrameCap(refreshHz);
-            if (!c.framecap)
-                expected.caphz = 0;
-            if (!c.upscaling || (c.renderW == c.outputW && c.renderH == c.outputH)) {
-                expected.upscaling = false;
-                expected.renderW = 1280;
-                expected.renderH = 720;
-            }
-            if (!c.framegen) {
-                expected.fgbackend = 0;
-                expected.holdback = 1;
-                expected.renderres = false;
-                expected.pacing = 0;
-                expected.debugoverlay = false;
-            }
-            if (c.fgbackend == 1 && lsfgPath.isEmpty())
-                expected.fgbackend = 0;
+            const GameConfig expected = expectedRoundTrip(c, lsfgPath, refreshHz);
 
             QVERIFY2(LaunchOptionsCodec::isManaged(line), qPrintable(line));
             QVERIFY2(line.startsWith(QStringLiteral("TARVIKSURGE=1 ")), qPrintable(line));
