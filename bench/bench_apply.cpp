@@ -10,6 +10,7 @@
 #include "steam/LocalConfigWriter.h"
 #include "support/LargeSteamFixture.h"
 #include "support/TestSupport.h"
+#include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
 
 #include <QDir>
@@ -39,10 +40,8 @@ double msSince(const QElapsedTimer &timer)
 
 void removeBackups(const QString &config)
 {
-    const QFileInfo info(config);
-    QDir dir(info.absolutePath());
-    for (const QString &name :
-         dir.entryList({info.fileName() + QStringLiteral(".bak-tarvik-*")}, QDir::Files))
+    QDir dir = QFileInfo(config).absoluteDir();
+    for (const QString &name : localConfigBackups(config))
         dir.remove(name);
 }
 
@@ -55,10 +54,7 @@ int main(int argc, char **argv)
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
 
     QTemporaryDir fixtures;
-    writeFakeXrandr(fixtures.path() + QStringLiteral("/bin"), QStringLiteral("144.00"));
-    ScopedPath path(fixtures.path() + QStringLiteral("/bin"));
-    const HostPaths host{writeDrmTree(fixtures.path() + QStringLiteral("/sys"), twoGpus()),
-                         {writePciIds(fixtures.path())}};
+    const HostPaths host = writeFakeMachine(fixtures.path());
     const QString config = writeLargeSteamFixture(testHome());
     if (config.isEmpty()) {
         std::fprintf(stderr, "cannot write the fixture\n");

@@ -21,6 +21,7 @@
 #include "probe/HostEnvironment.h"
 #include "support/LargeSteamFixture.h"
 #include "support/TestSupport.h"
+#include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
 
 #include <QDirIterator>
@@ -380,13 +381,11 @@ int main(int argc, char **argv)
     } else {
         std::printf("the tool runs without Steam: what its window costs by itself\n");
     }
-    writeFakeXrandr(fixtures.path() + QStringLiteral("/bin"), QStringLiteral("144.00"));
+    const HostPaths host = writeFakeMachine(fixtures.path());
     // The compositor is installed, as on a user's machine, so the window shows no warning strip.
     writeFakeProgram(fixtures.path() + QStringLiteral("/bin"), QStringLiteral("tarviksurge-gamescope"),
                      "exit 0");
-    ScopedPath path(fixtures.path() + QStringLiteral("/bin"));
-    const QString drmDir = writeDrmTree(fixtures.path() + QStringLiteral("/sys"), twoGpus());
-    const QStringList args{drmDir, writePciIds(fixtures.path())};
+    const QStringList args{host.drmDir, host.pciIdsFiles.first()};
     const QString self = QCoreApplication::applicationFilePath();
     const QString tool = QStringLiteral("tool"), bare = QStringLiteral("bare");
 

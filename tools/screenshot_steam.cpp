@@ -6,6 +6,7 @@
 
 #include "app/MainWindow.h"
 #include "support/TestSupport.h"
+#include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
 
 #include <QComboBox>
@@ -61,10 +62,7 @@ int main(int argc, char **argv)
     const QString out = (argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath()) + QLatin1Char('/');
 
     QTemporaryDir fixtures;
-    writeFakeXrandr(fixtures.path() + QStringLiteral("/bin"), QStringLiteral("143.97"));
-    ScopedPath path(fixtures.path() + QStringLiteral("/bin"));
-    const HostPaths host{writeDrmTree(fixtures.path() + QStringLiteral("/sys"), twoGpus()),
-                         {writePciIds(fixtures.path())}};
+    const HostPaths host = writeFakeMachine(fixtures.path(), QStringLiteral("143.97"));
     const QList<FixtureGame> games{{"1091500", "Cyberpunk 2077", std::nullopt},
                                    {"1245620", "ELDEN RING", std::nullopt},
                                    {"570", "Dota 2", QStringLiteral("-novid")}};

@@ -12,6 +12,7 @@
 #include "dialogs/BackupsDialog.h"
 #include "probe/GpuProbe.h"
 #include "support/TestSupport.h"
+#include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
 
 #include <QComboBox>
@@ -39,12 +40,9 @@ int main(int argc, char **argv)
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
 
     QTemporaryDir fixtures;
-    writeFakeXrandr(fixtures.path() + QStringLiteral("/bin"), QStringLiteral("143.97"));
+    const HostPaths host = writeFakeMachine(fixtures.path(), QStringLiteral("143.97"));
     const QString compositor = writeFakeProgram(fixtures.path() + QStringLiteral("/bin"),
                                                 QStringLiteral("tarviksurge-gamescope"), "exit 0");
-    ScopedPath path(fixtures.path() + QStringLiteral("/bin"));
-    const HostPaths host{writeDrmTree(fixtures.path() + QStringLiteral("/sys"), twoGpus()),
-                         {writePciIds(fixtures.path())}};
     const QList<GpuInfo> gpus = probeGpus(host.drmDir, host.pciIdsFiles);
     GameConfig tuned;
     tuned.outputW = 2560;
