@@ -18,7 +18,6 @@
 #include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "app/StartupWork.h"
-#include "probe/HostEnvironment.h"
 #include "support/LargeSteamFixture.h"
 #include "support/TestSupport.h"
 #include "support/WindowDriver.h"
@@ -77,24 +76,24 @@ int runOffscreenChild(int argc, char **argv, const QString &mode, const HostPath
 {
     std::optional<StartupWork> work;
     if (mode == QLatin1String("tool")) {
-        work.emplace(StartupInputs{host.drmDir, host.pciIdsFiles, environmentEntries(), QDir::homePath(),
-                                   rememberedSteamAccount()});
+        work.emplace(startupInputs(host));
         if (work->fontsReadEnvironment())
             work->waitForFonts();
     }
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("TarvikSurge"));
     QMainWindow *window = nullptr;
     int listed = 0;
     if (work) {
+        prepareApplication();
         work->waitForFonts();
         auto *tool = new MainWindow(host, &*work);
         listed = tool->findChild<QListWidget *>(QStringLiteral("gameList"))->count();
         window = tool;
+        showLaidOut(*window);
     } else {
         window = bareWindow();
+        window->show();
     }
-    window->show();
     if (!QTest::qWaitForWindowExposed(window, 10000))
         return 2;
     QCoreApplication::processEvents();

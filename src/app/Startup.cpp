@@ -8,25 +8,37 @@
 #include <QDir>
 #include <QEvent>
 
-int runTarvikSurge(int &argc, char **argv, const HostPaths &host)
+StartupInputs startupInputs(const HostPaths &host)
 {
-    // Fonts and the machine are read while Qt starts. What that work needs of the environment is
-    // copied first, while this is the only thread.
-    StartupWork work(
-        {host.drmDir, host.pciIdsFiles, environmentEntries(), QDir::homePath(), rememberedSteamAccount()});
-    if (work.fontsReadEnvironment())
-        work.waitForFonts();
+    return {host.drmDir, host.pciIdsFiles, environmentEntries(), QDir::homePath(), rememberedSteamAccount()};
+}
 
-    QApplication app(argc, argv);
+void prepareApplication()
+{
     installTranslations();
     QApplication::setApplicationName(QStringLiteral("TarvikSurge"));
     // Wayland compositors match the window to data/tarviksurge.desktop, its icon and menu entry.
     QApplication::setDesktopFileName(QStringLiteral("tarviksurge"));
+}
+
+void showLaidOut(QWidget &window)
+{
+    window.show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+int runTarvikSurge(int &argc, char **argv, const HostPaths &host)
+{
+    // Fonts and the machine are read while Qt starts. What that work needs of the environment is
+    // copied first, while this is the only thread.
+    StartupWork work(startupInputs(host));
+    if (work.fontsReadEnvironment())
+        work.waitForFonts();
+
+    QApplication app(argc, argv);
+    prepareApplication();
     work.waitForFonts();
     MainWindow window(host, &work);
-    window.show();
-    // Showing the window makes widgets ask for their layouts again. Settled now, before the event
-    // loop handles the first expose, the window is laid out once and painted once.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    showLaidOut(window);
     return app.exec();
 }
