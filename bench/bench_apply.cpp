@@ -13,6 +13,8 @@
 #include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
 
+#include "BenchStats.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -26,12 +28,6 @@
 #include <cstdlib>
 
 namespace {
-
-double median(QList<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    return samples.isEmpty() ? 0 : samples[samples.size() / 2];
-}
 
 double msSince(const QElapsedTimer &timer)
 {

@@ -8,6 +8,8 @@
 #include "support/LargeSteamFixture.h"
 #include "support/VdfFixtures.h"
 
+#include "BenchStats.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,26 +23,6 @@
 #include <vector>
 
 namespace {
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// Median milliseconds of `runs` calls.
-double timeIt(int runs, const std::function<void()> &work)
-{
-    std::vector<double> samples;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        samples.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    return median(samples);
-}
 
 // What Apply writes: the managed line for most games, the user's own line given back for some.
 QList<LaunchOptionsChange> applyChanges(const QString &text)
@@ -109,11 +91,11 @@ int main(int argc, char **argv)
         singles.push_back(timer.nsecsElapsed() / 1e6);
     }
     const double single = median(singles);
-    const double batched = timeIt(runs, [&] { sink += editLaunchOptionsBatch(text, changes).text.size(); });
-    const double index = timeIt(runs, [&] { sink += indexLaunchOptions(text).size(); });
-    const double readTime = timeIt(runs, [&] { sink += readLocalConfigForEdit(path)->size(); });
+    const double batched = medianMs(runs, [&] { sink += editLaunchOptionsBatch(text, changes).text.size(); });
+    const double index = medianMs(runs, [&] { sink += indexLaunchOptions(text).size(); });
+    const double readTime = medianMs(runs, [&] { sink += readLocalConfigForEdit(path)->size(); });
     const QString target = home.filePath(QStringLiteral("saved.vdf"));
-    const double save = timeIt(runs, [&] { sink += saveLocalConfig(target, batch.text) ? 1 : 0; });
+    const double save = medianMs(runs, [&] { sink += saveLocalConfig(target, batch.text) ? 1 : 0; });
 
     std::printf("localconfig.vdf: %.1f MB, %lld characters\n", QFileInfo(path).size() / 1e6,
                 static_cast<long long>(text.size()));

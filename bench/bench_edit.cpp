@@ -7,6 +7,8 @@
 #include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
 
+#include "BenchStats.h"
+
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QListWidget>
@@ -51,10 +53,7 @@ int main(int argc, char **argv)
             samples.append(timer.nsecsElapsed() / 1e6);
         }
     }
-    std::sort(samples.begin(), samples.end());
     std::printf("games listed: %lld (managed: 1000)\n", static_cast<long long>(list->count()));
-    std::printf("one resolution keystroke: median %.2f ms, p90 %.2f ms, max %.2f ms (%lld samples)\n",
-                samples[samples.size() / 2], samples[samples.size() * 9 / 10], samples.last(),
-                static_cast<long long>(samples.size()));
+    reportSamples("one resolution keystroke", samples);
     return 0;
 }

@@ -5,6 +5,8 @@
 #include "support/TestSupport.h"
 #include "support/WindowFixture.h"
 
+#include "BenchStats.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,23 +14,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-
-namespace {
-
-double medianMs(int runs, const std::function<void()> &work)
-{
-    QList<double> samples;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        samples.append(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(samples.begin(), samples.end());
-    return samples.at(samples.size() / 2);
-}
-
-} // namespace
 
 int main()
 {

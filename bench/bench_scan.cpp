@@ -5,6 +5,8 @@
 #include "steam/LibraryScan.h"
 #include "support/LargeSteamFixture.h"
 
+#include "BenchStats.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,13 +19,6 @@
 #include <vector>
 
 namespace {
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 // Reads and decodes every file; returns the number of characters so the work cannot be skipped.
 qsizetype readAndDecode(const QStringList &files)

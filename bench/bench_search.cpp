@@ -8,6 +8,8 @@
 #include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
 
+#include "BenchStats.h"
+
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -47,14 +49,6 @@ double untilRepainted(QWidget *viewport, PaintCounter &counter, F &&step)
     while (counter.paints == before && timer.elapsed() < 2000)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     return timer.nsecsElapsed() / 1e6;
-}
-
-void report(const char *what, QList<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    std::printf("%s: median %.2f ms, p90 %.2f ms, max %.2f ms (%lld samples)\n", what,
-                samples[samples.size() / 2], samples[samples.size() * 9 / 10], samples.last(),
-                static_cast<long long>(samples.size()));
 }
 
 } // namespace
@@ -120,7 +114,7 @@ int main(int argc, char **argv)
 
     std::printf("games listed: %lld (managed: 1000), platform %s\n", static_cast<long long>(list->count()),
                 qPrintable(QGuiApplication::platformName()));
-    report("one search keystroke to repainted list", keystrokes);
-    report("\"Managed only\" toggled to repainted list", toggles);
+    reportSamples("one search keystroke to repainted list", keystrokes);
+    reportSamples("\"Managed only\" toggled to repainted list", toggles);
     return 0;
 }
