@@ -7,7 +7,6 @@
 #include "support/WindowFixture.h"
 
 #include <QDir>
-#include <QLabel>
 #include <QListWidget>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -23,27 +22,9 @@
 namespace {
 
 const QString userOptions = QStringLiteral("WINEDLLOVERRIDES=\\\"dinput8=n,b\\\" %command%");
-const QString closeQuestion =
-    QStringLiteral("Steam stores launch options in a file it rewrites on exit, so it must be closed to apply "
-                   "changes.\n\nClose Steam now? You can start it again when the changes are written.");
 const QString restartQuestion = QStringLiteral("Changes applied. Restart Steam now?");
 const QString nothingLeft =
     QStringLiteral("Steam's file already holds these launch options; nothing was changed.");
-
-void check(MainWindow &window, const QString &appId, bool on)
-{
-    gameItem(window, appId)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
-}
-
-QString status(MainWindow &window)
-{
-    return window.findChild<QLabel *>("statusLabel")->text();
-}
-
-void clickApply(MainWindow &window)
-{
-    window.findChild<QPushButton *>("applyButton")->click();
-}
 
 QStringList settingsKeys()
 {
@@ -54,14 +35,6 @@ QStringList settingsKeys()
 QString storedOriginal(const QString &appId)
 {
     return QSettings("TarvikSurge", "TarvikSurge").value("original/" + appId, "<none>").toString();
-}
-
-QStringList texts(const QList<SeenBox> &seen)
-{
-    QStringList result;
-    for (const SeenBox &box : seen)
-        result << box.text;
-    return result;
 }
 
 QString vdfValue(const QString &path, const QString &appId)
@@ -192,11 +165,11 @@ private slots:
     void withoutLocalConfig()
     {
         QFile::remove(writeSteamFixture(testHome(), {{"10", "Alpha", std::nullopt}}));
-        MainWindow window(host);
-        check(window, "10", true);
+        TestWindow w(host);
+        w.setChecked("10", true);
         QList<SeenBox> seen;
         answerNextBox(QMessageBox::Ok, &seen);
-        clickApply(window);
+        w.apply();
         QCOMPARE(seen.size(), 1);
         QCOMPARE(seen[0].title, QStringLiteral("TarvikSurge"));
         QCOMPARE(seen[0].text, QStringLiteral("Could not find Steam's localconfig.vdf."));
@@ -209,11 +182,11 @@ private slots:
     {
         const QString config = writeSteamFixture(testHome(), {{"10", "Alpha", userOptions}});
         const QByteArray before = readFileBytes(config);
-        MainWindow window(host);
+        TestWindow w(host);
         QList<SeenBox> seen;
         answerNextBox(QMessageBox::Ok, &seen);
-        window.findChild<QPushButton *>("applyButton")->setEnabled(true);
-        clickApply(window);
+        w.get<QPushButton>("applyButton")->setEnabled(true);
+        w.apply();
         QTest::qWait(100);
         QCOMPARE(seen.size(), 0);
         QCOMPARE(readFileBytes(config), before);
@@ -228,24 +201,25 @@ private slots:
             writeSteamFixture(testHome(), {{"10", "Alpha", std::nullopt}, {"20", "Beta", userOptions}});
         const QByteArray before = readFileBytes(config);
         FakeSteamClient steam(FakeSteamClient::OnShutdown::Exit); // installed, not started
-        MainWindow window(host);
-        check(window, "10", true);
-        check(window, "20", true);
-        QCOMPARE(status(window), pendingStatus(2));
+        TestWindow w(host);
+        w.setChecked("10", true);
+        w.setChecked("20", true);
+        QCOMPARE(w.status(), pendingStatus(2));
         QList<SeenBox> seen;
         answerNextBox(QMessageBox::No, &seen);
-        clickApply(window);
+        w.apply();
 
-        QCOMPARE(texts(seen), QStringList());
+        QCOMPARE(boxTexts(seen), QStringList());
         QCOMPARE(steam.calls(), QStringList());
-        QCOMPARE(status(window), QStringLiteral("Changes applied."));
-        QVERIFY(!window.findChild<QPushButton *>("applyButton")->isEnabled());
+        QCOMPARE(w.status(), QStringLiteral("Changes applied."));
+        QVERIFY(!w.get<QPushButton>("applyButton")->isEnabled());
 
         const QStringList copies = localConfigBackups(config);
         QCOMPARE(copies.size(), 1);
         QCOMPARE(readFileBytes(QFileInfo(config).absolutePath() + "/" + copies[0]), before);
-        QCOMPARE(vdfValue(config, "10"), built(GameConfig()));
-        QCOMPARE(vdfValue(config, "20"), built(GameConfig()));
+        const QMap<QString, QString> values = vdfLaunchOptions(config);
+        QCOMPARE(values.value("10", "<unreadable>"), built(GameConfig()));
+        QCOMPARE(values.value("20", "<unreadable>"), built(GameConfig()));
 
         QSettings settings("TarvikSurge", "TarvikSurge");
         QCOMPARE(settings.value("original/20").toString(), userOptions);
@@ -276,13 +250,13 @@ private slots:
         const QByteArray before = readFileBytes(config);
         FakeSteamClient steam(FakeSteamClient::OnShutdown::Exit, 1000);
         QVERIFY(steam.start());
-        MainWindow window(host);
-        check(window, "10", true);
+        TestWindow w(host);
+        w.setChecked("10", true);
 
         QString progressLabel;
         bool progressWindowModal = false;
         QStringList progressButtons;
-        whenProgressDialogShows(&window, [&](QProgressDialog *progress) {
+        whenProgressDialogShows(&w.window, [&](QProgressDialog *progress) {
             progressLabel = progress->labelText();
             progressWindowModal = progress->windowModality() == Qt::WindowModal;
             for (const QPushButton *button : progress->findChildren<QPushButton *>())
@@ -294,10 +268,10 @@ private slots:
             answerBoxes({QMessageBox::Yes, restart ? QMessageBox::Yes : QMessageBox::No}, &seen);
         else
             answerNextBox(QMessageBox::No, &seen);
-        clickApply(window);
+        w.apply();
 
         QVERIFY(seen.size() >= 1);
-        QCOMPARE(seen[0].text, closeQuestion);
+        QCOMPARE(seen[0].text, closeSteamQuestion());
         QCOMPARE(seen[0].icon, QMessageBox::Question);
         QCOMPARE(seen[0].buttons, QMessageBox::Yes | QMessageBox::No);
         if (!close) {
@@ -307,17 +281,17 @@ private slots:
             QCOMPARE(settingsKeys(), QStringList());
             QCOMPARE(steam.calls(), QStringList());
             QVERIFY(steam.running());
-            QCOMPARE(status(window), pendingStatus(1));
+            QCOMPARE(w.status(), pendingStatus(1));
             return;
         }
         QCOMPARE(progressLabel, QStringLiteral("Waiting for Steam to close\u2026"));
         QVERIFY(progressWindowModal);
         QCOMPARE(progressButtons, QStringList{"Cancel"});
-        QCOMPARE(texts(seen), (QStringList{closeQuestion, restartQuestion}));
+        QCOMPARE(boxTexts(seen), (QStringList{closeSteamQuestion(), restartQuestion}));
         QCOMPARE(seen[1].buttons, QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(vdfValue(config, "10"), built(GameConfig()));
         QCOMPARE(localConfigBackups(config).size(), 1);
-        QCOMPARE(status(window), QStringLiteral("Changes applied."));
+        QCOMPARE(w.status(), QStringLiteral("Changes applied."));
         const QStringList expectedCalls = restart ? QStringList{"-shutdown", ""} : QStringList{"-shutdown"};
         QTRY_COMPARE(steam.calls(), expectedCalls);
     }
@@ -344,17 +318,17 @@ private slots:
                                   QFile::encodeName(config) + "'");
         QVERIFY(steam.start());
 
-        MainWindow window(host);
-        QCOMPARE(gameItem(window, "30")->checkState(), Qt::Checked);
-        check(window, "10", true);  // Alpha: the tool's line instead of the user's options
-        check(window, "30", false); // Charlie: give the user's options back (none were saved)
-        QCOMPARE(status(window), pendingStatus(2));
+        TestWindow w(host);
+        QCOMPARE(w.item("30")->checkState(), Qt::Checked);
+        w.setChecked("10", true);  // Alpha: the tool's line instead of the user's options
+        w.setChecked("30", false); // Charlie: give the user's options back (none were saved)
+        QCOMPARE(w.status(), pendingStatus(2));
 
         QList<SeenBox> seen;
         answerBoxes({QMessageBox::Yes, QMessageBox::No}, &seen);
-        clickApply(window);
+        w.apply();
 
-        QCOMPARE(texts(seen), (QStringList{closeQuestion, restartQuestion}));
+        QCOMPARE(boxTexts(seen), (QStringList{closeSteamQuestion(), restartQuestion}));
         // Only Alpha's value changed; Charlie keeps what Steam wrote, byte for byte.
         QCOMPARE(readFileBytes(config), localConfigText({{"10", "Alpha", managed},
                                                          {"20", "Bravo", std::nullopt},
@@ -365,11 +339,11 @@ private slots:
                  readFileBytes(leftBySteam));
         QCOMPARE(storedOriginal("10"), steamsAlpha);
         QCOMPARE(storedOriginal("30"), QStringLiteral("<none>"));
-        QCOMPARE(status(window), QStringLiteral("Changes applied."));
+        QCOMPARE(w.status(), QStringLiteral("Changes applied."));
         // The list now holds what the file holds: unchecking Alpha would give Steam's new options back.
-        check(window, "10", false);
-        QCOMPARE(window.findChild<QLabel *>("noteLabel")->text(), steamsAlpha);
-        QCOMPARE(status(window), pendingStatus(1));
+        w.setChecked("10", false);
+        QCOMPARE(w.note(), steamsAlpha);
+        QCOMPARE(w.status(), pendingStatus(1));
     }
 
     // The file as it is now may already hold every line the window wanted to write.
@@ -394,26 +368,27 @@ private slots:
         if (steamRunning)
             QVERIFY(steam.start());
 
-        MainWindow window(host);
-        check(window, "30", false);
-        QCOMPARE(status(window), pendingStatus(1));
+        TestWindow w(host);
+        w.setChecked("30", false);
+        QCOMPARE(w.status(), pendingStatus(1));
         if (!steamRunning)
             QVERIFY(writeTree(QFileInfo(config).absolutePath(), {{"localconfig.vdf", cleared}}));
         QList<SeenBox> seen;
         answerBoxes({QMessageBox::Yes, QMessageBox::Yes}, &seen);
-        clickApply(window);
+        w.apply();
 
         if (steamRunning) {
-            QCOMPARE(texts(seen), (QStringList{closeQuestion, nothingLeft + " Restart Steam now?"}));
+            QCOMPARE(boxTexts(seen),
+                     (QStringList{closeSteamQuestion(), nothingLeft + " Restart Steam now?"}));
             QTRY_COMPARE(steam.calls(), (QStringList{"-shutdown", ""}));
         } else {
-            QCOMPARE(texts(seen), QStringList());
+            QCOMPARE(boxTexts(seen), QStringList());
         }
         QCOMPARE(readFileBytes(config), cleared);
         QCOMPARE(localConfigBackups(config), QStringList());
         QCOMPARE(settingsKeys(), QStringList());
-        QCOMPARE(status(window), nothingLeft);
-        QVERIFY(!window.findChild<QPushButton *>("applyButton")->isEnabled());
+        QCOMPARE(w.status(), nothingLeft);
+        QVERIFY(!w.get<QPushButton>("applyButton")->isEnabled());
     }
 
     // When the tool's own settings cannot be saved, the user's launch options would have nowhere
@@ -425,25 +400,25 @@ private slots:
         const QByteArray before = readFileBytes(config);
         const QString storeDir = testHome() + "/.config/TarvikSurge";
         QVERIFY(writeTree(testHome(), {{".config/TarvikSurge", "a plain file, not a folder\n"}}));
-        MainWindow window(host);
-        check(window, "10", true);
-        check(window, "20", true);
+        TestWindow w(host);
+        w.setChecked("10", true);
+        w.setChecked("20", true);
 
         QList<SeenBox> seen;
         answerNextBox(QMessageBox::Ok, &seen);
-        clickApply(window);
-        QCOMPARE(texts(seen), QStringList{"Could not save TarvikSurge's settings; nothing was changed.\n" +
-                                          storeDir + "/TarvikSurge.conf"});
+        w.apply();
+        QCOMPARE(boxTexts(seen), QStringList{"Could not save TarvikSurge's settings; nothing was changed.\n" +
+                                             storeDir + "/TarvikSurge.conf"});
         QCOMPARE(seen[0].icon, QMessageBox::Warning);
         QCOMPARE(readFileBytes(config), before);
-        QCOMPARE(status(window), pendingStatus(2));
+        QCOMPARE(w.status(), pendingStatus(2));
 
         QVERIFY(QFile::remove(storeDir));
         seen.clear();
         answerNextBox(QMessageBox::Ok, &seen);
-        clickApply(window);
-        QCOMPARE(texts(seen), QStringList());
-        QCOMPARE(status(window), QStringLiteral("Changes applied."));
+        w.apply();
+        QCOMPARE(boxTexts(seen), QStringList());
+        QCOMPARE(w.status(), QStringLiteral("Changes applied."));
         QCOMPARE(vdfValue(config, "10"), built(GameConfig()));
         QCOMPARE(storedOriginal("10"), userOptions);
         QVERIFY(QFileInfo(storeDir + "/TarvikSurge.conf").isFile());
@@ -457,8 +432,8 @@ private slots:
     {
         const QString config = writeSteamFixture(testHome(), {{"10", "Alpha", userOptions}});
         const QByteArray content = readFileBytes(config);
-        MainWindow window(host);
-        check(window, "10", true);
+        TestWindow w(host);
+        w.setChecked("10", true);
 
         // The shell opens the pipe, and so waits for Apply's read, before it starts the client and
         // hands over the content. Before it lets the read end, a plain copy takes the pipe's
@@ -481,14 +456,15 @@ private slots:
 
         QList<SeenBox> seen;
         answerBoxes({QMessageBox::Yes, QMessageBox::Ok}, &seen);
-        clickApply(window);
+        w.apply();
 
-        QCOMPARE(texts(seen), (QStringList{closeQuestion, "Steam was started again; nothing was changed."}));
+        QCOMPARE(boxTexts(seen),
+                 (QStringList{closeSteamQuestion(), "Steam was started again; nothing was changed."}));
         QCOMPARE(seen[1].icon, QMessageBox::Warning);
         QCOMPARE(steam.calls(), QStringList{"-shutdown"});
         QCOMPARE(inodeOf(config), replacementInode);
         QCOMPARE(readFileBytes(config), content);
-        QCOMPARE(status(window), pendingStatus(1));
+        QCOMPARE(w.status(), pendingStatus(1));
     }
 
     // Where the file cannot be read for editing, nothing can be planned.
@@ -515,19 +491,20 @@ private slots:
             before = readFileBytes(config).replace("\"Playtime\"", "\"Spielzeit f\xfcr\"");
             QVERIFY(writeTree(QFileInfo(config).absolutePath(), {{"localconfig.vdf", before}}));
         }
-        MainWindow window(host);
-        check(window, "10", true);
+        TestWindow w(host);
+        w.setChecked("10", true);
         QList<SeenBox> seen;
         answerNextBox(QMessageBox::Ok, &seen);
-        clickApply(window);
-        QCOMPARE(texts(seen), QStringList{"Could not read Steam's localconfig.vdf; nothing was changed.\n" +
-                                          QString(reason).replace("%1", config)});
+        w.apply();
+        QCOMPARE(boxTexts(seen),
+                 QStringList{"Could not read Steam's localconfig.vdf; nothing was changed.\n" +
+                             QString(reason).replace("%1", config)});
         QCOMPARE(seen[0].icon, QMessageBox::Warning);
         if (!before.isNull())
             QCOMPARE(readFileBytes(config), before);
         QCOMPARE(localConfigBackups(config), QStringList());
         QCOMPARE(settingsKeys(), QStringList());
-        QCOMPARE(status(window), pendingStatus(1));
+        QCOMPARE(w.status(), pendingStatus(1));
     }
 
     // A limit on the size of the files this process writes (root is bound by it too) makes the
@@ -553,21 +530,21 @@ private slots:
         QVERIFY(writeTree(QFileInfo(config).absolutePath(), {{"localconfig.vdf", localConfigText(blocks)}}));
         const QByteArray before = readFileBytes(config);
         QVERIFY(before.size() > 20000);
-        MainWindow window(host);
-        check(window, "10", true);
+        TestWindow w(host);
+        w.setChecked("10", true);
 
         QList<SeenBox> seen;
         answerNextBox(QMessageBox::Ok, &seen);
         {
             FileSizeLimit limit(backupFits ? before.size() + 8 : before.size() / 2);
-            clickApply(window);
+            w.apply();
         }
         QCOMPARE(seen.size(), 1);
         QVERIFY2(seen[0].text.startsWith(message), qPrintable(seen[0].text));
         QCOMPARE(seen[0].icon, QMessageBox::Warning);
         QCOMPARE(readFileBytes(config), before);
         QCOMPARE(localConfigBackups(config).size(), backupFits ? 1 : 0);
-        QCOMPARE(status(window), pendingStatus(1));
+        QCOMPARE(w.status(), pendingStatus(1));
     }
 
     // Failure lines name the game; the count of what went in is given only when something did, in
@@ -584,12 +561,13 @@ private slots:
             << false << true << QStringList{failed} << "Changes applied to 1 of 2 games.";
         QTest::newRow("one of two, Steam closed")
             << true << true
-            << QStringList{closeQuestion, failed, "Changes applied to 1 of 2 games. Restart Steam now?"}
+            << QStringList{closeSteamQuestion(), failed,
+                           "Changes applied to 1 of 2 games. Restart Steam now?"}
             << "Changes applied to 1 of 2 games.";
         QTest::newRow("every change refused, Steam not running")
             << false << false << QStringList{failed} << pendingStatus(1);
         QTest::newRow("every change refused, Steam closed")
-            << true << false << QStringList{closeQuestion, failed} << pendingStatus(1);
+            << true << false << QStringList{closeSteamQuestion(), failed} << pendingStatus(1);
     }
 
     void refusedEdits()
@@ -605,19 +583,19 @@ private slots:
         FakeSteamClient steam(FakeSteamClient::OnShutdown::Exit);
         if (steamRunning)
             QVERIFY(steam.start());
-        MainWindow window(host);
+        TestWindow w(host);
         if (withAlpha)
-            check(window, "10", true);
-        check(window, "20", true);
+            w.setChecked("10", true);
+        w.setChecked("20", true);
 
         QList<SeenBox> seen;
         if (steamRunning)
             answerBoxes({QMessageBox::Yes, QMessageBox::Ok, QMessageBox::No}, &seen);
         else
             answerNextBox(QMessageBox::Ok, &seen);
-        clickApply(window);
-        QCOMPARE(texts(seen), boxes);
-        QCOMPARE(status(window), statusLine);
+        w.apply();
+        QCOMPARE(boxTexts(seen), boxes);
+        QCOMPARE(w.status(), statusLine);
         QCOMPARE(localConfigBackups(config).size(), 1);
         QSettings settings("TarvikSurge", "TarvikSurge");
         QVERIFY(settings.contains("config/20/framegen"));
@@ -640,20 +618,20 @@ private slots:
                           i % 3 == 0 ? std::optional(userOptions) : std::nullopt});
         const QString config = writeSteamFixture(testHome(), games);
         const ino_t inodeBefore = inodeOf(config);
-        MainWindow window(host);
+        TestWindow w(host);
         for (const FixtureGame &game : games)
-            check(window, game.appId, true);
-        QCOMPARE(status(window), pendingStatus(50));
+            w.setChecked(game.appId, true);
+        QCOMPARE(w.status(), pendingStatus(50));
 
         DirectoryEvents events(QFileInfo(config).absolutePath());
         QVERIFY(events.valid());
         QList<SeenBox> seen;
         answerNextBox(QMessageBox::Ok, &seen);
-        clickApply(window);
+        w.apply();
         events.collect();
 
-        QCOMPARE(texts(seen), QStringList());
-        QCOMPARE(status(window), QStringLiteral("Changes applied."));
+        QCOMPARE(boxTexts(seen), QStringList());
+        QCOMPARE(w.status(), QStringLiteral("Changes applied."));
         QCOMPARE(localConfigBackups(config).size(), 1);
         QCOMPARE(events.renamedTo.value("localconfig.vdf"), 1);
         QCOMPARE(events.modified.value("localconfig.vdf"), 0);
@@ -673,21 +651,22 @@ private slots:
             testHome(), {{"440", "Team Fortress 2", userOptions}, {"570", "Dota 2", std::nullopt}});
         const QByteArray original = readFileBytes(config);
         {
-            MainWindow window(host);
-            check(window, "440", true);
-            clickApply(window);
-            QCOMPARE(vdfValue(config, "440"), built(GameConfig()));
-            QCOMPARE(vdfValue(config, "570"), QStringLiteral("<none>"));
+            TestWindow w(host);
+            w.setChecked("440", true);
+            w.apply();
+            const QMap<QString, QString> values = vdfLaunchOptions(config);
+            QCOMPARE(values.value("440", "<unreadable>"), built(GameConfig()));
+            QCOMPARE(values.value("570", "<unreadable>"), QStringLiteral("<none>"));
         }
         {
-            MainWindow window(host);
-            QListWidgetItem *item = gameItem(window, "440");
+            TestWindow w(host);
+            QListWidgetItem *item = w.item("440");
             QCOMPARE(item->checkState(), Qt::Checked);
-            QCOMPARE(status(window), "No pending changes.");
-            check(window, "440", false);
-            QCOMPARE(window.findChild<QLabel *>("noteLabel")->text(), userOptions);
-            clickApply(window);
-            QCOMPARE(status(window), "Changes applied.");
+            QCOMPARE(w.status(), pendingStatus(0));
+            w.setChecked("440", false);
+            QCOMPARE(w.note(), userOptions);
+            w.apply();
+            QCOMPARE(w.status(), "Changes applied.");
         }
         QCOMPARE(readFileBytes(config), original);
         QCOMPARE(vdfValue(config, "440"), QStringLiteral("WINEDLLOVERRIDES=\"dinput8=n,b\" %command%"));

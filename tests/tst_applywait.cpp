@@ -6,28 +6,10 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QLabel>
-#include <QListWidget>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
-
-namespace {
-
-const QString closeQuestion =
-    QStringLiteral("Steam stores launch options in a file it rewrites on exit, so it must be closed to apply "
-                   "changes.\n\nClose Steam now? You can start it again when the changes are written.");
-
-QStringList texts(const QList<SeenBox> &seen)
-{
-    QStringList result;
-    for (const SeenBox &box : seen)
-        result << box.text;
-    return result;
-}
-
-} // namespace
 
 // The wait for Steam to exit, with a Steam that ignores the request to close: it runs out, it is
 // cancelled, or it cannot even begin. Nothing is written in any of these cases.
@@ -39,8 +21,6 @@ class TestApplyWait : public QObject
     HostPaths host;
     QString config;
     QByteArray before;
-
-    void clickApply(MainWindow &window) { window.findChild<QPushButton *>("applyButton")->click(); }
 
     void verifyNothingChanged()
     {
@@ -71,18 +51,19 @@ private slots:
     {
         FakeSteamClient steam(FakeSteamClient::OnShutdown::Ignore);
         QVERIFY(steam.start());
-        MainWindow window(host);
-        window.setSteamExitTimeout(1);
-        window.findChild<QListWidget *>("gameList")->item(0)->setCheckState(Qt::Checked);
+        TestWindow w(host);
+        w.window.setSteamExitTimeout(1);
+        w.setChecked("10", true);
 
         QList<SeenBox> seen;
         answerBoxes({QMessageBox::Yes, QMessageBox::Ok}, &seen);
         QElapsedTimer clock;
         clock.start();
-        clickApply(window);
+        w.apply();
         const qint64 waited = clock.elapsed();
 
-        QCOMPARE(texts(seen), (QStringList{closeQuestion, "Steam did not exit; nothing was changed."}));
+        QCOMPARE(boxTexts(seen),
+                 (QStringList{closeSteamQuestion(), "Steam did not exit; nothing was changed."}));
         QCOMPARE(seen[1].icon, QMessageBox::Warning);
         QVERIFY2(waited >= 1000, qPrintable(QString::number(waited)));
         QVERIFY2(waited < 60000, qPrintable(QString::number(waited)));
@@ -96,8 +77,8 @@ private slots:
     {
         FakeSteamClient steam(FakeSteamClient::OnShutdown::Ignore);
         QVERIFY(steam.start());
-        MainWindow window(host); // waits the full 90 seconds, should it wait at all
-        window.findChild<QListWidget *>("gameList")->item(0)->setCheckState(Qt::Checked);
+        TestWindow w(host); // waits the full 90 seconds, should it wait at all
+        w.setChecked("10", true);
         const QString emptyDir = fixtures.path() + "/empty";
         QVERIFY(QDir().mkpath(emptyDir));
         ScopedPath path(emptyDir, true);
@@ -106,11 +87,11 @@ private slots:
         answerBoxes({QMessageBox::Yes, QMessageBox::Ok}, &seen);
         QElapsedTimer clock;
         clock.start();
-        clickApply(window);
+        w.apply();
 
         QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(texts(seen),
-                 (QStringList{closeQuestion,
+        QCOMPARE(boxTexts(seen),
+                 (QStringList{closeSteamQuestion(),
                               QStringLiteral("Could not run \u201Csteam -shutdown\u201D. Close Steam "
                                              "yourself, then apply again.")}));
         QCOMPARE(seen[1].icon, QMessageBox::Warning);
@@ -134,14 +115,14 @@ private slots:
         QFETCH(QString, how);
         FakeSteamClient steam(FakeSteamClient::OnShutdown::Ignore);
         QVERIFY(steam.start());
-        MainWindow window(host);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.findChild<QListWidget *>("gameList")->item(0)->setCheckState(Qt::Checked);
-        auto *apply = window.findChild<QPushButton *>("applyButton");
+        TestWindow w(host);
+        w.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        w.setChecked("10", true);
+        auto *apply = w.get<QPushButton>("applyButton");
 
         bool acted = false;
-        whenProgressDialogShows(&window, [&](QProgressDialog *progress) {
+        whenProgressDialogShows(&w.window, [&](QProgressDialog *progress) {
             acted = true;
             if (how == "button") {
                 const QList<QPushButton *> buttons = progress->findChildren<QPushButton *>();
@@ -160,18 +141,17 @@ private slots:
         answerBoxes({QMessageBox::Yes, QMessageBox::Yes, QMessageBox::Ok}, &seen);
         QElapsedTimer clock;
         clock.start();
-        clickApply(window);
+        w.apply();
 
         QVERIFY(acted);
         QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(texts(seen), QStringList{closeQuestion});
-        QCOMPARE(window.findChild<QLabel *>("statusLabel")->text(),
-                 QStringLiteral("Apply cancelled; nothing was changed."));
+        QCOMPARE(boxTexts(seen), QStringList{closeSteamQuestion()});
+        QCOMPARE(w.status(), QStringLiteral("Apply cancelled; nothing was changed."));
         QVERIFY(apply->isEnabled());
         QCOMPARE(steam.calls(), QStringList{"-shutdown"});
         QVERIFY(steam.running());
         verifyNothingChanged();
-        window.close();
+        w.window.close();
     }
 };
 

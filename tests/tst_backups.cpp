@@ -10,14 +10,6 @@
 
 namespace {
 
-QStringList backupNames(const QString &config)
-{
-    const QFileInfo info(config);
-    QStringList names =
-        QDir(info.absolutePath()).entryList({info.fileName() + ".bak-tarvik-*"}, QDir::Files, QDir::Name);
-    return names;
-}
-
 QStringList fileNames(const QList<LocalConfigBackup> &backups)
 {
     QStringList names;
@@ -204,7 +196,7 @@ private slots:
         QCOMPARE(error, "the backup cannot be restored: " + problem);
         QCOMPARE(replaced, QString());
         QCOMPARE(readFileBytes(config), current);
-        QCOMPARE(backupNames(config).size(), 1); // no new backup either
+        QCOMPARE(localConfigBackups(config).size(), 1); // no new backup either
     }
 
     void unreadable()
@@ -235,12 +227,12 @@ private slots:
         QCOMPARE(QFileInfo(replaced).absolutePath(), QFileInfo(config).absolutePath());
         QVERIFY(isLocalConfigBackupName("localconfig.vdf", QFileInfo(replaced).fileName()));
         QCOMPARE(readFileBytes(replaced), current);
-        QCOMPARE(backupNames(config).size(), 2);
+        QCOMPARE(localConfigBackups(config).size(), 2);
 
         // Restoring the replaced file gives back the first state, and keeps the restored one too.
         QVERIFY2(restoreLocalConfigBackup(config, replaced, nullptr, &error), qPrintable(error));
         QCOMPARE(readFileBytes(config), current);
-        QCOMPARE(backupNames(config).size(), 3);
+        QCOMPARE(localConfigBackups(config).size(), 3);
     }
 
     // With the file gone, the backup simply becomes the file.
@@ -252,7 +244,7 @@ private slots:
                                          &replaced));
         QCOMPARE(replaced, QString());
         QCOMPARE(readFileBytes(config), oddBackup);
-        QCOMPARE(backupNames(config).size(), 1);
+        QCOMPARE(localConfigBackups(config).size(), 1);
     }
 
     void onlyBackupsOfTheFile_data()
@@ -281,7 +273,7 @@ private slots:
         QCOMPARE(error, full + " is not a backup of " + config);
         QCOMPARE(readFileBytes(config), current);
         QVERIFY(QFile::exists(full));
-        QCOMPARE(backupNames(config), QStringList());
+        QCOMPARE(localConfigBackups(config), QStringList());
     }
 
     void remove()
@@ -292,7 +284,7 @@ private slots:
         QString error;
         QVERIFY(
             removeLocalConfigBackup(config, dir.path() + "/localconfig.vdf.bak-tarvik-1700000000", &error));
-        QCOMPARE(backupNames(config), QStringList{"localconfig.vdf.bak-tarvik-1700000001"});
+        QCOMPARE(localConfigBackups(config), QStringList{"localconfig.vdf.bak-tarvik-1700000001"});
         QVERIFY(
             !removeLocalConfigBackup(config, dir.path() + "/localconfig.vdf.bak-tarvik-1700000000", &error));
         QVERIFY(error.startsWith("cannot remove " + dir.path() + "/localconfig.vdf.bak-tarvik-1700000000: "));

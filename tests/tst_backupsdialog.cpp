@@ -14,22 +14,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTreeWidget>
 
 #include <functional>
 
 namespace {
-
-const QString closeQuestion =
-    QStringLiteral("Steam stores launch options in a file it rewrites on exit, so it must be closed to apply "
-                   "changes.\n\nClose Steam now? You can start it again when the changes are written.");
-
-QStringList backupNames(const QString &config)
-{
-    const QFileInfo info(config);
-    return QDir(info.absolutePath()).entryList({info.fileName() + ".bak-tarvik-*"}, QDir::Files, QDir::Name);
-}
 
 QStringList column(QTreeWidget *list, int column)
 {
@@ -52,20 +41,13 @@ T *child(QWidget *parent, const char *name)
     return parent->findChild<T *>(QLatin1String(name));
 }
 
-// Runs `act` on the backups dialog once it is the active modal window, then closes it.
-void whenBackupsOpen(const std::function<void(BackupsDialog *)> &act)
+// Runs `act` on the backups dialog once it shows, then closes it; gives up as whenModalShows does.
+void whenBackupsOpen(QObject *owner, const std::function<void(BackupsDialog *)> &act)
 {
-    auto *timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
-        auto *dialog = dynamic_cast<BackupsDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        timer->stop();
-        timer->deleteLater();
+    whenModalShows<BackupsDialog>(owner, [act](BackupsDialog *dialog) {
         act(dialog);
         dialog->reject();
     });
-    timer->start(20);
 }
 
 } // namespace
@@ -186,10 +168,10 @@ private slots:
                                  "localconfig.vdf.bak-tarvik-1700000001",
                                  "localconfig.vdf.bak-tarvik-1700000002"};
         if (answer == QMessageBox::Yes) {
-            QCOMPARE(backupNames(config), QStringList{"localconfig.vdf.bak-tarvik-1700000001"});
+            QCOMPARE(localConfigBackups(config), QStringList{"localconfig.vdf.bak-tarvik-1700000001"});
             QCOMPARE(list->topLevelItemCount(), 1);
         } else {
-            QCOMPARE(backupNames(config), all);
+            QCOMPARE(localConfigBackups(config), all);
             QCOMPARE(list->topLevelItemCount(), 3);
         }
         QCOMPARE(readFileBytes(config), current);
@@ -252,7 +234,7 @@ private slots:
 
         QList<SeenBox> seen;
         QStringList listedAfter;
-        whenBackupsOpen([&](BackupsDialog *dialog) {
+        whenBackupsOpen(&window, [&](BackupsDialog *dialog) {
             auto *backups = child<QTreeWidget>(dialog, "backupList");
             selectRows(backups, {0});
             answerBoxes(answers, &seen);
@@ -269,7 +251,7 @@ private slots:
                                    .arg(backupTimeText(1700000000)));
         QCOMPARE(seen[0].buttons, QMessageBox::Yes | QMessageBox::No);
         if (steamRunning && answers.size() > 1)
-            QCOMPARE(seen[1].text, closeQuestion);
+            QCOMPARE(seen[1].text, closeSteamQuestion());
         if (steamRunning && restored)
             QCOMPARE(seen[2].text, QStringLiteral("Backup restored. Restart Steam now?"));
         QTRY_COMPARE(steam.calls(), steamCalls);
@@ -277,15 +259,15 @@ private slots:
         auto *status = window.findChild<QLabel *>("statusLabel");
         if (!restored) {
             QCOMPARE(readFileBytes(config), current);
-            QCOMPARE(backupNames(config), QStringList{"localconfig.vdf.bak-tarvik-1700000000"});
+            QCOMPARE(localConfigBackups(config), QStringList{"localconfig.vdf.bak-tarvik-1700000000"});
             QCOMPARE(listedAfter, QStringList{"2 games differ"});
             QCOMPARE(list->item(2)->checkState(), Qt::Checked);
-            QCOMPARE(status->text(), "1 game with pending changes. Steam must close briefly to apply.");
+            QCOMPARE(status->text(), pendingStatus(1));
             QCOMPARE(steam.running(), steamRunning);
             return;
         }
         QCOMPARE(readFileBytes(config), backupBytes);
-        const QStringList names = backupNames(config);
+        const QStringList names = localConfigBackups(config);
         QCOMPARE(names.size(), 2);
         QCOMPARE(readFileBytes(QFileInfo(config).absolutePath() + "/" + names.last()), current);
         QCOMPARE(readFileBytes(backup), backupBytes);
@@ -296,7 +278,7 @@ private slots:
         QCOMPARE(list->item(0)->checkState(), Qt::Unchecked);
         QCOMPARE(list->item(1)->checkState(), Qt::Checked);
         QCOMPARE(list->item(2)->checkState(), Qt::Unchecked);
-        QCOMPARE(status->text(), QStringLiteral("No pending changes."));
+        QCOMPARE(status->text(), pendingStatus(0));
         list->setCurrentRow(1);
         QCOMPARE(window.findChild<QLabel *>("noteLabel")->text(), built(earlier));
         QVERIFY(!window.findChild<QCheckBox *>("upscaleCheck")->isChecked());
@@ -315,7 +297,7 @@ private slots:
         MainWindow window(host);
         QList<SeenBox> seen;
         QStringList listedAfter;
-        whenBackupsOpen([&](BackupsDialog *dialog) {
+        whenBackupsOpen(&window, [&](BackupsDialog *dialog) {
             auto *backups = child<QTreeWidget>(dialog, "backupList");
             selectRows(backups, {0});
             writeTree(QFileInfo(config).absolutePath(), {{QFileInfo(backup).fileName(), "\xff\xfe"}});
@@ -330,7 +312,7 @@ private slots:
                  QStringLiteral("Could not restore the backup; Steam's file was not changed.\n\n"
                                 "the backup cannot be restored: not valid UTF-8"));
         QCOMPARE(readFileBytes(config), current);
-        QCOMPARE(backupNames(config), QStringList{QFileInfo(backup).fileName()});
+        QCOMPARE(localConfigBackups(config), QStringList{QFileInfo(backup).fileName()});
         QCOMPARE(listedAfter, QStringList{"Unusable: not valid UTF-8"});
     }
 

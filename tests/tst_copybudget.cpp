@@ -1,6 +1,7 @@
 #include "app/CopyBudget.h"
 #include "support/RecordPrinting.h"
 #include "support/TestSupport.h"
+#include "support/WindowDriver.h"
 
 namespace {
 
@@ -21,10 +22,6 @@ GpuInfo integrated(double bandwidthGBps = 0.0)
 const double x4Gen3 = 4 * 0.985;
 const double x8Gen4 = 8 * 1.969;
 const double x16Gen4 = 16 * 1.969;
-
-const QString advice =
-    QStringLiteral(". The link may not keep up, so frames can come late or be dropped. A lower "
-                   "frame cap or render resolution helps, or rendering on the display GPU.");
 
 } // namespace
 
@@ -50,7 +47,7 @@ private slots:
         QTest::newRow("1440p at 180 fps over PCIe 3.0 x4 warns")
             << ""
             << "2560x1440" << 180 << 144 << card(x16Gen4) << card(x4Gen3) << 2.654208 << x4Gen3
-            << "Frames copied between GPUs: about 2.7 of 3.9 GB/s (67 %)" + advice;
+            << "Frames copied between GPUs: about 2.7 of 3.9 GB/s (67 %)" + copyBudgetAdvice();
         QTest::newRow("4K at 60 fps over PCIe 3.0 x4 does not")
             << ""
             << "3840x2160" << 60 << 144 << card(x16Gen4) << card(x4Gen3) << 1.990656 << x4Gen3
@@ -58,7 +55,7 @@ private slots:
         QTest::newRow("4K at 108 fps over PCIe 3.0 x4 warns")
             << ""
             << "3840x2160" << 108 << 144 << card(x16Gen4) << card(x4Gen3) << 3.5831808 << x4Gen3
-            << "Frames copied between GPUs: about 3.6 of 3.9 GB/s (91 %)" + advice;
+            << "Frames copied between GPUs: about 3.6 of 3.9 GB/s (91 %)" + copyBudgetAdvice();
         QTest::newRow("upscaling: the render resolution crosses")
             << "1280x720"
             << "3840x2160" << 60 << 144 << card(x16Gen4) << card(x4Gen3) << 0.221184 << x4Gen3
@@ -74,7 +71,7 @@ private slots:
         QTest::newRow("no cap: the refresh rate")
             << ""
             << "2560x1440" << -1 << 165 << card(x16Gen4) << card(x4Gen3) << 2.433024 << x4Gen3
-            << "Frames copied between GPUs: about 2.4 of 3.9 GB/s (62 %)" + advice;
+            << "Frames copied between GPUs: about 2.4 of 3.9 GB/s (62 %)" + copyBudgetAdvice();
         QTest::newRow("no cap, rate unknown: 60 fps")
             << ""
             << "2560x1440" << -1 << 0 << card(x16Gen4) << card(x4Gen3) << 0.884736 << x4Gen3
@@ -103,11 +100,11 @@ private slots:
         QTest::newRow("above 60 % warns, even when it rounds to 60")
             << ""
             << "1000x1000" << 151 << 60 << card(1.0) << card(1.0) << 0.604 << 1.0
-            << "Frames copied between GPUs: about 0.60 of 1.0 GB/s (60 %)" + advice;
+            << "Frames copied between GPUs: about 0.60 of 1.0 GB/s (60 %)" + copyBudgetAdvice();
         QTest::newRow("far beyond the link")
             << ""
             << "3840x2160" << 240 << 240 << card(x16Gen4) << card(0.25) << 7.962624 << 0.25
-            << "Frames copied between GPUs: about 8.0 of 0.25 GB/s (3185 %)" + advice;
+            << "Frames copied between GPUs: about 8.0 of 0.25 GB/s (3185 %)" + copyBudgetAdvice();
     }
 
     void estimate()

@@ -102,12 +102,12 @@ private slots:
         Window w(host);
         w.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w.window));
-        w.list()->setCurrentItem(w.item("10"));
+        w.select("10");
         w.get<QCheckBox>("upscaleCheck")->setChecked(false);
         GameConfig edited;
         edited.upscaling = false;
         QCOMPARE(w.line("10"), built(edited));
-        QCOMPARE(w.status(), "1 game with pending changes. Steam must close briefly to apply.");
+        QCOMPARE(w.status(), pendingStatus(1));
         w.get<QLineEdit>("searchEdit")->setText("alpha"); // Beta and Gamma are hidden
 
         QMenu *menu = w.contextMenu("10");
@@ -126,8 +126,7 @@ private slots:
         QCOMPARE(seen[0].buttons, QMessageBox::Yes | QMessageBox::No);
         w.get<QLineEdit>("searchEdit")->clear();
         const bool copied = answer == QMessageBox::Yes;
-        QCOMPARE(w.status(), copied ? "3 games with pending changes. Steam must close briefly to apply."
-                                    : "1 game with pending changes. Steam must close briefly to apply.");
+        QCOMPARE(w.status(), copied ? pendingStatus(3) : pendingStatus(1));
         QCOMPARE(w.line("20"), built(copied ? edited : GameConfig()));
         QCOMPARE(w.line("30"), built(copied ? edited : GameConfig()));
         QCOMPARE(w.get<QCheckBox>("upscaleCheck")->isChecked(), !copied); // Gamma's record as shown
@@ -157,7 +156,7 @@ private slots:
         w.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w.window));
         for (const QString &id : unchecked)
-            w.item(id)->setCheckState(Qt::Unchecked);
+            w.setChecked(id, false);
         QMenu *menu = w.contextMenu(appId);
         QVERIFY(menu);
         QAction *copy = actionNamed(menu, copyText);

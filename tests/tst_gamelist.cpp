@@ -22,7 +22,6 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -47,7 +46,6 @@ class TestGameList : public QObject
     Q_OBJECT
 
     QTemporaryDir fixtures;
-    QString binDir;
     HostPaths host;
     QList<GpuInfo> probed;
 
@@ -78,10 +76,7 @@ class TestGameList : public QObject
 private slots:
     void initTestCase()
     {
-        binDir = fixtures.path() + "/bin";
-        writeFakeXrandr(binDir, "144.00");
-        qputenv("PATH", QFile::encodeName(binDir) + ":" + qgetenv("PATH"));
-        host = {writeDrmTree(fixtures.path() + "/sys", twoGpus()), {writePciIds(fixtures.path())}};
+        host = writeFakeMachine(fixtures.path());
         probed = probeGpus(host.drmDir, host.pciIdsFiles);
         QCOMPARE(probed.size(), 2);
     }
@@ -566,7 +561,7 @@ private slots:
         const auto steamLine = [this](const char *appId, const QString &line) {
             return [=, this](Window &w) {
                 writeSteamFixture(testHome(), steamGames({{appId, line}}));
-                w.get<QPushButton>("refreshButton")->click();
+                w.refresh();
             };
         };
         QTest::newRow("nothing") << "10" << Change([](Window &) {});
@@ -585,9 +580,9 @@ private slots:
         QTest::newRow("hold-back 2") << "10" << Change(combo("holdBackCombo", 1));
         QTest::newRow("frame cap off") << "10" << Change(uncheck("frameCapCheck"));
         QTest::newRow("advanced dialog") << "10" << Change([](Window &w) {
-            QTimer::singleShot(0, [] {
-                auto *dialog = dynamic_cast<AdvancedDialog *>(QApplication::activeModalWidget());
-                QVERIFY(dialog);
+            bool edited = false;
+            whenModalShows<AdvancedDialog>(&w.window, [&edited](AdvancedDialog *dialog) {
+                edited = true;
                 dialog->findChild<QCheckBox *>("autoCheck")->setChecked(false);
                 dialog->findChild<QSpinBox *>("capSpin")->setValue(72);
                 dialog->findChild<QComboBox *>("pacingCombo")->setCurrentIndex(1);
@@ -595,6 +590,7 @@ private slots:
                 dialog->accept();
             });
             w.get<QPushButton>("advancedButton")->click();
+            QVERIFY(edited);
         });
         QTest::newRow("check a game with its own options") << "20" << Change(check("20", true));
         QTest::newRow("check a game without options") << "30" << Change(check("30", true));
@@ -624,7 +620,7 @@ private slots:
         const QString appId = w.list()->currentItem()->data(Qt::UserRole).toString(); // may have moved
         const bool pending = w.get<QPushButton>("applyButton")->isEnabled();
         if (pending)
-            w.get<QPushButton>("applyButton")->click(); // Steam is not running: no question
+            w.apply(); // Steam is not running: no question
         QCOMPARE(readLaunchOptions(QString::fromUtf8(readFileBytes(config)), appId), shown);
         QVERIFY(!w.get<QPushButton>("applyButton")->isEnabled());
         QCOMPARE(w.status(), pending ? QStringLiteral("Changes applied.") : pendingStatus(0));
@@ -640,7 +636,7 @@ private slots:
         writeSteamFixture(
             testHome(),
             {{"1", "Alpha", std::nullopt}, {"2", "Beta", std::nullopt}, {"3", "Aardvark", std::nullopt}});
-        w.get<QPushButton>("refreshButton")->click();
+        w.refresh();
         QCOMPARE(w.list()->count(), 3);
         QCOMPARE(w.list()->currentItem(), w.item("2"));
         QCOMPARE(w.item("2")->checkState(), Qt::Checked);
@@ -648,7 +644,7 @@ private slots:
         QCOMPARE(w.status(), pendingStatus(1));
 
         QFile::remove(testHome() + "/.local/share/Steam/steamapps/appmanifest_2.acf");
-        w.get<QPushButton>("refreshButton")->click();
+        w.refresh();
         QCOMPARE(w.list()->currentRow(), 0);
         QCOMPARE(w.list()->currentItem()->text(), QStringLiteral("Aardvark"));
         QCOMPARE(w.status(), pendingStatus(0));
@@ -666,15 +662,16 @@ private slots:
         QFETCH(bool, accept);
         writeSteamFixture(testHome(), {{"1", "Alpha", built(GameConfig())}});
         Window w(host);
-        QTimer::singleShot(0, [accept] {
-            auto *dialog = dynamic_cast<AdvancedDialog *>(QApplication::activeModalWidget());
-            QVERIFY(dialog);
+        bool edited = false;
+        whenModalShows<AdvancedDialog>(&w.window, [accept, &edited](AdvancedDialog *dialog) {
+            edited = true;
             dialog->findChild<QCheckBox *>("autoCheck")->setChecked(false);
             dialog->findChild<QSpinBox *>("capSpin")->setValue(72);
             dialog->findChild<QCheckBox *>("overlayCheck")->setChecked(true);
             accept ? dialog->accept() : dialog->reject();
         });
         w.get<QPushButton>("advancedButton")->click();
+        QVERIFY(edited);
         GameConfig expected = LaunchOptionsCodec::parse(built(GameConfig())); // the line carries -r 108
         QCOMPARE(expected.caphz, 108);
         if (accept) {

@@ -3,6 +3,7 @@
 #include "dialogs/AdvancedDialog.h"
 #include "probe/GpuProbe.h"
 #include "support/TestSupport.h"
+#include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
 
 #include <QCheckBox>
@@ -12,7 +13,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <memory>
 
@@ -26,10 +26,6 @@ FakeSlotGpu nvidiaCardInIntelChipsetSlot(const QString &card)
                 {"0000:0b:00.0", "0x10de", 4, 16, "16.0 GT/s PCIe", "2.5 GT/s PCIe"}};
     return gpu;
 }
-
-const QString advice =
-    QStringLiteral(". The link may not keep up, so frames can come late or be dropped. A lower "
-                   "frame cap or render resolution helps, or rendering on the display GPU.");
 
 } // namespace
 
@@ -47,11 +43,7 @@ class TestGpuPanel : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        writeFakeXrandr(fixtures.path() + "/bin", "144.00");
-        qputenv("PATH", QFile::encodeName(fixtures.path()) + "/bin:" + qgetenv("PATH"));
-    }
+    void initTestCase() { putFakeXrandrOnPath(fixtures.path()); }
 
     void init() { resetHome(); }
     void cleanup() { QCOMPARE(visibleTopLevelWidgets(), QWidgetList()); }
@@ -193,17 +185,19 @@ private slots:
         window.findChild<QCheckBox *>("upscaleCheck")->setChecked(false);
         QCOMPARE(label->text(), QStringLiteral("Frames copied between GPUs: about 0.90 of 3.9 GB/s (23 %)"));
         window.findChild<QComboBox *>("outputResCombo")->setEditText("3840x2160");
-        QCOMPARE(label->text(), "Frames copied between GPUs: about 3.6 of 3.9 GB/s (91 %)" + advice);
+        QCOMPARE(label->text(),
+                 "Frames copied between GPUs: about 3.6 of 3.9 GB/s (91 %)" + copyBudgetAdvice());
         QVERIFY(label->styleSheet() != calm);
 
-        QTimer::singleShot(0, [] {
-            auto *dialog = dynamic_cast<AdvancedDialog *>(QApplication::activeModalWidget());
-            QVERIFY(dialog);
+        bool edited = false;
+        whenModalShows<AdvancedDialog>(&window, [&edited](AdvancedDialog *dialog) {
+            edited = true;
             dialog->findChild<QCheckBox *>("autoCheck")->setChecked(false);
             dialog->findChild<QSpinBox *>("capSpin")->setValue(40);
             dialog->accept();
         });
         window.findChild<QPushButton *>("advancedButton")->click();
+        QVERIFY(edited);
         QCOMPARE(label->text(), QStringLiteral("Frames copied between GPUs: about 1.3 of 3.9 GB/s (34 %)"));
         QCOMPARE(label->styleSheet(), calm);
 

@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 #include "support/TestSupport.h"
+#include "support/WindowDriver.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -25,14 +26,6 @@ QString widgetText(QWidget *w)
     if (auto *g = qobject_cast<QGroupBox *>(w))
         return g->title();
     return {};
-}
-
-QStringList comboItems(QComboBox *combo)
-{
-    QStringList items;
-    for (int i = 0; i < combo->count(); ++i)
-        items << combo->itemText(i);
-    return items;
 }
 
 const QStringList presets = {"3840x2160", "2560x1440", "1920x1080", "1600x900",
@@ -203,7 +196,7 @@ private slots:
         auto *combo = window.findChild<QComboBox *>(name);
         QVERIFY(combo);
         QCOMPARE(combo->isEditable(), editable);
-        QCOMPARE(comboItems(combo), items);
+        QCOMPARE(comboTexts(combo), items);
         for (int i = 0; i < combo->count(); ++i) {
             QVERIFY(combo->itemIcon(i).isNull());
             QVERIFY(!combo->itemData(i).isValid());

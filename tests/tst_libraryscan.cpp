@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLocale>
 #include <QSet>
 
@@ -44,11 +43,6 @@ QByteArray libraryFolders(const QStringList &paths)
                     .arg(paths[i], i ? QStringLiteral("Games") : QString());
     }
     return (text + QStringLiteral("}\n")).toUtf8();
-}
-
-QString root()
-{
-    return QFileInfo(testHome() + QLatin1Char('/') + steam).canonicalFilePath();
 }
 
 // Writes the Steam root with its steamapps directory and the given extra entries.
@@ -145,10 +139,10 @@ private slots:
         const QByteArray home = QFile::encodeName(testHome());
         if (folders) {
             QByteArray text = *folders;
-            text.replace("%ROOT%", root().toUtf8()).replace("%HOME%", home);
-            QVERIFY(writeTree(root(), {{"steamapps/libraryfolders.vdf", text}}));
+            text.replace("%ROOT%", steamFixtureRoot().toUtf8()).replace("%HOME%", home);
+            QVERIFY(writeTree(steamFixtureRoot(), {{"steamapps/libraryfolders.vdf", text}}));
         }
-        QStringList want{root() + "/steamapps"};
+        QStringList want{steamFixtureRoot() + "/steamapps"};
         for (const QString &dir : expected)
             want.append(QString(dir).replace("%HOME%", testHome()));
         QCOMPARE(steamLibraryFolders(), want);
@@ -162,12 +156,12 @@ private slots:
                                                {"1091500", "Cyberpunk 2077", gallium},
                                                {"0", "Zero", QStringLiteral("")}})
                     .size());
-        QVERIFY(writeTree(
-            testHome(),
-            {{"hdd/Games/steamapps/appmanifest_730.acf", manifest("730", "Counter-Strike 2")},
-             {"hdd/Games/steamapps/appmanifest_228980.acf",
-              manifest("228980", "Steamworks Common Redistributables")},
-             {steam + "steamapps/libraryfolders.vdf", libraryFolders({root(), testHome() + "/hdd/Games"})}}));
+        QVERIFY(writeTree(testHome(),
+                          {{"hdd/Games/steamapps/appmanifest_730.acf", manifest("730", "Counter-Strike 2")},
+                           {"hdd/Games/steamapps/appmanifest_228980.acf",
+                            manifest("228980", "Steamworks Common Redistributables")},
+                           {steam + "steamapps/libraryfolders.vdf",
+                            libraryFolders({steamFixtureRoot(), testHome() + "/hdd/Games"})}}));
         const QList<GameEntry> games = scanInstalledGames();
         QCOMPARE(namesOf(games), (QStringList{"Counter-Strike 2", "Cyberpunk 2077", "Dota 2", "Zero"}));
         QCOMPARE(games[0], (GameEntry{"730", "Counter-Strike 2", "", ""}));
@@ -249,8 +243,8 @@ private slots:
     {
         QVERIFY(writeSteam({{steam + "steamapps/appmanifest_10.acf", manifest("10", "Locked")},
                             {steam + "steamapps/appmanifest_11.acf", manifest("11", "Open")}}));
-        QFile::setPermissions(root() + "/steamapps/appmanifest_10.acf", QFileDevice::WriteOwner);
-        QFile probe(root() + "/steamapps/appmanifest_10.acf");
+        QFile::setPermissions(steamFixtureRoot() + "/steamapps/appmanifest_10.acf", QFileDevice::WriteOwner);
+        QFile probe(steamFixtureRoot() + "/steamapps/appmanifest_10.acf");
         if (probe.open(QIODevice::ReadOnly))
             QSKIP("this user reads files without read permission (root)");
         QCOMPARE(namesOf(scanInstalledGames()), QStringList{"Open"});
@@ -268,9 +262,9 @@ private slots:
                             {steam + "steamapps/libraryfolders.vdf",
                              libraryFolders({testHome() + "/.steam/steam", testHome() + "/hdd/Games",
                                              testHome() + "/games-link", testHome() + "/hdd/Games"})}}));
-        QCOMPARE(steamRoot(), root());
+        QCOMPARE(steamRoot(), steamFixtureRoot());
         QCOMPARE(steamLibraryFolders(),
-                 (QStringList{root() + "/steamapps", testHome() + "/hdd/Games/steamapps"}));
+                 (QStringList{steamFixtureRoot() + "/steamapps", testHome() + "/hdd/Games/steamapps"}));
         QCOMPARE(namesOf(scanInstalledGames()), (QStringList{"Counter-Strike 2", "Dota 2"}));
     }
 
@@ -380,11 +374,11 @@ private slots:
         QFETCH(TreeEntries, cache);
         QFETCH(QString, expected);
         QVERIFY(writeSteam({{steam + "steamapps/appmanifest_570.acf", manifest("570", "Dota 2")}}));
-        QVERIFY(writeTree(root() + "/appcache/librarycache", cache));
+        QVERIFY(writeTree(steamFixtureRoot() + "/appcache/librarycache", cache));
         const QList<GameEntry> games = scanInstalledGames();
         QCOMPARE(games.size(), 1);
         QCOMPARE(games.first().iconPath,
-                 expected.isEmpty() ? QString() : root() + "/appcache/librarycache/" + expected);
+                 expected.isEmpty() ? QString() : steamFixtureRoot() + "/appcache/librarycache/" + expected);
     }
 };
 

@@ -1,8 +1,6 @@
 #include "steam/LosslessScaling.h"
 #include "support/TestSupport.h"
 
-#include <QFileInfo>
-
 namespace {
 
 const QString steam = QStringLiteral(".local/share/Steam/");
@@ -13,11 +11,6 @@ QByteArray losslessManifest(const QString &installDir)
                           "\t\"StateFlags\"\t\t\"4\"\n\t\"installdir\"\t\t\"%1\"\n}\n")
         .arg(installDir)
         .toUtf8();
-}
-
-QString root()
-{
-    return QFileInfo(testHome() + QLatin1Char('/') + steam).canonicalFilePath();
 }
 
 } // namespace
@@ -91,7 +84,8 @@ private slots:
                 bytes->replace("%HOME%", testHome().toUtf8());
         }
         QVERIFY(writeTree(testHome(), tree));
-        QCOMPARE(findLosslessDll(), expected.replace("%ROOT%", root()).replace("%HOME%", testHome()));
+        QCOMPARE(findLosslessDll(),
+                 expected.replace("%ROOT%", steamFixtureRoot()).replace("%HOME%", testHome()));
     }
 };
 

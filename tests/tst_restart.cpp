@@ -63,7 +63,7 @@ class TestRestart : public QObject
 private slots:
     void initTestCase()
     {
-        host = {writeDrmTree(fixtures.path() + "/sys", twoGpus()), {writePciIds(fixtures.path())}};
+        host = writeFakeGpus(fixtures.path());
         probed = probeGpus(host.drmDir, host.pciIdsFiles);
         QCOMPARE(probed.size(), 2);
     }

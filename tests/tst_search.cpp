@@ -118,15 +118,15 @@ private slots:
     {
         writeLibrary();
         Window w(host);
-        w.item("20")->setCheckState(Qt::Checked);
+        w.setChecked("20", true);
         const QString pending = w.status();
-        QCOMPARE(pending, "1 game with pending changes. Steam must close briefly to apply.");
+        QCOMPARE(pending, pendingStatus(1));
         w.search()->setText("dota");
         QCOMPARE(w.visible(), QStringList{"570"});
         QCOMPARE(w.status(), pending);
         QCOMPARE(w.item("20")->checkState(), Qt::Checked);
-        w.item("570")->setCheckState(Qt::Checked);
-        QCOMPARE(w.status(), "2 games with pending changes. Steam must close briefly to apply.");
+        w.setChecked("570", true);
+        QCOMPARE(w.status(), pendingStatus(2));
         QVERIFY(w.get<QPushButton>("applyButton")->isEnabled());
     }
 
@@ -135,7 +135,7 @@ private slots:
         writeLibrary();
         Window w(host);
         auto *settings = w.get<QGroupBox>("settingsGroup");
-        w.list()->setCurrentItem(w.item("30"));
+        w.select("30");
         QCOMPARE(settings->title(), QStringLiteral("Game settings: ÉLAN Racing"));
 
         w.search()->setText("l"); // ÉLAN Racing stays visible, and selected
@@ -161,7 +161,7 @@ private slots:
     {
         writeLibrary();
         Window w(host);
-        w.list()->setCurrentItem(w.item("20"));
+        w.select("20");
         w.managedOnly()->setChecked(true);
         QCOMPARE(w.visible(), QStringList({"10", "1245620"}));
         QCOMPARE(w.current(), "10");
@@ -172,13 +172,13 @@ private slots:
 
         // A game checked meanwhile is shown; one unchecked leaves the list.
         w.managedOnly()->setChecked(false);
-        w.item("570")->setCheckState(Qt::Checked);
+        w.setChecked("570", true);
         w.managedOnly()->setChecked(true);
         QCOMPARE(w.visible(), QStringList({"10", "1245620", "570"}));
-        w.item("10")->setCheckState(Qt::Unchecked);
+        w.setChecked("10", false);
         QCOMPARE(w.visible(), QStringList({"1245620", "570"}));
         QCOMPARE(w.current(), "570"); // Dota 2 sorts before ELDEN RING
-        QCOMPARE(w.status(), "2 games with pending changes. Steam must close briefly to apply.");
+        QCOMPARE(w.status(), pendingStatus(2));
 
         w.managedOnly()->setChecked(false);
         QCOMPARE(w.visible().size(), 5);
@@ -190,7 +190,7 @@ private slots:
         writeLibrary();
         Window w(host);
         w.search()->setText("ring");
-        w.get<QPushButton>("refreshButton")->click();
+        w.refresh();
         QCOMPARE(w.visible(), QStringList{"1245620"});
         QCOMPARE(w.current(), "1245620");
     }

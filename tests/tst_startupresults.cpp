@@ -15,6 +15,7 @@
 #include "steam/SteamScan.h"
 #include "support/LargeSteamFixture.h"
 #include "support/TestSupport.h"
+#include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
 
 #include <QAbstractButton>
@@ -22,7 +23,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -211,17 +211,7 @@ QStringList dump(const SteamScan &scan)
     return lines;
 }
 
-QString root()
-{
-    return QFileInfo(testHome() + QStringLiteral("/.local/share/Steam")).canonicalFilePath();
-}
-
 const QString steam = QStringLiteral(".local/share/Steam/");
-
-QByteArray manifest(const QString &appId, const QString &name)
-{
-    return appManifestText(appId, name);
-}
 
 // Names that collations order in different ways: case, accents, punctuation, digits, scripts, width,
 // characters outside the basic plane, control characters, and names that are alike.
@@ -248,7 +238,7 @@ void writeNamedGames(const QStringList &names)
     for (int i = 0; i < names.size(); ++i) {
         const QString id = QString::number(1000 + i);
         tree.append({(i % 2 ? "lib2/steamapps/" : steam + "steamapps/") + "appmanifest_" + id + ".acf",
-                     manifest(id, names[i])});
+                     appManifestText(id, names[i])});
     }
     tree.append({steam + "steamapps/libraryfolders.vdf", libraryFoldersText({testHome() + "/lib2"})});
     QVERIFY(writeTree(testHome(), tree));
@@ -261,6 +251,7 @@ class TestStartupResults : public QObject
     Q_OBJECT
 
     QTemporaryDir fixtures;
+    HostPaths host;
 
     void compareScans(const QString &preferred = QString())
     {
@@ -270,7 +261,11 @@ class TestStartupResults : public QObject
     }
 
 private slots:
-    void initTestCase() { writeFakeXrandr(fixtures.path() + "/bin", "144.00"); }
+    void initTestCase()
+    {
+        writeFakeXrandr(fixtures.path() + "/bin", "144.00");
+        host = writeFakeGpus(fixtures.path());
+    }
     void init() { resetHome(); }
     void cleanup() { QLocale::setDefault(QLocale::system()); }
 
@@ -292,15 +287,16 @@ private slots:
     void accounts()
     {
         QFETCH(QString, preferred);
-        QVERIFY(writeTree(testHome(), {{steam + "steamapps/appmanifest_10.acf", manifest("10", "Alpha")},
-                                       {steam + "steamapps/appmanifest_20.acf", manifest("20", "Beta")},
-                                       {steam + "userdata/333/", ""},
-                                       {steam + "userdata/0/config/localconfig.vdf", "x"}}));
         QVERIFY(
-            !writeSteamAccounts(root(), {{"111", "Bob \\\"the\\\" Builder", false, {{"10", "Alpha", "-a"}}},
-                                         {"222", "ペルソナ", true, {{"20", "Beta", "-b"}}},
-                                         {"444", "", false, {}}})
-                 .isEmpty());
+            writeTree(testHome(), {{steam + "steamapps/appmanifest_10.acf", appManifestText("10", "Alpha")},
+                                   {steam + "steamapps/appmanifest_20.acf", appManifestText("20", "Beta")},
+                                   {steam + "userdata/333/", ""},
+                                   {steam + "userdata/0/config/localconfig.vdf", "x"}}));
+        QVERIFY(!writeSteamAccounts(steamFixtureRoot(),
+                                    {{"111", "Bob \\\"the\\\" Builder", false, {{"10", "Alpha", "-a"}}},
+                                     {"222", "ペルソナ", true, {{"20", "Beta", "-b"}}},
+                                     {"444", "", false, {}}})
+                     .isEmpty());
         compareScans(preferred);
     }
 
@@ -326,18 +322,20 @@ private slots:
         QFETCH(QByteArray, folders);
         QVERIFY(writeTree(
             testHome(),
-            {{steam + "steamapps/appmanifest_570.acf", manifest("570", "Dota 2")},
-             {"ssd/SteamLibrary/steamapps/appmanifest_730.acf", manifest("730", "Counter-Strike 2")},
-             {"ssd/SteamLibrary/steamapps/appmanifest_570.acf", manifest("570", "Dota 2 (copy)")},
-             {"hdd/Games äö/steamapps/appmanifest_1091500.acf", manifest("1091500", "Cyberpunk 2077")},
-             {"hdd/Games äö/steamapps/appmanifest_993090.acf", manifest("993090", "Lossless Scaling")},
+            {{steam + "steamapps/appmanifest_570.acf", appManifestText("570", "Dota 2")},
+             {"ssd/SteamLibrary/steamapps/appmanifest_730.acf", appManifestText("730", "Counter-Strike 2")},
+             {"ssd/SteamLibrary/steamapps/appmanifest_570.acf", appManifestText("570", "Dota 2 (copy)")},
+             {"hdd/Games äö/steamapps/appmanifest_1091500.acf", appManifestText("1091500", "Cyberpunk 2077")},
+             {"hdd/Games äö/steamapps/appmanifest_993090.acf", appManifestText("993090", "Lossless Scaling")},
              {"hdd/Games äö/steamapps/common/Lossless Scaling/Lossless.dll", "MZ"},
              {"games-link", Link{"hdd/Games äö"}},
              {".steam/steam", Link{"../.local/share/Steam"}}}));
         QVERIFY(
-            !writeSteamAccounts(root(), {{"111", "Alice", true, {{"570", "Dota 2", "-novid"}}}}).isEmpty());
-        folders.replace("%ROOT%", root().toUtf8()).replace("%HOME%", QFile::encodeName(testHome()));
-        QVERIFY(writeTree(root(), {{"steamapps/libraryfolders.vdf", folders}}));
+            !writeSteamAccounts(steamFixtureRoot(), {{"111", "Alice", true, {{"570", "Dota 2", "-novid"}}}})
+                 .isEmpty());
+        folders.replace("%ROOT%", steamFixtureRoot().toUtf8())
+            .replace("%HOME%", QFile::encodeName(testHome()));
+        QVERIFY(writeTree(steamFixtureRoot(), {{"steamapps/libraryfolders.vdf", folders}}));
         compareScans();
     }
 
@@ -347,50 +345,51 @@ private slots:
         const QString apps = steam + "steamapps/";
         const QString cache = steam + "appcache/librarycache/";
         const QString hex = QStringLiteral("0123456789abcdef0123456789abcdef01234567");
-        QVERIFY(writeTree(
-            testHome(),
-            {{apps + "appmanifest_10.acf", manifest("10", "Good Game")},
-             {apps + "appmanifest_11.acf", "\"AppState\"\n{\n\t\"appid\"\t\t\"11\"\n}\n"},
-             {apps + "appmanifest_12.acf", QByteArray("\x7f"
-                                                      "ELF\x02\x01\x01\x00\xff\xfe",
-                                                      10)},
-             {apps + "appmanifest_13.acf", ""},
-             {apps + "appmanifest_abc.acf", manifest("14", "Letters In Name")},
-             {apps + "appmanifest_15.acf.bak", manifest("15", "Backup Copy")},
-             {apps + "appmanifest_.acf", manifest("16", "No Digits")},
-             {apps + "APPMANIFEST_17.acf", manifest("17", "Upper Case")},
-             {apps + "appmanifest_18.acf/", ""},
-             {apps + "appmanifest_19.acf", Link{"nowhere"}},
-             {apps + "appmanifest_20.acf", manifest("20", "Café XX Broken").replace("XX", "\xff\xe2\x82")},
-             {"elsewhere/manifest.acf", manifest("22", "Linked Manifest")},
-             {apps + "appmanifest_22.acf", Link{testHome() + "/elsewhere/manifest.acf"}},
-             {apps + "appmanifest_23.acf", QByteArray("\"AppState\" { \"name\" \"\" }")},
-             {apps + "appmanifest_24.acf\n", manifest("24", "Line Break In The File Name")},
-             {apps + "appmanifest_25.acf\n\n", manifest("25", "Two Line Breaks")},
-             {apps + "appmanifest_٣.acf", manifest("26", "Arabic Digit")},
-             {apps + "appmanifest_0027.acf", manifest("0027", "Leading Zeros")},
-             {apps + ".appmanifest_28.acf", manifest("28", "Hidden")},
-             {apps + "appmanifest_29.acf", "\xef\xbb\xbf\"name\" \"\xef\xbb\xbf"
-                                           "BOM\""},
-             {apps + "appmanifest_30.acf", "\"name\"name\" \"x\" \"name\"\t\v\f\r\n \"Overlap\""},
-             {apps + "appmanifest_31.acf", manifest("31", "Proton 9.0")},
-             {apps + "appmanifest_32.acf", manifest("32", "Steam Linux Runtime 3.0")},
-             {cache + "10_icon.jpg", "i"},
-             {cache + "10/" + hex + ".jpg", "h"},
-             {cache + "20/header.jpg", "h"},
-             {cache + "20/" + hex.toUpper() + ".jpg", "h"},
-             {cache + "22/" + hex + ".png/", ""},
-             {cache + "22/header.jpg/", ""},
-             {cache + "23", Link{"elsewhere"}},
-             {cache + "elsewhere/" + hex + ".jpg", Link{"gone"}},
-             {cache + "elsewhere/header.jpg", "h"},
-             {cache + "24_icon.jpg", Link{"gone.jpg"}},
-             {cache + "24/." + hex.mid(1) + ".jpg", "h"},
-             {cache + "29_icon.jpg/", ""},
-             {cache + "30", "not a directory"},
-             {cache + "0027/" + hex + ".jpg\n", "h"},
-             {cache + "0027/" + hex + ".jpg", "h"}}));
-        QVERIFY(!writeSteamAccounts(root(),
+        QVERIFY(
+            writeTree(testHome(),
+                      {{apps + "appmanifest_10.acf", appManifestText("10", "Good Game")},
+                       {apps + "appmanifest_11.acf", "\"AppState\"\n{\n\t\"appid\"\t\t\"11\"\n}\n"},
+                       {apps + "appmanifest_12.acf", QByteArray("\x7f"
+                                                                "ELF\x02\x01\x01\x00\xff\xfe",
+                                                                10)},
+                       {apps + "appmanifest_13.acf", ""},
+                       {apps + "appmanifest_abc.acf", appManifestText("14", "Letters In Name")},
+                       {apps + "appmanifest_15.acf.bak", appManifestText("15", "Backup Copy")},
+                       {apps + "appmanifest_.acf", appManifestText("16", "No Digits")},
+                       {apps + "APPMANIFEST_17.acf", appManifestText("17", "Upper Case")},
+                       {apps + "appmanifest_18.acf/", ""},
+                       {apps + "appmanifest_19.acf", Link{"nowhere"}},
+                       {apps + "appmanifest_20.acf",
+                        appManifestText("20", "Café XX Broken").replace("XX", "\xff\xe2\x82")},
+                       {"elsewhere/manifest.acf", appManifestText("22", "Linked Manifest")},
+                       {apps + "appmanifest_22.acf", Link{testHome() + "/elsewhere/manifest.acf"}},
+                       {apps + "appmanifest_23.acf", QByteArray("\"AppState\" { \"name\" \"\" }")},
+                       {apps + "appmanifest_24.acf\n", appManifestText("24", "Line Break In The File Name")},
+                       {apps + "appmanifest_25.acf\n\n", appManifestText("25", "Two Line Breaks")},
+                       {apps + "appmanifest_٣.acf", appManifestText("26", "Arabic Digit")},
+                       {apps + "appmanifest_0027.acf", appManifestText("0027", "Leading Zeros")},
+                       {apps + ".appmanifest_28.acf", appManifestText("28", "Hidden")},
+                       {apps + "appmanifest_29.acf", "\xef\xbb\xbf\"name\" \"\xef\xbb\xbf"
+                                                     "BOM\""},
+                       {apps + "appmanifest_30.acf", "\"name\"name\" \"x\" \"name\"\t\v\f\r\n \"Overlap\""},
+                       {apps + "appmanifest_31.acf", appManifestText("31", "Proton 9.0")},
+                       {apps + "appmanifest_32.acf", appManifestText("32", "Steam Linux Runtime 3.0")},
+                       {cache + "10_icon.jpg", "i"},
+                       {cache + "10/" + hex + ".jpg", "h"},
+                       {cache + "20/header.jpg", "h"},
+                       {cache + "20/" + hex.toUpper() + ".jpg", "h"},
+                       {cache + "22/" + hex + ".png/", ""},
+                       {cache + "22/header.jpg/", ""},
+                       {cache + "23", Link{"elsewhere"}},
+                       {cache + "elsewhere/" + hex + ".jpg", Link{"gone"}},
+                       {cache + "elsewhere/header.jpg", "h"},
+                       {cache + "24_icon.jpg", Link{"gone.jpg"}},
+                       {cache + "24/." + hex.mid(1) + ".jpg", "h"},
+                       {cache + "29_icon.jpg/", ""},
+                       {cache + "30", "not a directory"},
+                       {cache + "0027/" + hex + ".jpg\n", "h"},
+                       {cache + "0027/" + hex + ".jpg", "h"}}));
+        QVERIFY(!writeSteamAccounts(steamFixtureRoot(),
                                     {{"5", "", false, {{"10", "Good Game", "-x"}, {"22", "", "%command%"}}}})
                      .isEmpty());
         compareScans();
@@ -403,7 +402,7 @@ private slots:
         QTest::newRow("Flatpak only") << TreeEntries{
             {".var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/appmanifest_10.acf", "x"}};
         QTest::newRow("no account yet")
-            << TreeEntries{{steam + "steamapps/appmanifest_10.acf", manifest("10", "A")}};
+            << TreeEntries{{steam + "steamapps/appmanifest_10.acf", appManifestText("10", "A")}};
     }
 
     void noSteamOrOnlySandboxed()
@@ -560,8 +559,6 @@ private slots:
     void workerFindsWhatTheWindowWould()
     {
         QVERIFY(!writeLargeSteamFixture(testHome()).isEmpty());
-        const HostPaths host{writeDrmTree(fixtures.path() + "/sys", twoGpus()),
-                             {writePciIds(fixtures.path())}};
         ScopedPath path(fixtures.path() + "/bin");
         const QString home = QDir::homePath();
         StartupWork work({host.drmDir, host.pciIdsFiles, environmentEntries(), home, QString()});
@@ -582,8 +579,6 @@ private slots:
     void windowFromTheWorkerLooksTheSame()
     {
         QVERIFY(!writeLargeSteamFixture(testHome()).isEmpty());
-        const HostPaths host{writeDrmTree(fixtures.path() + "/sys", twoGpus()),
-                             {writePciIds(fixtures.path())}};
         ScopedPath path(fixtures.path() + "/bin");
         const auto look = [](MainWindow &window) {
             QStringList lines{window.windowTitle()};

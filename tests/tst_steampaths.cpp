@@ -14,12 +14,6 @@ QString home(const QString &relative)
     return QFileInfo(testHome() + QLatin1Char('/') + relative).canonicalFilePath();
 }
 
-bool setModified(const QString &path, const QDateTime &when)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadWrite) && file.setFileTime(when, QFileDevice::FileModificationTime);
-}
-
 const QString config = QStringLiteral("/config/localconfig.vdf");
 const QString flatpak = QStringLiteral(".var/app/com.valvesoftware.Steam/");
 

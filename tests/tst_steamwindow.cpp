@@ -26,49 +26,9 @@ const QString flatpakDir = QStringLiteral(".var/app/com.valvesoftware.Steam/");
 const QString lsfgMissing =
     QStringLiteral("Lossless Scaling not found. Install it on Steam to enable LSFG frame generation.");
 
-template <typename T>
-T *get(MainWindow &window, const char *name)
+QStandardItem *lsfgItem(TestWindow &w)
 {
-    return window.findChild<T *>(QLatin1String(name));
-}
-
-void check(MainWindow &window, const QString &appId, bool on)
-{
-    gameItem(window, appId)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
-}
-
-QString status(MainWindow &window)
-{
-    return get<QLabel>(window, "statusLabel")->text();
-}
-
-void refresh(MainWindow &window)
-{
-    get<QPushButton>(window, "refreshButton")->click();
-}
-
-QStringList comboTexts(QComboBox *combo)
-{
-    QStringList texts;
-    for (int i = 0; i < combo->count(); ++i)
-        texts << combo->itemText(i);
-    return texts;
-}
-
-QStandardItem *lsfgItem(MainWindow &window)
-{
-    return qobject_cast<QStandardItemModel *>(get<QComboBox>(window, "fgMethodCombo")->model())->item(1);
-}
-
-bool setModified(const QString &path, const QDateTime &when)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadWrite) && file.setFileTime(when, QFileDevice::FileModificationTime);
-}
-
-QString steamRootPath()
-{
-    return QFileInfo(testHome() + QLatin1Char('/') + steamDir).canonicalFilePath();
+    return qobject_cast<QStandardItemModel *>(w.get<QComboBox>("fgMethodCombo")->model())->item(1);
 }
 
 // Two accounts on one Steam: Alice logged in last, Bob's localconfig.vdf changed later. Each has
@@ -79,7 +39,7 @@ QStringList writeTwoAccounts()
                                 {steamDir + "/steamapps/appmanifest_20.acf", appManifestText("20", "Beta")}}))
         return {};
     const QStringList files = writeSteamAccounts(
-        steamRootPath(),
+        steamFixtureRoot(),
         {{"111", "Alice", true, {{"10", "Alpha", QStringLiteral("-alice")}, {"20", "Beta", {}}}},
          {"222", "Bob", false, {{"10", "Alpha", QStringLiteral("-bob")}, {"20", "Beta", {}}}}});
     const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -116,10 +76,10 @@ private slots:
 
     void newWidgets()
     {
-        MainWindow window(host);
-        QCOMPARE(window.findChildren<QComboBox *>("accountCombo").size(), 1);
-        QCOMPARE(window.findChildren<QLabel *>("emptyStateLabel").size(), 1);
-        QCOMPARE(get<QLabel>(window, "emptyStateLabel")->textFormat(), Qt::PlainText);
+        TestWindow w(host);
+        QCOMPARE(w.window.findChildren<QComboBox *>("accountCombo").size(), 1);
+        QCOMPARE(w.window.findChildren<QLabel *>("emptyStateLabel").size(), 1);
+        QCOMPARE(w.get<QLabel>("emptyStateLabel")->textFormat(), Qt::PlainText);
     }
 
     // The account that logged in last is shown first, however new the other file is; choosing the
@@ -129,42 +89,42 @@ private slots:
         const QStringList files = writeTwoAccounts();
         QCOMPARE(files.size(), 2);
         const QByteArray aliceBefore = readFileBytes(files[0]);
-        MainWindow window(host);
-        auto *combo = get<QComboBox>(window, "accountCombo");
-        QVERIFY(combo->isVisibleTo(&window));
+        TestWindow w(host);
+        auto *combo = w.get<QComboBox>("accountCombo");
+        QVERIFY(combo->isVisibleTo(&w.window));
         QCOMPARE(comboTexts(combo), (QStringList{"Alice", "Bob"}));
         QCOMPARE(combo->currentText(), QStringLiteral("Alice"));
-        QVERIFY(gameItem(window, "10")->toolTip().endsWith("\n-alice"));
-        QCOMPARE(get<QLabel>(window, "statusLabel")->toolTip(),
+        QVERIFY(w.item("10")->toolTip().endsWith("\n-alice"));
+        QCOMPARE(w.get<QLabel>("statusLabel")->toolTip(),
                  QStringLiteral("Steam account: Alice (111)\n") + files[0]);
 
-        check(window, "20", true);
-        QCOMPARE(status(window), "1 game with pending changes. Steam must close briefly to apply.");
+        w.setChecked("20", true);
+        QCOMPARE(w.status(), pendingStatus(1));
 
         combo->setCurrentIndex(1);
-        QVERIFY(gameItem(window, "10")->toolTip().endsWith("\n-bob"));
-        QCOMPARE(gameItem(window, "20")->checkState(), Qt::Unchecked); // Alice's edit is not Bob's
-        QCOMPARE(status(window), "No pending changes.");
-        QCOMPARE(get<QLabel>(window, "statusLabel")->toolTip(),
+        QVERIFY(w.item("10")->toolTip().endsWith("\n-bob"));
+        QCOMPARE(w.item("20")->checkState(), Qt::Unchecked); // Alice's edit is not Bob's
+        QCOMPARE(w.status(), pendingStatus(0));
+        QCOMPARE(w.get<QLabel>("statusLabel")->toolTip(),
                  QStringLiteral("Steam account: Bob (222)\n") + files[1]);
         QCOMPARE(QSettings("TarvikSurge", "TarvikSurge").value("steam/account").toString(), "222");
 
-        check(window, "10", true);
-        get<QPushButton>(window, "applyButton")->click(); // Steam is not running: no question
+        w.setChecked("10", true);
+        w.apply(); // Steam is not running: no question
         QCOMPARE(vdfLaunchOptions(files[1]).value("10", "<unreadable>"), built(GameConfig()));
         QCOMPARE(localConfigBackups(files[1]).size(), 1);
         QCOMPARE(readFileBytes(files[0]), aliceBefore);
         QCOMPARE(localConfigBackups(files[0]), QStringList());
-        QCOMPARE(status(window), "Changes applied.");
+        QCOMPARE(w.status(), "Changes applied.");
 
         // Back to Alice: her unapplied edit is still there, and Bob's file stays as written.
         combo->setCurrentIndex(0);
-        QCOMPARE(gameItem(window, "20")->checkState(), Qt::Checked);
-        QCOMPARE(gameItem(window, "10")->checkState(), Qt::Unchecked);
-        QCOMPARE(status(window), "1 game with pending changes. Steam must close briefly to apply.");
+        QCOMPARE(w.item("20")->checkState(), Qt::Checked);
+        QCOMPARE(w.item("10")->checkState(), Qt::Unchecked);
+        QCOMPARE(w.status(), pendingStatus(1));
         combo->setCurrentIndex(1);
-        QCOMPARE(gameItem(window, "10")->checkState(), Qt::Checked);
-        QCOMPARE(status(window), "No pending changes.");
+        QCOMPARE(w.item("10")->checkState(), Qt::Checked);
+        QCOMPARE(w.status(), pendingStatus(0));
     }
 
     void choiceIsRemembered()
@@ -172,21 +132,21 @@ private slots:
         const QStringList files = writeTwoAccounts();
         QCOMPARE(files.size(), 2);
         {
-            MainWindow window(host);
-            auto *combo = get<QComboBox>(window, "accountCombo");
+            TestWindow w(host);
+            auto *combo = w.get<QComboBox>("accountCombo");
             combo->setCurrentIndex(combo->findText("Bob"));
         }
-        MainWindow window(host);
-        auto *combo = get<QComboBox>(window, "accountCombo");
+        TestWindow w(host);
+        auto *combo = w.get<QComboBox>("accountCombo");
         QCOMPARE(combo->currentText(), QStringLiteral("Bob"));
-        QVERIFY(gameItem(window, "10")->toolTip().endsWith("\n-bob"));
+        QVERIFY(w.item("10")->toolTip().endsWith("\n-bob"));
 
         // Bob's settings file is gone: Alice's is shown, and the choice is no longer offered.
         QVERIFY(QDir(QFileInfo(files[1]).absolutePath()).removeRecursively());
-        refresh(window);
-        QVERIFY(!combo->isVisibleTo(&window));
-        QVERIFY(gameItem(window, "10")->toolTip().endsWith("\n-alice"));
-        QCOMPARE(get<QLabel>(window, "statusLabel")->toolTip(),
+        w.refresh();
+        QVERIFY(!combo->isVisibleTo(&w.window));
+        QVERIFY(w.item("10")->toolTip().endsWith("\n-alice"));
+        QCOMPARE(w.get<QLabel>("statusLabel")->toolTip(),
                  QStringLiteral("Steam account: Alice (111)\n") + files[0]);
     }
 
@@ -194,13 +154,13 @@ private slots:
     {
         QVERIFY(writeTree(testHome(), {{steamDir + "/steamapps/", ""}}));
         QVERIFY(
-            !writeSteamAccounts(steamRootPath(),
+            !writeSteamAccounts(steamFixtureRoot(),
                                 {{"111", "Sam", true, {}}, {"222", "Sam", false, {}}, {"333", "", false, {}}})
                  .isEmpty());
-        MainWindow window(host);
-        QCOMPARE(comboTexts(get<QComboBox>(window, "accountCombo")),
+        TestWindow w(host);
+        QCOMPARE(comboTexts(w.get<QComboBox>("accountCombo")),
                  (QStringList{"Sam (111)", "Sam (222)", "333"}));
-        QCOMPARE(get<QComboBox>(window, "accountCombo")->currentText(), QStringLiteral("Sam (111)"));
+        QCOMPARE(w.get<QComboBox>("accountCombo")->currentText(), QStringLiteral("Sam (111)"));
     }
 
     // With one account there is nothing to choose; the status line's tooltip names it.
@@ -220,14 +180,14 @@ private slots:
         QFETCH(QString, named);
         const QString config = writeSteamFixture(testHome(), {{"10", "Alpha", std::nullopt}});
         if (!persona.isEmpty()) {
-            QVERIFY(writeTree(steamRootPath(), {{"config/loginusers.vdf",
-                                                 loginUsersText({{"12345678", persona, true, {}}})}}));
+            QVERIFY(writeTree(steamFixtureRoot(), {{"config/loginusers.vdf",
+                                                    loginUsersText({{"12345678", persona, true, {}}})}}));
         }
-        MainWindow window(host);
-        QVERIFY(!get<QComboBox>(window, "accountCombo")->isVisibleTo(&window));
-        QCOMPARE(get<QLabel>(window, "statusLabel")->toolTip(),
+        TestWindow w(host);
+        QVERIFY(!w.get<QComboBox>("accountCombo")->isVisibleTo(&w.window));
+        QCOMPARE(w.get<QLabel>("statusLabel")->toolTip(),
                  QStringLiteral("Steam account: ") + named + QLatin1Char('\n') + config);
-        QVERIFY(!get<QLabel>(window, "emptyStateLabel")->isVisibleTo(&window));
+        QVERIFY(!w.get<QLabel>("emptyStateLabel")->isVisibleTo(&w.window));
     }
 
     void emptyStates_data()
@@ -298,18 +258,18 @@ private slots:
                 bytes->replace("%HOME%", QFile::encodeName(testHome()));
         }
         QVERIFY(writeTree(testHome(), tree));
-        MainWindow window(host);
-        auto *label = get<QLabel>(window, "emptyStateLabel");
-        auto *list = get<QListWidget>(window, "gameList");
-        QCOMPARE(label->isVisibleTo(&window), !text.isEmpty());
+        TestWindow w(host);
+        auto *label = w.get<QLabel>("emptyStateLabel");
+        auto *list = w.list();
+        QCOMPARE(label->isVisibleTo(&w.window), !text.isEmpty());
         if (text.isEmpty()) {
             QCOMPARE(list->count(), 1);
             return;
         }
         QCOMPARE(label->text(), text);
         QCOMPARE(list->count(), 0);
-        QVERIFY(!get<QPushButton>(window, "applyButton")->isEnabled());
-        QVERIFY(!get<QComboBox>(window, "accountCombo")->isVisibleTo(&window));
+        QVERIFY(!w.get<QPushButton>("applyButton")->isEnabled());
+        QVERIFY(!w.get<QComboBox>("accountCombo")->isVisibleTo(&w.window));
     }
 
     // Games listed before anyone logged in to Steam: what was checked then is kept for the account
@@ -319,51 +279,51 @@ private slots:
         const QString config = writeSteamFixture(testHome(), {{"10", "Alpha", std::nullopt}});
         const QByteArray text = readFileBytes(config);
         QVERIFY(QFile::remove(config));
-        MainWindow window(host);
-        QCOMPARE(get<QLabel>(window, "statusLabel")->toolTip(), QString());
-        check(window, "10", true);
+        TestWindow w(host);
+        QCOMPARE(w.get<QLabel>("statusLabel")->toolTip(), QString());
+        w.setChecked("10", true);
         QVERIFY(writeTree(QFileInfo(config).absolutePath(), {{"localconfig.vdf", text}}));
-        refresh(window);
-        QCOMPARE(gameItem(window, "10")->checkState(), Qt::Checked);
-        QCOMPARE(status(window), "1 game with pending changes. Steam must close briefly to apply.");
-        QVERIFY(get<QLabel>(window, "statusLabel")->toolTip().endsWith(config));
+        w.refresh();
+        QCOMPARE(w.item("10")->checkState(), Qt::Checked);
+        QCOMPARE(w.status(), pendingStatus(1));
+        QVERIFY(w.get<QLabel>("statusLabel")->toolTip().endsWith(config));
     }
 
     // Steam, a game and Lossless Scaling installed while the window is open are found by Refresh,
     // and Lossless Scaling removed again is missed by the next one.
     void refreshFindsWhatChanged()
     {
-        MainWindow window(host);
-        auto *label = get<QLabel>(window, "emptyStateLabel");
-        QVERIFY(label->isVisibleTo(&window));
-        QVERIFY(!lsfgItem(window)->isEnabled());
+        TestWindow w(host);
+        auto *label = w.get<QLabel>("emptyStateLabel");
+        QVERIFY(label->isVisibleTo(&w.window));
+        QVERIFY(!lsfgItem(w)->isEnabled());
 
         writeSteamFixture(testHome(), {{"10", "Alpha", std::nullopt}});
-        const QString dll = steamRootPath() + "/steamapps/common/Lossless Scaling/Lossless.dll";
-        QVERIFY(writeTree(steamRootPath(), {{"steamapps/appmanifest_993090.acf",
-                                             appManifestText("993090", "Lossless Scaling")},
-                                            {"steamapps/common/Lossless Scaling/Lossless.dll", "MZ"}}));
-        refresh(window);
-        QVERIFY(!label->isVisibleTo(&window));
-        QCOMPARE(get<QListWidget>(window, "gameList")->count(), 1);
-        QVERIFY(lsfgItem(window)->isEnabled());
-        QCOMPARE(lsfgItem(window)->toolTip(), QString());
+        const QString dll = steamFixtureRoot() + "/steamapps/common/Lossless Scaling/Lossless.dll";
+        QVERIFY(writeTree(steamFixtureRoot(), {{"steamapps/appmanifest_993090.acf",
+                                                appManifestText("993090", "Lossless Scaling")},
+                                               {"steamapps/common/Lossless Scaling/Lossless.dll", "MZ"}}));
+        w.refresh();
+        QVERIFY(!label->isVisibleTo(&w.window));
+        QCOMPARE(w.list()->count(), 1);
+        QVERIFY(lsfgItem(w)->isEnabled());
+        QCOMPARE(lsfgItem(w)->toolTip(), QString());
 
-        check(window, "10", true);
-        get<QCheckBox>(window, "frameGenCheck")->setChecked(true);
-        get<QComboBox>(window, "fgMethodCombo")->setCurrentIndex(1);
+        w.setChecked("10", true);
+        w.get<QCheckBox>("frameGenCheck")->setChecked(true);
+        w.get<QComboBox>("fgMethodCombo")->setCurrentIndex(1);
         GameConfig lsfg;
         lsfg.framegen = true;
         lsfg.fgbackend = 1;
-        QCOMPARE(get<QLabel>(window, "noteLabel")->text(), built(lsfg, dll));
+        QCOMPARE(w.note(), built(lsfg, dll));
         QVERIFY(built(lsfg, dll).contains("GAMESCOPE_FRAMEGEN_BACKEND=lsfg"));
 
         QVERIFY(QFile::remove(dll));
-        refresh(window);
-        QVERIFY(!lsfgItem(window)->isEnabled());
-        QCOMPARE(lsfgItem(window)->toolTip(), lsfgMissing);
-        QCOMPARE(get<QComboBox>(window, "fgMethodCombo")->currentIndex(), 0);
-        QCOMPARE(get<QLabel>(window, "noteLabel")->text(), built(lsfg)); // no LSFG without its dll
+        w.refresh();
+        QVERIFY(!lsfgItem(w)->isEnabled());
+        QCOMPARE(lsfgItem(w)->toolTip(), lsfgMissing);
+        QCOMPARE(w.get<QComboBox>("fgMethodCombo")->currentIndex(), 0);
+        QCOMPARE(w.note(), built(lsfg)); // no LSFG without its dll
     }
 };
 

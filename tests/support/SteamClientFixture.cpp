@@ -2,14 +2,10 @@
 
 #include "support/TestSupport.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressDialog>
-#include <QTimer>
-
-#include <memory>
 
 #include <signal.h>
 
@@ -91,22 +87,5 @@ QStringList FakeSteamClient::calls() const
 
 void whenProgressDialogShows(QObject *owner, const std::function<void(QProgressDialog *)> &act)
 {
-    auto *timer = new QTimer(owner);
-    auto polls = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [=] {
-        if (++*polls > 30000 / 20) {
-            qWarning("whenProgressDialogShows: no progress dialog appeared");
-            timer->deleteLater();
-            return;
-        }
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (auto *progress = qobject_cast<QProgressDialog *>(w); progress && progress->isVisible()) {
-                timer->deleteLater();
-                timer->stop();
-                act(progress);
-                return;
-            }
-        }
-    });
-    timer->start(20);
+    whenModalShows<QProgressDialog>(owner, act);
 }

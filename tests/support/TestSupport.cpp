@@ -195,6 +195,24 @@ QString writeSteamFixture(const QString &home, const QList<FixtureGame> &games, 
     return QFileInfo(home + QLatin1Char('/') + config).canonicalFilePath();
 }
 
+QString steamFixtureRoot(const QString &home, const QString &steamDir)
+{
+    return QFileInfo(home + QLatin1Char('/') + steamDir).canonicalFilePath();
+}
+
+QStringList localConfigBackups(const QString &config)
+{
+    const QFileInfo info(config);
+    return QDir(info.absolutePath())
+        .entryList({info.fileName() + QStringLiteral(".bak-tarvik-*")}, QDir::Files);
+}
+
+bool setModified(const QString &path, const QDateTime &when)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && file.setFileTime(when, QFileDevice::FileModificationTime);
+}
+
 QByteArray loginUsersText(const QList<FixtureAccount> &accounts)
 {
     QString text = QStringLiteral("\"users\"\n{\n");
@@ -257,6 +275,14 @@ void answerBoxes(const QList<QMessageBox::StandardButton> &buttons, QList<SeenBo
     });
     boxAnswerers.append(timer);
     timer->start(20);
+}
+
+QStringList boxTexts(const QList<SeenBox> &seen)
+{
+    QStringList result;
+    for (const SeenBox &box : seen)
+        result << box.text;
+    return result;
 }
 
 void stopAnsweringBoxes()

@@ -1,18 +1,23 @@
 #pragma once
 
 // Shared helpers for the test executables: a private HOME, fixture trees with real symbolic links,
-// fake programs on PATH, a fixture Steam installation, and answering modal message boxes.
+// fake programs on PATH, a fixture Steam installation, answering modal message boxes and acting on
+// dialogs once they show.
 
 #include "app/Translations.h"
 
 #include <QApplication>
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QtTest>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -122,6 +127,16 @@ QByteArray libraryFoldersText(const QStringList &paths);
 QString writeSteamFixture(const QString &home, const QList<FixtureGame> &games,
                           const QString &steamDir = QStringLiteral(".local/share/Steam"));
 
+// The canonical path of the Steam root such a fixture has below home (empty while there is none).
+QString steamFixtureRoot(const QString &home = testHome(),
+                         const QString &steamDir = QStringLiteral(".local/share/Steam"));
+
+// The names of the backups beside localconfig.vdf (`config`), in name order.
+QStringList localConfigBackups(const QString &config);
+
+// Sets a file's modification time, as Steam's later writes would; false on failure.
+bool setModified(const QString &path, const QDateTime &when);
+
 // One Steam account of a fixture: its userdata directory name, its name in loginusers.vdf (none
 // when empty), whether it logged in last, and the launch options of its localconfig.vdf.
 struct FixtureAccount
@@ -156,8 +171,37 @@ inline void answerNextBox(QMessageBox::StandardButton button, QList<SeenBox> *se
     answerBoxes({button}, seen);
 }
 
+// The texts of the boxes seen, in order.
+QStringList boxTexts(const QList<SeenBox> &seen);
+
 // Stops every answerer that is still waiting for a box (for a case in which no box should come).
 void stopAnsweringBoxes();
+
+// Calls `act` once, from the event loop, as soon as a window of type T is visible (a dialog that
+// exec() shows runs the event loop that fires the polling timer); gives up after 30 seconds, or when
+// `owner` (which should outlive what `act` uses) goes.
+template <typename T>
+void whenModalShows(QObject *owner, const std::function<void(T *)> &act)
+{
+    auto *timer = new QTimer(owner);
+    auto polls = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [=] {
+        if (++*polls > 30000 / 20) {
+            qWarning("whenModalShows: the window waited for never appeared");
+            timer->deleteLater();
+            return;
+        }
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *shown = dynamic_cast<T *>(w); shown && shown->isVisible()) {
+                timer->deleteLater();
+                timer->stop();
+                act(shown);
+                return;
+            }
+        }
+    });
+    timer->start(20);
+}
 
 // Top-level widgets that are still visible (a test should leave none behind).
 QWidgetList visibleTopLevelWidgets();

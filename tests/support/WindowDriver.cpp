@@ -2,9 +2,8 @@
 
 #include "support/WindowFixture.h"
 
-#include <QDir>
+#include <QComboBox>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -19,6 +18,29 @@ QString pendingStatus(int games)
     return games == 1 ? QStringLiteral("1 game with pending changes. Steam must close briefly to apply.")
                       : QStringLiteral("%1 games with pending changes. Steam must close briefly to apply.")
                             .arg(games);
+}
+
+QString closeSteamQuestion()
+{
+    return QStringLiteral(
+        "Steam stores launch options in a file it rewrites on exit, so it must be closed to "
+        "apply changes.\n\nClose Steam now? You can start it again when the changes are "
+        "written.");
+}
+
+QString copyBudgetAdvice()
+{
+    return QStringLiteral(
+        ". The link may not keep up, so frames can come late or be dropped. A lower frame cap "
+        "or render resolution helps, or rendering on the display GPU.");
+}
+
+QStringList comboTexts(QComboBox *combo)
+{
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i)
+        texts << combo->itemText(i);
+    return texts;
 }
 
 QListWidgetItem *gameItem(MainWindow &window, const QString &appId)
@@ -71,13 +93,6 @@ void TestWindow::refresh()
     get<QPushButton>("refreshButton")->click();
 }
 
-QStringList localConfigBackups(const QString &config)
-{
-    const QFileInfo info(config);
-    return QDir(info.absolutePath())
-        .entryList({info.fileName() + QStringLiteral(".bak-tarvik-*")}, QDir::Files);
-}
-
 QMap<QString, QString> vdfLaunchOptions(const QString &path)
 {
     QProcess python;
@@ -101,9 +116,19 @@ QMap<QString, QString> vdfLaunchOptions(const QString &path)
     return values;
 }
 
-HostPaths writeFakeMachine(const QString &root, const QString &rate)
+HostPaths writeFakeGpus(const QString &root)
+{
+    return {writeDrmTree(root + QStringLiteral("/sys"), twoGpus()), {writePciIds(root)}};
+}
+
+void putFakeXrandrOnPath(const QString &root, const QString &rate)
 {
     writeFakeXrandr(root + QStringLiteral("/bin"), rate);
     qputenv("PATH", QFile::encodeName(root) + "/bin:" + qgetenv("PATH"));
-    return {writeDrmTree(root + QStringLiteral("/sys"), twoGpus()), {writePciIds(root)}};
+}
+
+HostPaths writeFakeMachine(const QString &root, const QString &rate)
+{
+    putFakeXrandrOnPath(root, rate);
+    return writeFakeGpus(root);
 }

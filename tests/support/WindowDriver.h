@@ -4,11 +4,13 @@
 // and Steam's file as an independent parser reads it.
 
 #include "app/MainWindow.h"
+#include "support/TestSupport.h"
 
 #include <QMap>
 #include <QString>
 #include <QStringList>
 
+class QComboBox;
 class QListWidget;
 class QListWidgetItem;
 
@@ -16,8 +18,23 @@ class QListWidgetItem;
 // and an xrandr reporting `rate` first on PATH for the rest of the test program.
 HostPaths writeFakeMachine(const QString &root, const QString &rate = QStringLiteral("144.00"));
 
+// The GPUs of that machine alone: root/sys with the two GPUs of twoGpus(), and root/pci.ids.
+HostPaths writeFakeGpus(const QString &root);
+
+// Its display alone: root/bin/xrandr reporting `rate`, first on PATH for the rest of the test program.
+void putFakeXrandrOnPath(const QString &root, const QString &rate = QStringLiteral("144.00"));
+
 // The status line's count of pending games, worded as the window words it.
 QString pendingStatus(int games);
+
+// The question Apply (or a restore) asks before it closes a running Steam.
+QString closeSteamQuestion();
+
+// What the copy estimate adds when the frames may not fit through the link, after its figures.
+QString copyBudgetAdvice();
+
+// The texts of a combo box's entries, in order.
+QStringList comboTexts(QComboBox *combo);
 
 // The game's row in the window's list, or null when it is not listed.
 QListWidgetItem *gameItem(MainWindow &window, const QString &appId);
@@ -43,9 +60,6 @@ struct TestWindow
     void apply();     // a click on Apply
     void refresh();   // a click on Refresh
 };
-
-// The names of the backups beside localconfig.vdf.
-QStringList localConfigBackups(const QString &config);
 
 // Every app's LaunchOptions value in localconfig.vdf as Debian's python3-vdf reads the file
 // (escapes undone), "<none>" for an app block without one; empty when the file does not parse.
