@@ -12,6 +12,8 @@ case $build_dir in
 *) build_dir=$top/$build_dir ;;
 esac
 
+"$top/scripts/setup-deps.sh" package
+
 desktop=tarviksurge.desktop
 icon=tarviksurge.svg
 metainfo=io.github.tarviksurge.TarvikSurge.metainfo.xml

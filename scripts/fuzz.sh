@@ -53,9 +53,9 @@ dictionary() {
 build() {
     "$top/scripts/setup-deps.sh" build fuzz
     # shellcheck disable=SC2086 # FUZZ_CMAKE_ARGS is a list of arguments
-    CC=clang-14 CXX=clang++-14 cmake -S "$top" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DTARVIK_FUZZ=ON -DTARVIK_BUILD_TESTS=OFF -DTARVIK_BUILD_BENCHMARKS=OFF ${FUZZ_CMAKE_ARGS:-} >/dev/null
-    cmake --build "$build_dir" --target "$@" --parallel "$(nproc)"
+    CC=clang-14 CXX=clang++-14 BUILD_DIR=$build_dir BUILD_TYPE=RelWithDebInfo BUILD_TARGETS="$*" \
+        "$top/scripts/build.sh" -DTARVIK_FUZZ=ON -DTARVIK_BUILD_TESTS=OFF -DTARVIK_BUILD_BENCHMARKS=OFF \
+        ${FUZZ_CMAKE_ARGS:-}
 }
 
 # run TARGET SECONDS MERGE: one bounded run; prints its summary line, and its log's end on failure.
