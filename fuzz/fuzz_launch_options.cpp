@@ -8,6 +8,7 @@
 #include "FuzzCheck.h"
 
 #include "config/LaunchOptionsCodec.h"
+#include "probe/GpuProbe.h"
 #include "support/CodecRoundTrip.h"
 #include "support/RecordPrinting.h"
 
@@ -52,9 +53,7 @@ GpuInfo gpu(FuzzedDataProvider &in)
     g.pciId = hex(in, 4) + QLatin1Char(':') + hex(in, 4);
     g.pciAddress =
         QStringLiteral("0000:%1:%2.%3").arg(hex(in, 2), hex(in, 2)).arg(in.ConsumeIntegralInRange<int>(0, 7));
-    g.pciTag = QStringLiteral("pci-") + QString(g.pciAddress)
-                                            .replace(QLatin1Char(':'), QLatin1Char('_'))
-                                            .replace(QLatin1Char('.'), QLatin1Char('_'));
+    g.pciTag = pciTagFor(g.pciAddress);
     return g;
 }
 

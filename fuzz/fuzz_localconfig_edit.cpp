@@ -10,7 +10,6 @@
 #include "steam/LocalConfigWriter.h"
 #include "support/VdfFixtures.h"
 
-#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -21,14 +20,7 @@ constexpr int maxOtherApps = 24;
 // Every quoted decimal string of the text (the app ids it may know), a few at most.
 QStringList appIdsIn(const QString &text)
 {
-    static const QRegularExpression key(QStringLiteral("\"(\\d+)\""));
-    QStringList ids;
-    for (auto it = key.globalMatch(text); it.hasNext() && ids.size() < maxOtherApps;) {
-        const QString id = it.next().captured(1);
-        if (!ids.contains(id))
-            ids.append(id);
-    }
-    return ids;
+    return quotedDecimalIds(text, {}, maxOtherApps);
 }
 
 bool blocksOverlap(const BlockSpan &a, const BlockSpan &b)

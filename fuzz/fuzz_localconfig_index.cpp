@@ -6,8 +6,7 @@
 #include "FuzzCheck.h"
 
 #include "steam/LocalConfigReader.h"
-
-#include <QRegularExpression>
+#include "support/VdfFixtures.h"
 
 namespace {
 
@@ -16,14 +15,8 @@ constexpr int maxIds = 64;
 // The quoted decimal strings of the text and a few ids it does not hold.
 QStringList candidateIds(const QString &text)
 {
-    static const QRegularExpression key(QStringLiteral("\"(\\d+)\""));
-    QStringList ids{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("99999")};
-    for (auto it = key.globalMatch(text); it.hasNext() && ids.size() < maxIds;) {
-        const QString id = it.next().captured(1);
-        if (!ids.contains(id))
-            ids.append(id);
-    }
-    return ids;
+    return quotedDecimalIds(text, {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("99999")},
+                            maxIds);
 }
 
 } // namespace

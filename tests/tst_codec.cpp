@@ -1,4 +1,5 @@
 #include "config/LaunchOptionsCodec.h"
+#include "probe/GpuProbe.h"
 #include "support/CodecRoundTrip.h"
 #include "support/RecordPrinting.h"
 #include "support/TestSupport.h"
@@ -17,9 +18,7 @@ GpuInfo gpu(const QString &pciId, const QString &pciAddress)
     info.card = QStringLiteral("card0");
     info.pciId = pciId;
     info.pciAddress = pciAddress;
-    info.pciTag = QStringLiteral("pci-") + QString(pciAddress)
-                                               .replace(QLatin1Char(':'), QLatin1Char('_'))
-                                               .replace(QLatin1Char('.'), QLatin1Char('_'));
+    info.pciTag = pciTagFor(pciAddress);
     return info;
 }
 

@@ -48,14 +48,7 @@ const QString dllOverride = QStringLiteral("WINEDLLOVERRIDES=\\\"dinput8=n,b\\\"
 // Every decimal key of a block in the text, and a few that are not there.
 QStringList candidateIds(const QString &text)
 {
-    static const QRegularExpression key(QStringLiteral("\"(\\d+)\""));
-    QStringList ids{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("99999")};
-    for (auto it = key.globalMatch(text); it.hasNext();) {
-        const QString id = it.next().captured(1);
-        if (!ids.contains(id))
-            ids.append(id);
-    }
-    return ids;
+    return quotedDecimalIds(text, {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("99999")});
 }
 
 // The index must give, for every app id, exactly what the reader gives.

@@ -14,6 +14,13 @@ QStringList pciIdsLocations()
             QStringLiteral("/var/lib/pciutils/pci.ids")};
 }
 
+QString pciTagFor(const QString &pciAddress)
+{
+    return QStringLiteral("pci-") + QString(pciAddress)
+                                        .replace(QLatin1Char(':'), QLatin1Char('_'))
+                                        .replace(QLatin1Char('.'), QLatin1Char('_'));
+}
+
 QString readSysfsText(const QString &path)
 {
     const QByteArray content = readWholeFile(path);
@@ -264,9 +271,7 @@ QList<GpuInfo> probeGpus(const QString &drmDir, const QStringList &pciIdsFiles)
         gpu.pciAddress = canonical.mid(canonical.lastIndexOf(QLatin1Char('/')) + 1);
         if (gpu.pciAddress.isEmpty() || !gpu.pciAddress.contains(QLatin1Char(':')))
             continue; // missing, or a platform/virtual device
-        gpu.pciTag = QStringLiteral("pci-") + QString(gpu.pciAddress)
-                                                  .replace(QLatin1Char(':'), QLatin1Char('_'))
-                                                  .replace(QLatin1Char('.'), QLatin1Char('_'));
+        gpu.pciTag = pciTagFor(gpu.pciAddress);
 
         const QString vendor = readSysfsText(device + QStringLiteral("/vendor")); // "0x1002"
         const QString vendorHex = vendor.mid(2);

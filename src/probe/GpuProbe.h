@@ -12,6 +12,9 @@
 // The usual locations of the PCI ID database, in the order they are searched.
 QStringList pciIdsLocations();
 
+// The name Mesa's DRI_PRIME gives a PCI address: "pci-0000_03_00_0" for 0000:03:00.0.
+QString pciTagFor(const QString &pciAddress);
+
 // Whole file as Latin-1, trimmed; empty when it cannot be opened.
 QString readSysfsText(const QString &path);
 

@@ -2,6 +2,7 @@
 
 #include "steam/LocalConfigReader.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -784,4 +785,15 @@ LaunchOptionsBatch editsInTurn(const QString &text, const QList<LaunchOptionsCha
             batch.failures.append({change.appId, errorWithoutAppId(error, change.appId)});
     }
     return batch;
+}
+
+QStringList quotedDecimalIds(const QString &text, QStringList ids, qsizetype limit)
+{
+    static const QRegularExpression key(QStringLiteral("\"(\\d+)\""));
+    for (auto it = key.globalMatch(text); it.hasNext() && (limit < 0 || ids.size() < limit);) {
+        const QString id = it.next().captured(1);
+        if (!ids.contains(id))
+            ids.append(id);
+    }
+    return ids;
 }

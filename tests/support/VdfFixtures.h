@@ -20,6 +20,10 @@ struct VdfEditCase
     QStringList appIds;    // every app id the text may know, the target included
 };
 
+// `ids`, then every quoted decimal string of the text (the app ids it may know) not among them yet,
+// in text order, until the list holds `limit` ids (no limit when negative).
+QStringList quotedDecimalIds(const QString &text, QStringList ids = {}, qsizetype limit = -1);
+
 // The changes one after the other through editLaunchOptions, each refused one listed with its error
 // as errorWithoutAppId words it: what editLaunchOptionsBatch must give.
 LaunchOptionsBatch editsInTurn(const QString &text, const QList<LaunchOptionsChange> &changes);
