@@ -5,6 +5,7 @@
 #include "steam/LocalConfigReader.h"
 #include "steam/SteamKeyValues.h"
 #include "steam/SteamPaths.h"
+#include "steam/VdfText.h"
 
 #include <QCollator>
 #include <QFile>
@@ -276,9 +277,7 @@ bool isLibraryEntry(const KeyValuePair &pair)
 {
     if (pair.key.compare(QLatin1String("path"), Qt::CaseInsensitive) == 0)
         return true;
-    if (pair.blocks.size() != 1 || pair.key.isEmpty())
-        return false;
-    return std::all_of(pair.key.cbegin(), pair.key.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    return pair.blocks.size() == 1 && isAsciiNumber(pair.key);
 }
 
 bool isSteamTool(const QString &name)

@@ -37,12 +37,6 @@ namespace {
 const QString launchOptionsKey = QStringLiteral("\"LaunchOptions\"");
 const QLatin1StringView launchOptionsWord("LaunchOptions");
 
-bool isDigits(QStringView s)
-{
-    return !s.isEmpty() && std::all_of(s.begin(), s.end(),
-                                       [](QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; });
-}
-
 bool isKeyWord(QStringView s, bool anyCase)
 {
     return anyCase ? equalsAnyCase(s, launchOptionsWord) : s == launchOptionsWord;
@@ -391,7 +385,7 @@ bool Model::decide(const LaunchOptionsChange &change, QString *error)
         *error = noAppsBlockError();
         return true;
     }
-    if (!isDigits(appId))
+    if (!isAsciiNumber(appId))
         return false;
     const Value value = Value::of(line);
 
@@ -513,7 +507,7 @@ LaunchOptionsBatch editLaunchOptionsBatch(const QString &text, const QList<Launc
 {
     QSet<QString> appIds;
     for (const LaunchOptionsChange &change : changes) {
-        if (isDigits(change.appId))
+        if (isAsciiNumber(change.appId))
             appIds.insert(change.appId);
     }
     LaunchOptionsBatch batch;

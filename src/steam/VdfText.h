@@ -26,6 +26,16 @@ struct VdfToken
 // The first token at or after `from`, white space skipped; End at the end of the text.
 VdfToken nextVdfToken(QStringView text, qsizetype from);
 
+// Whether the text is a non-empty run of the ASCII digits 0-9 (an app id, a numbered entry).
+inline bool isAsciiNumber(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < u'0' || c.unicode() > u'9')
+            return false;
+    }
+    return !text.isEmpty();
+}
+
 // The ASCII letter in lower case; any other character as it is.
 inline char16_t foldAsciiCase(char16_t c)
 {
