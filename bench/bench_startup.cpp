@@ -37,10 +37,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <poll.h>
 #include <sched.h>
-#include <signal.h>
 #include <unistd.h>
 
 #if TARVIK_BENCH_X11
@@ -153,35 +153,64 @@ T median(QList<T> values)
     return values.isEmpty() ? T() : values[values.size() / 2];
 }
 
+// The samples of alternating runs of the tool and the bare window.
 struct Figures
 {
-    QList<double> toolMs, bareMs;
-    QList<long> toolKb, bareKb;
-    QList<int> toolWindows, bareWindows, toolPaints, barePaints;
-    int listed = 0;
+    QList<Sample> tool, bare;
 };
 
-void printFigures(const char *what, const Figures &f)
+template <typename T>
+QList<T> each(const QList<Sample> &samples, T Sample::*field)
 {
-    const double tool = median(f.toolMs);
-    const double bare = median(f.bareMs);
-    const auto [toolMin, toolMax] = std::minmax_element(f.toolMs.begin(), f.toolMs.end());
-    const auto [bareMin, bareMax] = std::minmax_element(f.bareMs.begin(), f.bareMs.end());
+    QList<T> values;
+    for (const Sample &sample : samples)
+        values.append(sample.*field);
+    return values;
+}
+
+// One warm-up run of each (the page cache for both windows' libraries, the font cache), then `runs`
+// runs of the tool and the bare window in turn; false when a run fails.
+bool alternate(int runs, const std::function<Sample(const QString &mode)> &measure, Figures *figures)
+{
+    const QString tool = QStringLiteral("tool"), bare = QStringLiteral("bare");
+    measure(tool);
+    measure(bare);
+    for (int i = 0; i < runs; ++i) {
+        const Sample t = measure(tool);
+        const Sample b = measure(bare);
+        if (!t.ok || !b.ok)
+            return false;
+        figures->tool << t;
+        figures->bare << b;
+    }
+    return true;
+}
+
+// With `windows`, also the windows mapped and the paints of each start.
+void printFigures(const char *what, const Figures &f, bool windows)
+{
+    const QList<double> toolMs = each(f.tool, &Sample::ms);
+    const QList<double> bareMs = each(f.bare, &Sample::ms);
+    const double tool = median(toolMs);
+    const double bare = median(bareMs);
+    const auto [toolMin, toolMax] = std::minmax_element(toolMs.begin(), toolMs.end());
+    const auto [bareMin, bareMax] = std::minmax_element(bareMs.begin(), bareMs.end());
     std::printf("%s, median of %lld: tool %.1f ms (%.1f to %.1f), bare Qt window %.1f ms (%.1f to %.1f), "
                 "ratio %.2f\n",
-                what, static_cast<long long>(f.toolMs.size()), tool, *toolMin, *toolMax, bare, *bareMin,
+                what, static_cast<long long>(toolMs.size()), tool, *toolMin, *toolMax, bare, *bareMin,
                 *bareMax, tool / bare);
-    const double toolMiB = median(f.toolKb) / 1024.0;
-    const double bareMiB = median(f.bareKb) / 1024.0;
+    const double toolMiB = median(each(f.tool, &Sample::peakKb)) / 1024.0;
+    const double bareMiB = median(each(f.bare, &Sample::peakKb)) / 1024.0;
     std::printf("  peak resident memory, median: tool %.1f MiB, bare Qt window %.1f MiB, ratio %.2f\n",
                 toolMiB, bareMiB, toolMiB / bareMiB);
-    if (!f.toolWindows.isEmpty()) {
-        const auto [fewest, most] = std::minmax_element(f.toolPaints.begin(), f.toolPaints.end());
+    if (windows) {
+        const QList<int> toolPaints = each(f.tool, &Sample::paints);
+        const auto [fewest, most] = std::minmax_element(toolPaints.begin(), toolPaints.end());
         std::printf(
             "  windows mapped per start: tool %d, bare Qt window %d; paints per start: tool %d (%d to %d), "
             "bare Qt window %d\n",
-            median(f.toolWindows), median(f.bareWindows), median(f.toolPaints), *fewest, *most,
-            median(f.barePaints));
+            median(each(f.tool, &Sample::windows)), median(each(f.bare, &Sample::windows)),
+            median(toolPaints), *fewest, *most, median(each(f.bare, &Sample::paints)));
     }
 }
 
@@ -386,27 +415,16 @@ int main(int argc, char **argv)
                      "exit 0");
     const QStringList args{host.drmDir, host.pciIdsFiles.first()};
     const QString self = QCoreApplication::applicationFilePath();
-    const QString tool = QStringLiteral("tool"), bare = QStringLiteral("bare");
 
     if (offscreen) {
         Figures f;
-        runOffscreenOnce(self, tool, args); // warm the page cache for both windows' libraries
-        runOffscreenOnce(self, bare, args);
-        for (int i = 0; i < runs; ++i) {
-            const Sample t = runOffscreenOnce(self, tool, args);
-            const Sample b = runOffscreenOnce(self, bare, args);
-            if (!t.ok || !b.ok) {
-                std::fprintf(stderr, "an offscreen run failed\n");
-                return 1;
-            }
-            f.toolMs << t.ms;
-            f.toolKb << t.peakKb;
-            f.bareMs << b.ms;
-            f.bareKb << b.peakKb;
-            f.listed = t.listed;
+        if (!alternate(
+                runs, [&](const QString &mode) { return runOffscreenOnce(self, mode, args); }, &f)) {
+            std::fprintf(stderr, "an offscreen run failed\n");
+            return 1;
         }
-        std::printf("games listed by the tool: %d\n", f.listed);
-        printFigures("offscreen, start to window exposed", f);
+        std::printf("games listed by the tool: %d\n", f.tool.last().listed);
+        printFigures("offscreen, start to window exposed", f, false);
     }
 
     if (x11) {
@@ -416,28 +434,15 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "cannot start Xvfb with the DAMAGE extension\n");
             return 1;
         }
-        const QStringList toolArgs = QStringList{QStringLiteral("--x11-child"), tool} + args;
-        const QStringList bareArgs = QStringList{QStringLiteral("--x11-child"), bare} + args;
-        watch.measure(self, toolArgs); // warm-up: page cache, font cache
-        watch.measure(self, bareArgs);
         Figures f;
-        for (int i = 0; i < runs; ++i) {
-            const Sample t = watch.measure(self, toolArgs);
-            const Sample b = watch.measure(self, bareArgs);
-            if (!t.ok || !b.ok) {
-                std::fprintf(stderr, "an X11 run saw no paint\n");
-                return 1;
-            }
-            f.toolMs << t.ms;
-            f.toolKb << t.peakKb;
-            f.bareMs << b.ms;
-            f.bareKb << b.peakKb;
-            f.toolWindows << t.windows;
-            f.bareWindows << b.windows;
-            f.toolPaints << t.paints;
-            f.barePaints << b.paints;
+        const auto measure = [&](const QString &mode) {
+            return watch.measure(self, QStringList{QStringLiteral("--x11-child"), mode} + args);
+        };
+        if (!alternate(runs, measure, &f)) {
+            std::fprintf(stderr, "an X11 run saw no paint\n");
+            return 1;
         }
-        printFigures("Xvfb, exec to last paint", f);
+        printFigures("Xvfb, exec to last paint", f, true);
 #else
         std::fprintf(stderr, "built without Xlib and XDamage: no X11 measurement\n");
 #endif
