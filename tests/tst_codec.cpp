@@ -485,29 +485,21 @@ private slots:
                             const std::function<void(GameConfig &)> &fixed) {
             QTest::newRow(name) << with(change) << with(fixed);
         };
+        // A row whose change is within the ranges, so the record stays as it is.
+        const auto kept = [&row](const char *name, const std::function<void(GameConfig &)> &change) {
+            row(name, change, change);
+        };
         const auto same = [](GameConfig &) {
         };
         row("defaults stay", same, same);
-        row(
-            "smallest resolutions stay",
-            [](GameConfig &c) {
-                c.renderW = c.outputW = 320;
-                c.renderH = c.outputH = 200;
-            },
-            [](GameConfig &c) {
-                c.renderW = c.outputW = 320;
-                c.renderH = c.outputH = 200;
-            });
-        row(
-            "largest resolutions stay",
-            [](GameConfig &c) {
-                c.renderW = c.outputW = 7680;
-                c.renderH = c.outputH = 4320;
-            },
-            [](GameConfig &c) {
-                c.renderW = c.outputW = 7680;
-                c.renderH = c.outputH = 4320;
-            });
+        kept("smallest resolutions stay", [](GameConfig &c) {
+            c.renderW = c.outputW = 320;
+            c.renderH = c.outputH = 200;
+        });
+        kept("largest resolutions stay", [](GameConfig &c) {
+            c.renderW = c.outputW = 7680;
+            c.renderH = c.outputH = 4320;
+        });
         row(
             "missing sizes read as 0 become the smallest",
             [](GameConfig &c) { c.renderW = c.renderH = c.outputW = c.outputH = 0; },
@@ -543,17 +535,14 @@ private slots:
                 c.outputW = 7680;
                 c.outputH = 4320;
             });
-        row(
-            "hold-back 2 stays", [](GameConfig &c) { c.holdback = 2; },
-            [](GameConfig &c) { c.holdback = 2; });
+        kept("hold-back 2 stays", [](GameConfig &c) { c.holdback = 2; });
         row(
             "hold-back 0 is 1", [](GameConfig &c) { c.holdback = 0; }, same);
         row(
             "hold-back 3 is shown and kept as 1", [](GameConfig &c) { c.holdback = 3; }, same);
         row(
             "negative hold-back is 1", [](GameConfig &c) { c.holdback = -2; }, same);
-        row(
-            "LSFG stays", [](GameConfig &c) { c.fgbackend = 1; }, [](GameConfig &c) { c.fgbackend = 1; });
+        kept("LSFG stays", [](GameConfig &c) { c.fgbackend = 1; });
         row(
             "unknown backend is MCFI", [](GameConfig &c) { c.fgbackend = 7; }, same);
         row(
@@ -563,47 +552,27 @@ private slots:
         row(
             "cap 1 is the lowest fixed cap", [](GameConfig &c) { c.caphz = 1; },
             [](GameConfig &c) { c.caphz = 20; });
-        row(
-            "cap 20 stays", [](GameConfig &c) { c.caphz = 20; }, [](GameConfig &c) { c.caphz = 20; });
-        row(
-            "cap 480 stays", [](GameConfig &c) { c.caphz = 480; }, [](GameConfig &c) { c.caphz = 480; });
+        kept("cap 20 stays", [](GameConfig &c) { c.caphz = 20; });
+        kept("cap 480 stays", [](GameConfig &c) { c.caphz = 480; });
         row(
             "cap 481 is the highest", [](GameConfig &c) { c.caphz = 481; },
             [](GameConfig &c) { c.caphz = 480; });
-        row(
-            "cap kept while the limit is off",
-            [](GameConfig &c) {
-                c.framecap = false;
-                c.caphz = 72;
-            },
-            [](GameConfig &c) {
-                c.framecap = false;
-                c.caphz = 72;
-            });
-        row(
-            "balanced pacing stays", [](GameConfig &c) { c.pacing = 22; },
-            [](GameConfig &c) { c.pacing = 22; });
-        row(
-            "aggressive pacing stays", [](GameConfig &c) { c.pacing = 14; },
-            [](GameConfig &c) { c.pacing = 14; });
+        kept("cap kept while the limit is off", [](GameConfig &c) {
+            c.framecap = false;
+            c.caphz = 72;
+        });
+        kept("balanced pacing stays", [](GameConfig &c) { c.pacing = 22; });
+        kept("aggressive pacing stays", [](GameConfig &c) { c.pacing = 14; });
         row(
             "negative pacing is off", [](GameConfig &c) { c.pacing = -14; }, same);
         row(
             "pacing no dialog entry offers is off", [](GameConfig &c) { c.pacing = 125; }, same);
-        row(
-            "flags are kept",
-            [](GameConfig &c) {
-                c.upscaling = false;
-                c.framegen = false;
-                c.renderres = false;
-                c.debugoverlay = true;
-            },
-            [](GameConfig &c) {
-                c.upscaling = false;
-                c.framegen = false;
-                c.renderres = false;
-                c.debugoverlay = true;
-            });
+        kept("flags are kept", [](GameConfig &c) {
+            c.upscaling = false;
+            c.framegen = false;
+            c.renderres = false;
+            c.debugoverlay = true;
+        });
     }
 
     void clampToEditorRanges()
