@@ -1,11 +1,12 @@
 #include "app/MainWindow.h"
 
 #include "app/StartupWork.h"
+#include "config/GameConfigStore.h"
 #include "config/GamescopePrefix.h"
 #include "probe/RefreshRate.h"
 
 MainWindow::MainWindow(const HostPaths &host, StartupWork *startup)
-    : QMainWindow(nullptr), host(host), settings(QStringLiteral("TarvikSurge"), QStringLiteral("TarvikSurge"))
+    : QMainWindow(nullptr), host(host), settings(settingsStoreName, settingsStoreName)
 {
     setWindowTitle(QStringLiteral("TarvikSurge"));
     resize(900, 620);

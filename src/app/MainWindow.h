@@ -129,6 +129,10 @@ private:
     void openBackups();
     void restoreBackup(const QString &path, const LocalConfigBackup &backup, QWidget *dialog);
 
+    // The title of the window's message boxes; the grey style of the notes under the controls.
+    static inline const QString boxTitle = QStringLiteral("TarvikSurge");
+    static inline const QString noteStyle = QStringLiteral("color: gray; font-size: 8pt;");
+
     HostPaths host;
     QList<GpuInfo> gpus;
     int compositingGpu = -1;

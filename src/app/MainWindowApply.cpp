@@ -12,12 +12,6 @@
 
 #include <optional>
 
-namespace {
-
-const QString boxTitle = QStringLiteral("TarvikSurge");
-
-} // namespace
-
 void MainWindow::apply()
 {
     // Closing Steam runs the event loop while it waits; whatever gets through then must not start

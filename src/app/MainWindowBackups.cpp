@@ -8,12 +8,6 @@
 #include <QPushButton>
 #include <QScopeGuard>
 
-namespace {
-
-const QString boxTitle = QStringLiteral("TarvikSurge");
-
-} // namespace
-
 void MainWindow::setupBackups()
 {
     backupsButton->setToolTip(tr(

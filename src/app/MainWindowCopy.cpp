@@ -49,7 +49,7 @@ void MainWindow::copySettingsToManagedGames(const QString &appId)
     const GameEntry *game = gameById(appId);
     const QString name = game ? game->name : appId;
     const auto answer = QMessageBox::question(
-        this, QStringLiteral("TarvikSurge"),
+        this, boxTitle,
         tr("Copy the settings of %1 to %n other managed game(s)?", nullptr, int(targets.size())).arg(name),
         QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes)

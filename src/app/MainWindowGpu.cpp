@@ -82,7 +82,6 @@ void MainWindow::updateCopyBudget()
     const CopyBudget budget =
         estimateCopyBudget(configs.value(game->appId), refreshHz, gpus[compositingGpu], gpus[render]);
     copyBudgetLabel->setText(copyBudgetText(budget));
-    copyBudgetLabel->setStyleSheet(budget.warning ? QStringLiteral("color: #d35400;")
-                                                  : QStringLiteral("color: gray; font-size: 8pt;"));
+    copyBudgetLabel->setStyleSheet(budget.warning ? QStringLiteral("color: #d35400;") : noteStyle);
     copyBudgetLabel->show();
 }

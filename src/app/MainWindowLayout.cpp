@@ -92,7 +92,7 @@ void MainWindow::buildUi()
     noteLabel = named(new QLabel, "noteLabel");
     noteLabel->setWordWrap(true);
     noteLabel->setTextFormat(Qt::PlainText); // the line holds paths and names from outside
-    noteLabel->setStyleSheet(QStringLiteral("color: gray; font-size: 8pt;"));
+    noteLabel->setStyleSheet(noteStyle);
     settingsLayout->addWidget(noteLabel);
     copyBudgetLabel = named(new QLabel, "copyBudgetLabel");
     copyBudgetLabel->setWordWrap(true);

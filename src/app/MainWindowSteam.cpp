@@ -16,9 +16,8 @@ MainWindow::SteamStop MainWindow::closeSteamForWriting()
 {
     if (!isSteamRunning())
         return SteamStop::NotRunning;
-    const QString title = QStringLiteral("TarvikSurge");
     const auto answer = QMessageBox::question(
-        this, title,
+        this, boxTitle,
         tr("Steam stores launch options in a file it rewrites on exit, so it must be closed to apply "
            "changes.\n\nClose Steam now? You can start it again when the changes are written."),
         QMessageBox::Yes | QMessageBox::No);
@@ -47,13 +46,13 @@ MainWindow::SteamStop MainWindow::closeSteamForWriting()
         return SteamStop::Cancelled;
     case SteamShutdown::NotStarted:
         QMessageBox::warning(
-            this, title,
+            this, boxTitle,
             tr("Could not run \u201Csteam -shutdown\u201D. Close Steam yourself, then apply again."),
             QMessageBox::Ok);
         return SteamStop::Failed;
     case SteamShutdown::TimedOut:
         break;
     }
-    QMessageBox::warning(this, title, tr("Steam did not exit; nothing was changed."), QMessageBox::Ok);
+    QMessageBox::warning(this, boxTitle, tr("Steam did not exit; nothing was changed."), QMessageBox::Ok);
     return SteamStop::Failed;
 }

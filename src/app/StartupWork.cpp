@@ -92,6 +92,6 @@ SteamScan StartupWork::takeSteamScan()
 
 QString rememberedSteamAccount()
 {
-    QSettings settings(QStringLiteral("TarvikSurge"), QStringLiteral("TarvikSurge"));
+    QSettings settings(settingsStoreName, settingsStoreName);
     return GameConfigStore(settings).steamAccount();
 }

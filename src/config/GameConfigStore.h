@@ -10,6 +10,10 @@
 
 class QSettings;
 
+// The organization and application name under which QSettings keeps the tool's store:
+// ~/.config/TarvikSurge/TarvikSurge.conf.
+inline const QString settingsStoreName = QStringLiteral("TarvikSurge");
+
 // Per-game records, the user's own launch options and the rendering GPU in the tool's settings
 // store.
 class GameConfigStore
