@@ -23,11 +23,13 @@ bool isSteamRunning()
     return executable.contains(QStringLiteral("steam"));
 }
 
-SteamShutdown shutdownSteam(int timeoutSeconds, const std::function<bool()> &tick)
+bool requestSteamShutdown()
 {
-    // Without the command Steam is never asked, so waiting for it would only waste the time-out.
-    if (!QProcess::startDetached(QStringLiteral("steam"), {QStringLiteral("-shutdown")}))
-        return SteamShutdown::NotStarted;
+    return QProcess::startDetached(QStringLiteral("steam"), {QStringLiteral("-shutdown")});
+}
+
+SteamShutdown waitForSteamExit(int timeoutSeconds, const std::function<bool()> &tick)
+{
     const long long polls = 2LL * timeoutSeconds;
     for (long long poll = 0; poll < polls; ++poll) {
         if (!isSteamRunning())
@@ -37,6 +39,14 @@ SteamShutdown shutdownSteam(int timeoutSeconds, const std::function<bool()> &tic
             return SteamShutdown::Cancelled;
     }
     return isSteamRunning() ? SteamShutdown::TimedOut : SteamShutdown::Exited;
+}
+
+SteamShutdown shutdownSteam(int timeoutSeconds, const std::function<bool()> &tick)
+{
+    // Without the command Steam is never asked, so waiting for it would only waste the time-out.
+    if (!requestSteamShutdown())
+        return SteamShutdown::NotStarted;
+    return waitForSteamExit(timeoutSeconds, tick);
 }
 
 void startSteam()
