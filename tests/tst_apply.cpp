@@ -13,9 +13,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include <signal.h>
 #include <sys/inotify.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,32 +91,6 @@ public:
 
 private:
     int fd;
-};
-
-// Files written by this process may not grow beyond `bytes` while it lives; a write past the limit
-// fails (EFBIG) instead of raising SIGXFSZ. Root is bound by it too.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        previousHandler = signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        signal(SIGXFSZ, previousHandler);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-private:
-    rlimit saved = {};
-    sighandler_t previousHandler = SIG_DFL;
 };
 
 // App 20's block has no key at all, so no entry can be inserted into it: "cannot determine

@@ -1,4 +1,4 @@
-#include "app/GpuChoice.h"
+#include "library/GpuChoice.h"
 #include "app/MainWindow.h"
 #include "app/Resolution.h"
 #include "config/GameConfigStore.h"

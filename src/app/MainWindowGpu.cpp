@@ -1,5 +1,5 @@
 #include "app/CopyBudget.h"
-#include "app/GpuChoice.h"
+#include "library/GpuChoice.h"
 #include "app/MainWindow.h"
 #include "config/GameConfigStore.h"
 #include "probe/PcieLink.h"

@@ -12,6 +12,9 @@
 
 #include <memory>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 namespace {
 
 QTemporaryDir *processHome = nullptr;
@@ -311,4 +314,25 @@ QByteArray readFileBytes(const QString &path)
     if (bytes.isNull())
         bytes = QByteArray("");
     return bytes;
+}
+
+struct FileSizeLimit::Saved
+{
+    rlimit limit = {};
+    sighandler_t handler = SIG_DFL;
+};
+
+FileSizeLimit::FileSizeLimit(qint64 bytes) : saved(std::make_unique<Saved>())
+{
+    getrlimit(RLIMIT_FSIZE, &saved->limit);
+    saved->handler = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved->limit;
+    limit.rlim_cur = rlim_t(bytes);
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    setrlimit(RLIMIT_FSIZE, &saved->limit);
+    signal(SIGXFSZ, saved->handler);
 }

@@ -206,5 +206,20 @@ void whenModalShows(QObject *owner, const std::function<void(T *)> &act)
 // Top-level widgets that are still visible (a test should leave none behind).
 QWidgetList visibleTopLevelWidgets();
 
+// Files written by this process may not grow beyond `bytes` while it lives; a write past the limit
+// fails (EFBIG) instead of raising SIGXFSZ. Root is bound by it too.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(qint64 bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    struct Saved;
+    std::unique_ptr<Saved> saved;
+};
+
 // Bytes of a file, or a null QByteArray when it cannot be read.
 QByteArray readFileBytes(const QString &path);

@@ -1,4 +1,4 @@
-#include "app/GpuChoice.h"
+#include "library/GpuChoice.h"
 
 int pickCompositingGpu(const QList<GpuInfo> &gpus)
 {

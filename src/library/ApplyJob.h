@@ -1,0 +1,97 @@
+#pragma once
+
+#include "steam/LocalConfigBackups.h"
+#include "steam/LocalConfigWriter.h"
+#include "steam/SteamProcess.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class GameLibrary;
+class SteamControl;
+
+// A change that the edit of Steam's file refused.
+struct ApplyFailure
+{
+    QString appId;
+    QString name;   // the game's name; its app id when it is not listed
+    QString reason; // the writer's error, without the app id ("cannot determine indentation")
+
+    bool operator==(const ApplyFailure &) const = default;
+};
+
+// How one Apply ended, and where it stopped when it wrote nothing.
+struct ApplyOutcome
+{
+    enum class Result {
+        ReadFailed,        // Steam's file could not be read for editing (error says why)
+        AlreadyThere,      // the file as Steam left it holds every desired line; nothing written
+        BackupFailed,      // no backup could be made; nothing written
+        SettingsNotSaved,  // the tool's settings store could not be written (error: its file)
+        AllRefused,        // the edit refused every change (failures); nothing written
+        SteamStartedAgain, // Steam runs again, and would write over the file; nothing written
+        SaveFailed,        // the file could not be replaced (error says why); nothing written
+        Applied,           // the file holds the accepted changes; failures lists the refused ones
+    };
+    Result result = Result::ReadFailed;
+    QString error;
+    QList<ApplyFailure> failures;
+    qsizetype planned = 0; // the changes planned from the file as Steam left it
+    qsizetype applied = 0; // of those, the ones written
+
+    bool wrote() const { return result == Result::Applied; }
+};
+
+// How one restore of a backup ended.
+struct RestoreOutcome
+{
+    enum class Result {
+        SteamStartedAgain, // Steam runs again; nothing was changed
+        Failed,            // the backup could not be put in place (error says why)
+        Restored,          // the file is the backup's copy, and the library shows it
+    };
+    Result result = Result::Failed;
+    QString error;
+};
+
+// Apply and restore as steps. The window asks the user's questions between them (close Steam?
+// restart it?) and shows what each step returns; the job does the rest. Steam is reached through
+// `steam` only. Every step keeps Steam's file as it was unless it says it wrote.
+//
+//   if (job.localConfigPath().isEmpty() || !job.hasPendingChanges()) ...
+//   if (job.steamRunning()) { ask; job.closeSteam(timeout, tick); }
+//   const ApplyOutcome outcome = job.apply();
+//   if (closed by the job) { ask; job.startSteam(); }
+class ApplyJob
+{
+public:
+    ApplyJob(GameLibrary &library, SteamControl &steam);
+
+    // The file Apply and a restore write: the shown account's localconfig.vdf; empty when none.
+    QString localConfigPath() const;
+    // Whether, by what the library knows now, any game would change.
+    bool hasPendingChanges() const;
+
+    bool steamRunning() const;
+    // Asks Steam to shut down and waits for it (see closeSteam in SteamControl.h).
+    SteamShutdown closeSteam(int timeoutSeconds, const std::function<bool()> &tick);
+    void startSteam();
+
+    // With Steam not running: reads the file as Steam left it, plans every change from that text,
+    // makes the one backup, edits every game in one pass, saves the tool's own settings (the
+    // user's previous launch options, every record, the rendering GPU), checks that Steam has not
+    // come back, and replaces the file atomically. The library then holds what the file holds.
+    ApplyOutcome apply();
+
+    // With Steam not running: puts the backup in place of the file (the current file backed up
+    // first), then lists the games as at start-up, dropping the edits not applied.
+    RestoreOutcome restore(const LocalConfigBackup &backup);
+
+private:
+    bool saveSettings(const QList<LaunchOptionsChange> &written, QString *storeFile);
+
+    GameLibrary &library;
+    SteamControl &steam;
+};

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "records/GameConfig.h"
+#include "records/GameEntry.h"
+#include "records/GpuInfo.h"
+#include "steam/LocalConfigWriter.h"
+#include "steam/SteamScan.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+
+#include <utility>
+
+// One Steam account's games as the tool edits them: the games of the last scan, each game's record
+// and whether the tool manages it (is checked), the machine facts that a managed line is built
+// from, and the tool's settings store. It decides what each game's line should be, which games are
+// pending, and what a newly listed game starts from. Edits stay here until Apply writes them;
+// those of another account wait while that account is not shown.
+//
+// Listeners learn of every change through the signals; the window shows the library and keeps no
+// game state of its own.
+class GameLibrary : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit GameLibrary(QObject *parent = nullptr);
+    ~GameLibrary() override;
+
+    // The machine, as start-up found it. Each setter that changes a line emits gamesChanged for
+    // every listed game.
+    // Takes the probed GPUs, picks the compositing GPU, and proposes the rendering GPU that Apply
+    // saved last time when it is still in the machine, else the default.
+    void setGpus(QList<GpuInfo> gpus);
+    const QList<GpuInfo> &gpus() const { return gpuList; }
+    int compositingGpu() const { return compositing; } // index into gpus(); -1 without a GPU
+    int renderGpu() const { return rendering; }        // index into gpus(); -1 without a GPU
+    // Another rendering GPU for every managed game; an index outside gpus() means the compositing GPU.
+    void setRenderGpu(int index);
+    void setGamescopePrefix(const QString &prefix);
+    const QString &gamescopePrefix() const { return prefix; }
+    void setRefreshRate(int hz);
+    int refreshHz() const { return refresh; }
+    // Lossless Scaling's Lossless.dll, as the last scan found it; empty when it is not installed.
+    const QString &lsfgDllPath() const { return steamScan.losslessDll; }
+    bool lsfgAvailable() const { return !steamScan.losslessDll.isEmpty(); }
+
+    // Lists the games of a scan. Games listed before keep their records and checks (Refresh keeps
+    // unapplied edits); a game met for the first time gets firstRecord(). When the scan read
+    // another account than the one shown, the edits of the one shown are put aside until it is
+    // shown again, and those put aside for the new one come back.
+    void load(SteamScan scan);
+    // Scans Steam again for the account the user chose, or Steam's default, and lists what it found.
+    void rescan();
+    // Drops every edit of the account shown and lists its games as at start-up: after Steam's file
+    // was replaced, what it holds now is what the tool starts from.
+    void reloadFromSteam();
+    // The account the user chose in the window ("steam/account"); empty when none was chosen.
+    QString chosenAccount() const;
+    // Remembers the account and shows its games; false, with nothing done, when it is shown already.
+    bool chooseAccount(const QString &accountId);
+
+    // The last scan: the installation, its accounts, the account shown. Its games are games().
+    const SteamScan &steam() const { return steamScan; }
+    // The localconfig.vdf of the account shown; empty when there is none.
+    const QString &localConfigPath() const { return steamScan.localConfigPath; }
+    // The listed games, in the scan's order.
+    const QList<GameEntry> &games() const { return listed; }
+    // The first listed game with that app id; null when it is not listed.
+    const GameEntry *game(const QString &appId) const;
+    // Its row in games(); -1 when it is not listed.
+    int rowOf(const QString &appId) const { return rows.value(appId, -1); }
+
+    bool isManaged(const QString &appId) const { return managed.contains(appId); }
+    void setManaged(const QString &appId, bool on);
+    // The game's record; the default record for a game that has none.
+    GameConfig config(const QString &appId) const { return configs.value(appId); }
+    void setConfig(const QString &appId, const GameConfig &config);
+    // Every record edited since start-up, by app id, listed or not.
+    const QMap<QString, GameConfig> &records() const { return configs; }
+
+    // The line Apply would give the game. A managed game gets the line built from its record on
+    // this machine; an unmanaged one gets back the user's own options when the tool's line is in
+    // Steam, and otherwise keeps what it has. Without a GPU nothing changes.
+    QString desiredLine(const GameEntry &game) const;
+    QString desiredLine(const QString &appId) const; // empty for a game that is not listed
+    // Every listed game whose desired line differs from its current one, in list order: what the
+    // window counts and what Apply writes.
+    QList<LaunchOptionsChange> pendingChanges() const;
+    qsizetype pendingCount() const;
+
+    // The managed line for a record on this machine as it is now. Needs a GPU.
+    QString buildLine(const GameConfig &config) const;
+    // The record a game gets when it is first listed, and whether it starts managed.
+    std::pair<GameConfig, bool> firstRecord(const GameEntry &game) const;
+    // Whether `line` is the line built from the stored record: with today's machine, or, for an
+    // automatic cap, with the cap the line carries (worked out from the refresh rate at the time).
+    bool builtFromStoredRecord(const GameConfig &stored, const QString &line) const;
+
+    // The listed managed games other than appId, each once, in list order.
+    QStringList copyTargets(const QString &appId) const;
+    // Gives each of copyTargets(appId) a copy of the game's record.
+    void copySettings(const QString &appId);
+
+    // What Steam's file holds now for every listed game (absent apps have no launch options).
+    void setCurrentLaunchOptions(const QHash<QString, QString> &byAppId);
+    // Lines that were just written into Steam's file.
+    void setWrittenLaunchOptions(const QList<LaunchOptionsChange> &written);
+
+    // The tool's settings store: previous launch options, records, the rendering GPU, the account.
+    QSettings &settings() const { return store; }
+
+signals:
+    // Before and after load() replaces the listed games.
+    void gamesAboutToBeReset();
+    void gamesReset();
+    // The record, the check or the current line of these listed games changed, or what their line
+    // is built from: their desired lines and pending states may differ now.
+    void gamesChanged(const QStringList &appIds);
+
+private:
+    void list(SteamScan scan);
+    QStringList listedIds() const;
+    void emitChanged(const QStringList &appIds);
+
+    QList<GpuInfo> gpuList;
+    int compositing = -1;
+    int rendering = -1;
+    QString prefix;
+    int refresh = 0;
+    SteamScan steamScan; // the last scan, its games moved into `listed`
+    QList<GameEntry> listed;
+    QHash<QString, int> rows; // app id -> its first row in `listed`
+    QMap<QString, GameConfig> configs;
+    QSet<QString> managed;
+    // Edits not applied for the accounts other than the one shown: records and checks.
+    QHash<QString, std::pair<QMap<QString, GameConfig>, QSet<QString>>> otherAccountEdits;
+    mutable QSettings store;
+};

@@ -1,0 +1,390 @@
+// The rules of the game library, without a window: what each game's line should be, which games are
+// pending, what a newly listed game starts from, copying settings, edits kept per account, and the
+// signals that tell its listeners.
+
+#include "config/GameConfigStore.h"
+#include "config/LaunchOptionsCodec.h"
+#include "library/GameLibrary.h"
+#include "probe/GpuProbe.h"
+#include "support/RecordPrinting.h"
+#include "support/TestSupport.h"
+#include "support/WindowDriver.h"
+
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+const QString custom = QStringLiteral("WINEDLLOVERRIDES=\\\"dinput8=n,b\\\" %command%");
+
+GameConfig with(const std::function<void(GameConfig &)> &change)
+{
+    GameConfig c;
+    change(c);
+    return c;
+}
+
+// A scan of one account whose games have these launch options (none for std::nullopt).
+SteamScan scanOf(const QList<std::pair<QString, std::optional<QString>>> &games,
+                 const QString &account = QStringLiteral("111"))
+{
+    SteamScan scan;
+    scan.root = QStringLiteral("/steam");
+    scan.accountId = account;
+    scan.localConfigPath = QStringLiteral("/steam/userdata/%1/config/localconfig.vdf").arg(account);
+    for (const auto &[appId, line] : games)
+        scan.games.append({appId, QStringLiteral("Game ") + appId, QString(), line.value_or(QString())});
+    return scan;
+}
+
+QStringList ids(const QList<LaunchOptionsChange> &changes)
+{
+    QStringList result;
+    for (const LaunchOptionsChange &change : changes)
+        result << change.appId;
+    return result;
+}
+
+// The app ids of every gamesChanged signal caught, one list per signal.
+QList<QStringList> changedIds(const QSignalSpy &spy)
+{
+    QList<QStringList> result;
+    for (const QList<QVariant> &arguments : spy)
+        result << arguments.at(0).toStringList();
+    return result;
+}
+
+} // namespace
+
+class TestLibrary : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir fixtures;
+    QList<GpuInfo> gpus;
+
+    QString built(const GameConfig &config, int refreshHz = 144, const QString &prefix = QString())
+    {
+        return LaunchOptionsCodec::build(config, gpus[0], gpus[1], prefix, QString(), refreshHz);
+    }
+
+    // A library on the fixture machine: the display GPU and the rendering GPU, 144 Hz.
+    void setUp(GameLibrary &library, bool withGpus = true)
+    {
+        library.setRefreshRate(144);
+        library.setGpus(withGpus ? gpus : QList<GpuInfo>());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        const HostPaths host = writeFakeGpus(fixtures.path());
+        gpus = probeGpus(host.drmDir, host.pciIdsFiles);
+        QCOMPARE(gpus.size(), 2);
+    }
+
+    void init() { resetHome(); }
+
+    // One game: the line Steam holds, the options the store remembers, what the user did. "BUILT"
+    // stands for the line built from the default record on this machine.
+    void desiredLine_data()
+    {
+        QTest::addColumn<std::optional<QString>>("current");
+        QTest::addColumn<QString>("saved"); // "original/<id>"; empty: none
+        QTest::addColumn<int>("toggle");    // 0 nothing, 1 check, -1 uncheck
+        QTest::addColumn<bool>("withGpus");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("desired");
+        QTest::addColumn<bool>("pending");
+        using O = std::optional<QString>;
+        const QString managed = built(GameConfig());
+        QTest::newRow("the user's options stay theirs")
+            << O(custom) << "" << 0 << true << "" << custom << false;
+        QTest::newRow("checked: the tool's line") << O(custom) << "" << 1 << true << ""
+                                                  << "BUILT" << true;
+        QTest::newRow("the tool's line as built is not pending") << O(managed) << "" << 0 << true << ""
+                                                                 << "BUILT" << false;
+        QTest::newRow("unchecked: the saved options come back")
+            << O(managed) << "-novid %command%" << -1 << true << ""
+            << "-novid %command%" << true;
+        QTest::newRow("unchecked, nothing saved: the line goes") << O(managed) << "" << -1 << true << ""
+                                                                 << "" << true;
+        QTest::newRow("saved options do not replace the user's own line")
+            << O("gamemoderun %command%") << "-novid %command%" << 0 << true << ""
+            << "gamemoderun %command%" << false;
+        QTest::newRow("no options, unchecked") << O() << "" << 0 << true << ""
+                                               << "" << false;
+        QTest::newRow("no options, checked") << O() << "" << 1 << true << ""
+                                             << "BUILT" << true;
+        QTest::newRow("without a GPU nothing changes")
+            << O(custom) << "" << 1 << false << "" << custom << false;
+        QTest::newRow("without a GPU the tool's line stays")
+            << O(managed) << "" << -1 << false << "" << managed << false;
+        QTest::newRow("a prefix changes the built line")
+            << O(managed) << "" << 0 << true << "/opt/gs/lib"
+            << built(GameConfig(), 144, QStringLiteral("/opt/gs/lib")) << true;
+    }
+
+    void desiredLine()
+    {
+        QFETCH(std::optional<QString>, current);
+        QFETCH(QString, saved);
+        QFETCH(int, toggle);
+        QFETCH(bool, withGpus);
+        QFETCH(QString, prefix);
+        QFETCH(QString, desired);
+        QFETCH(bool, pending);
+        if (!saved.isEmpty())
+            QSettings("TarvikSurge", "TarvikSurge").setValue("original/440", saved);
+        GameLibrary library;
+        setUp(library, withGpus);
+        library.setGamescopePrefix(prefix);
+        library.load(scanOf({{"440", current}}));
+        if (toggle != 0)
+            library.setManaged("440", toggle > 0);
+        const QString expected = desired == "BUILT" ? built(GameConfig()) : desired;
+        QCOMPARE(library.desiredLine("440"), expected);
+        QCOMPARE(library.pendingCount(), pending ? 1 : 0);
+        const QList<LaunchOptionsChange> changes =
+            pending ? QList<LaunchOptionsChange>{{"440", expected}} : QList<LaunchOptionsChange>();
+        QCOMPARE(library.pendingChanges(), changes);
+    }
+
+    void pendingChangesInListOrder()
+    {
+        const QString managed = built(GameConfig());
+        GameLibrary library;
+        setUp(library);
+        library.load(scanOf({{"30", custom}, {"10", managed}, {"20", std::nullopt}, {"40", managed}}));
+        QCOMPARE(library.pendingChanges(), QList<LaunchOptionsChange>());
+        library.setManaged("20", true);
+        library.setManaged("30", true);
+        library.setConfig("40", with([](GameConfig &c) { c.outputW = 2560; }));
+        QCOMPARE(ids(library.pendingChanges()), (QStringList{"30", "20", "40"}));
+        QCOMPARE(library.pendingChanges().value(2).launchOptions,
+                 built(with([](GameConfig &c) { c.outputW = 2560; })));
+        QCOMPARE(library.pendingCount(), 3);
+        // A game that is not listed is not pending, whatever its record says.
+        library.setConfig("99", with([](GameConfig &c) { c.framegen = false; }));
+        QCOMPARE(library.pendingCount(), 3);
+        QCOMPARE(library.desiredLine("99"), QString());
+    }
+
+    // What a game starts from when it is first listed: its line, the record stored beside it, or
+    // the defaults. "line at" is the refresh rate the line was built with; the display runs at 144.
+    void firstRecord_data()
+    {
+        QTest::addColumn<std::optional<GameConfig>>("stored");
+        QTest::addColumn<QString>("line"); // "BUILT" + the rate: built from `lineFrom`
+        QTest::addColumn<std::optional<GameConfig>>("lineFrom");
+        QTest::addColumn<int>("lineAt");
+        QTest::addColumn<GameConfig>("record");
+        QTest::addColumn<bool>("managed");
+        using C = std::optional<GameConfig>;
+        const GameConfig automatic;
+        const GameConfig fixed108 = with([](GameConfig &c) { c.caphz = 108; });
+        const GameConfig quiet = with([](GameConfig &c) {
+            c.framegen = false;
+            c.holdback = 2;
+            c.pacing = 22;
+        });
+        QTest::newRow("stored record of the line: its automatic cap")
+            << C(automatic) << "" << C(automatic) << 144 << automatic << true;
+        QTest::newRow("stored record of a line built at another rate")
+            << C(automatic) << "" << C(automatic) << 60 << automatic << true;
+        QTest::newRow("what the line leaves out comes from the stored record")
+            << C(quiet) << "" << C(quiet) << 144 << quiet << true;
+        QTest::newRow("no stored record: the line's cap is fixed")
+            << C() << "" << C(automatic) << 144 << fixed108 << true;
+        QTest::newRow("a stored record of another line: the line speaks")
+            << C(quiet) << "" << C(automatic) << 144 << fixed108 << true;
+        QTest::newRow("a hand-written gamescope line, clamped, unchecked")
+            << C(automatic) << "GAMESCOPE_FRAMEGEN=auto gamescope -W 9000 -H 1440 -r 7 -- %command%" << C()
+            << 0 << with([](GameConfig &c) {
+                   c.upscaling = false;
+                   c.outputW = 7680;
+                   c.outputH = 1440;
+                   c.caphz = 20;
+                   c.renderres = false;
+               })
+            << false;
+        QTest::newRow("the user's own line: the stored record, clamped")
+            << C(with([](GameConfig &c) { c.outputH = 99999; })) << "-novid %command%" << C() << 0
+            << with([](GameConfig &c) { c.outputH = 4320; }) << false;
+        QTest::newRow("nothing at all: the defaults") << C() << "" << C() << 0 << GameConfig() << false;
+    }
+
+    void firstRecord()
+    {
+        QFETCH(std::optional<GameConfig>, stored);
+        QFETCH(QString, line);
+        QFETCH(std::optional<GameConfig>, lineFrom);
+        QFETCH(int, lineAt);
+        QFETCH(GameConfig, record);
+        QFETCH(bool, managed);
+        if (stored) {
+            QSettings settings("TarvikSurge", "TarvikSurge");
+            GameConfigStore(settings).save("1", *stored);
+        }
+        if (lineFrom)
+            line = built(*lineFrom, lineAt);
+        GameLibrary library;
+        setUp(library);
+        const GameEntry game{"1", "Alpha", QString(), line};
+        QCOMPARE(library.firstRecord(game), std::pair(record, managed));
+        library.load(scanOf({{"1", line}}));
+        QCOMPARE(library.config("1"), record);
+        QCOMPARE(library.isManaged("1"), managed);
+    }
+
+    // Copying one game's settings reaches every other managed game, listed once, and nothing else.
+    void copySettings()
+    {
+        const QString managed = built(GameConfig());
+        GameLibrary library;
+        setUp(library);
+        library.load(scanOf({{"10", managed}, {"20", managed}, {"30", custom}, {"40", managed}}));
+        const GameConfig edited = with([](GameConfig &c) { c.upscaling = false; });
+        library.setConfig("20", edited);
+        QCOMPARE(library.copyTargets("20"), (QStringList{"10", "40"}));
+        QCOMPARE(library.copyTargets("30"), (QStringList{"10", "20", "40"}));
+
+        QSignalSpy changed(&library, &GameLibrary::gamesChanged);
+        library.copySettings("20");
+        QCOMPARE(changedIds(changed), (QList<QStringList>{{"10", "40"}}));
+        QCOMPARE(library.config("10"), edited);
+        QCOMPARE(library.config("40"), edited);
+        QCOMPARE(library.config("30"), GameConfig());
+        QCOMPARE(ids(library.pendingChanges()), (QStringList{"10", "20", "40"}));
+
+        library.setManaged("10", false);
+        library.setManaged("40", false);
+        QCOMPARE(library.copyTargets("20"), QStringList());
+        changed.clear();
+        library.copySettings("20");
+        QCOMPARE(changed.size(), 0);
+    }
+
+    // Each account has launch options of its own: edits not applied wait while another is shown.
+    void editsStayWithTheirAccount()
+    {
+        GameLibrary library;
+        setUp(library);
+        // Edits made before any account appeared go on with the first one that does.
+        library.load(scanOf({{"10", std::nullopt}, {"20", std::nullopt}}, QString()));
+        library.setManaged("10", true);
+        library.load(scanOf({{"10", std::nullopt}, {"20", std::nullopt}}, "111"));
+        QVERIFY(library.isManaged("10"));
+
+        library.load(scanOf({{"10", std::nullopt}, {"20", std::nullopt}}, "222"));
+        QVERIFY(!library.isManaged("10"));
+        QCOMPARE(library.pendingCount(), 0);
+        library.setManaged("20", true);
+        library.setConfig("20", with([](GameConfig &c) { c.caphz = 72; }));
+
+        library.load(scanOf({{"10", std::nullopt}, {"20", std::nullopt}}, "111"));
+        QVERIFY(library.isManaged("10"));
+        QVERIFY(!library.isManaged("20"));
+        QCOMPARE(library.config("20"), GameConfig());
+        library.load(scanOf({{"10", std::nullopt}, {"20", std::nullopt}}, "222"));
+        QVERIFY(library.isManaged("20"));
+        QCOMPARE(library.config("20").caphz, 72);
+    }
+
+    // A new listing of the same account keeps what was edited, and gives a new game its first
+    // record; a reload from Steam drops the edits.
+    void listingAgain()
+    {
+        const QString managed = built(GameConfig());
+        GameLibrary library;
+        setUp(library);
+        library.load(scanOf({{"10", managed}, {"20", std::nullopt}}));
+        library.setManaged("10", false);
+        library.setManaged("20", true);
+        library.setConfig("20", with([](GameConfig &c) { c.outputW = 2560; }));
+        library.load(scanOf({{"10", managed}, {"20", std::nullopt}, {"30", managed}}));
+        QVERIFY(!library.isManaged("10"));
+        QVERIFY(library.isManaged("20"));
+        QCOMPARE(library.config("20").outputW, 2560);
+        QVERIFY(library.isManaged("30"));
+        QCOMPARE(library.rowOf("30"), 2);
+        QCOMPARE(library.game("30")->launchOptions, managed);
+        QVERIFY(!library.game("99"));
+    }
+
+    // What Steam's file holds now, and what Apply wrote, become the current lines.
+    void currentLinesFromTheFile()
+    {
+        const QString managed = built(GameConfig());
+        GameLibrary library;
+        setUp(library);
+        library.load(scanOf({{"10", custom}, {"20", managed}, {"30", std::nullopt}}));
+        library.setManaged("10", true);
+        QSignalSpy changed(&library, &GameLibrary::gamesChanged);
+        library.setCurrentLaunchOptions({{"10", "-novid %command%"}, {"20", managed}, {"99", "-x"}});
+        QCOMPARE(changedIds(changed), (QList<QStringList>{{"10"}}));
+        QCOMPARE(library.game("10")->launchOptions, QStringLiteral("-novid %command%"));
+        QCOMPARE(library.game("30")->launchOptions, QString());
+        library.setWrittenLaunchOptions({{"10", managed}, {"99", "-y"}});
+        QCOMPARE(library.game("10")->launchOptions, managed);
+        QCOMPARE(library.pendingCount(), 0);
+    }
+
+    // Listeners hear of each change once, and of nothing that changed nothing.
+    void signals_()
+    {
+        GameLibrary library;
+        setUp(library);
+        QSignalSpy aboutToReset(&library, &GameLibrary::gamesAboutToBeReset);
+        QSignalSpy reset(&library, &GameLibrary::gamesReset);
+        QSignalSpy changed(&library, &GameLibrary::gamesChanged);
+        library.load(scanOf({{"10", std::nullopt}, {"20", std::nullopt}}));
+        QCOMPARE(aboutToReset.size(), 1);
+        QCOMPARE(reset.size(), 1);
+        QCOMPARE(changed.size(), 0);
+
+        library.setManaged("10", true);
+        library.setManaged("10", true);
+        library.setConfig("10", library.config("10"));
+        library.setConfig("20", with([](GameConfig &c) { c.framegen = false; }));
+        library.setRenderGpu(0);
+        library.setRenderGpu(0);
+        library.setRenderGpu(7); // no such GPU: the compositing GPU, as chosen already
+        library.setRefreshRate(60);
+        QCOMPARE(changedIds(changed), (QList<QStringList>{{"10"}, {"20"}, {"10", "20"}, {"10", "20"}}));
+        QCOMPARE(library.renderGpu(), 0);
+    }
+
+    // The rendering GPU Apply saved is proposed again while it is in the machine.
+    void rememberedRenderGpu_data()
+    {
+        QTest::addColumn<QString>("savedAddress");
+        QTest::addColumn<int>("proposed");
+        QTest::newRow("none saved: the other GPU") << "" << 1;
+        QTest::newRow("the display GPU was saved") << gpus[0].pciAddress << 0;
+        QTest::newRow("the saved GPU is gone") << "0000:7f:00.0" << 1;
+    }
+
+    void rememberedRenderGpu()
+    {
+        QFETCH(QString, savedAddress);
+        QFETCH(int, proposed);
+        if (!savedAddress.isEmpty()) {
+            QSettings settings("TarvikSurge", "TarvikSurge");
+            GpuInfo saved = gpus[0];
+            saved.pciAddress = savedAddress;
+            GameConfigStore(settings).saveRenderGpu(saved);
+        }
+        GameLibrary library;
+        library.setGpus(gpus);
+        QCOMPARE(library.compositingGpu(), 0);
+        QCOMPARE(library.renderGpu(), proposed);
+    }
+};
+
+TARVIK_TEST_MAIN(TestLibrary)
+#include "tst_library.moc"
