@@ -19,7 +19,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -58,13 +58,13 @@ int main(int argc, char **argv)
     }
 
     MainWindow window(host);
-    auto *list = window.findChild<QListWidget *>(QStringLiteral("gameList"));
+    QAbstractItemModel *list = window.findChild<QListView *>(QStringLiteral("gameList"))->model();
     auto *status = window.findChild<QLabel *>(QStringLiteral("statusLabel"));
     auto *applyButton = window.findChild<QPushButton *>(QStringLiteral("applyButton"));
-    QList<QListWidgetItem *> chosen;
-    for (int i = 0; i < list->count() && chosen.size() < 50; ++i) {
-        if (list->item(i)->checkState() == Qt::Unchecked)
-            chosen.append(list->item(i));
+    QList<QPersistentModelIndex> chosen;
+    for (int i = 0; i < list->rowCount() && chosen.size() < 50; ++i) {
+        if (list->index(i, 0).data(Qt::CheckStateRole).toInt() == Qt::Unchecked)
+            chosen.append(list->index(i, 0));
     }
     if (chosen.size() < 50) {
         std::fprintf(stderr, "only %lld unchecked games\n", static_cast<long long>(chosen.size()));
@@ -88,8 +88,8 @@ int main(int argc, char **argv)
     bool allApplied = true;
     for (int run = 0; run < runs; ++run) {
         const bool checking = run % 2 == 0;
-        for (QListWidgetItem *item : std::as_const(chosen))
-            item->setCheckState(checking ? Qt::Checked : Qt::Unchecked);
+        for (const QPersistentModelIndex &item : std::as_const(chosen))
+            list->setData(item, checking ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
         if (status->text() !=
             QStringLiteral("50 game(s) with pending changes. Steam must close briefly to apply."))
             std::fprintf(stderr, "run %d: %s\n", run, qPrintable(status->text()));
@@ -110,8 +110,8 @@ int main(int argc, char **argv)
         const QHash<QString, QString> after =
             indexLaunchOptions(readLocalConfigForEdit(config).value_or(QString()));
         QList<LaunchOptionsChange> changes;
-        for (QListWidgetItem *item : std::as_const(chosen)) {
-            const QString id = item->data(Qt::UserRole).toString();
+        for (const QPersistentModelIndex &item : std::as_const(chosen)) {
+            const QString id = item.data(Qt::UserRole).toString();
             changes.append({id, after.value(id)});
         }
         timer.start();
@@ -127,8 +127,8 @@ int main(int argc, char **argv)
             timer.start();
             QSettings settings(QStringLiteral("TarvikSurge"), QStringLiteral("TarvikSurge"));
             GameConfigStore store(settings);
-            for (int i = 0; i < list->count(); ++i) {
-                const QString id = list->item(i)->data(Qt::UserRole).toString();
+            for (int i = 0; i < list->rowCount(); ++i) {
+                const QString id = list->index(i, 0).data(Qt::UserRole).toString();
                 store.save(id, GameConfig());
             }
             store.sync();
@@ -151,7 +151,7 @@ int main(int argc, char **argv)
     const double floor = median(floorSamples);
     const double edit = median(editSamples);
     std::printf("localconfig.vdf: %.1f MB, %lld games listed, 50 pending per run, %d runs\n",
-                QFileInfo(config).size() / 1e6, static_cast<long long>(list->count()), runs);
+                QFileInfo(config).size() / 1e6, static_cast<long long>(list->rowCount()), runs);
     std::printf("Apply of 50 games: median %.1f ms (min %.1f, max %.1f)%s\n", apply,
                 *std::min_element(applySamples.cbegin(), applySamples.cend()),
                 *std::max_element(applySamples.cbegin(), applySamples.cend()),
@@ -162,7 +162,7 @@ int main(int argc, char **argv)
                 apply > 0 ? 100.0 * edit / apply : 0.0);
     std::printf("Apply without that edit / floor: %.2f\n", floor > 0 ? (apply - edit) / floor : 0.0);
     std::printf("saving the %lld records to the settings store alone: median %.1f ms\n",
-                static_cast<long long>(list->count()), median(storeSamples));
+                static_cast<long long>(list->rowCount()), median(storeSamples));
     std::printf("message boxes seen: %d\n", boxes);
     return allApplied && boxes == 0 ? 0 : 1;
 }

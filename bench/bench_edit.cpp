@@ -11,7 +11,7 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QListWidget>
+#include <QListView>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -36,8 +36,8 @@ int main(int argc, char **argv)
     writeSteamFixture(testHome(), games);
 
     MainWindow window(host);
-    auto *list = window.findChild<QListWidget *>(QStringLiteral("gameList"));
-    list->setCurrentRow(1); // a managed game, so its settings can be edited
+    auto *list = window.findChild<QListView *>(QStringLiteral("gameList"));
+    list->setCurrentIndex(list->model()->index(1, 0)); // a managed game, so its settings can be edited
     auto *output = window.findChild<QComboBox *>(QStringLiteral("outputResCombo"));
 
     const QStringList keystrokes = {
@@ -53,7 +53,7 @@ int main(int argc, char **argv)
             samples.append(timer.nsecsElapsed() / 1e6);
         }
     }
-    std::printf("games listed: %lld (managed: 1000)\n", static_cast<long long>(list->count()));
+    std::printf("games listed: %lld (managed: 1000)\n", static_cast<long long>(list->model()->rowCount()));
     reportSamples("one resolution keystroke", samples);
     return 0;
 }

@@ -13,7 +13,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -83,7 +83,7 @@ int main(int argc, char **argv)
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return 1;
-    auto *list = window.findChild<QListWidget *>(QStringLiteral("gameList"));
+    auto *list = window.findChild<QListView *>(QStringLiteral("gameList"));
     auto *search = window.findChild<QLineEdit *>(QStringLiteral("searchEdit"));
     auto *managedOnly = window.findChild<QCheckBox *>(QStringLiteral("managedOnlyCheck"));
     PaintCounter counter;
@@ -112,7 +112,8 @@ int main(int argc, char **argv)
     for (int round = 0; round < 20; ++round)
         toggles.append(untilRepainted(list->viewport(), counter, [&] { managedOnly->toggle(); }));
 
-    std::printf("games listed: %lld (managed: 1000), platform %s\n", static_cast<long long>(list->count()),
+    std::printf("games listed: %lld (managed: 1000), platform %s\n",
+                static_cast<long long>(list->model()->rowCount()),
                 qPrintable(QGuiApplication::platformName()));
     reportSamples("one search keystroke to repainted list", keystrokes);
     reportSamples("\"Managed only\" toggled to repainted list", toggles);

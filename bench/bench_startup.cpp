@@ -28,7 +28,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QMainWindow>
 #include <QPainter>
 #include <QProcess>
@@ -87,7 +87,7 @@ int runOffscreenChild(int argc, char **argv, const QString &mode, const HostPath
         prepareApplication();
         work->waitForFonts();
         auto *tool = new MainWindow(host, &*work);
-        listed = tool->findChild<QListWidget *>(QStringLiteral("gameList"))->count();
+        listed = tool->findChild<QListView *>(QStringLiteral("gameList"))->model()->rowCount();
         window = tool;
         showLaidOut(*window);
     } else {

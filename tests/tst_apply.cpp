@@ -7,7 +7,7 @@
 #include "support/WindowFixture.h"
 
 #include <QDir>
-#include <QListWidget>
+#include <QListView>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
@@ -291,7 +291,7 @@ private slots:
         QVERIFY(steam.start());
 
         TestWindow w(host);
-        QCOMPARE(w.item("30")->checkState(), Qt::Checked);
+        QCOMPARE(w.checkState("30"), Qt::Checked);
         w.setChecked("10", true);  // Alpha: the tool's line instead of the user's options
         w.setChecked("30", false); // Charlie: give the user's options back (none were saved)
         QCOMPARE(w.status(), pendingStatus(2));
@@ -632,8 +632,7 @@ private slots:
         }
         {
             TestWindow w(host);
-            QListWidgetItem *item = w.item("440");
-            QCOMPARE(item->checkState(), Qt::Checked);
+            QCOMPARE(w.checkState("440"), Qt::Checked);
             QCOMPARE(w.status(), pendingStatus(0));
             w.setChecked("440", false);
             QCOMPARE(w.note(), userOptions);

@@ -10,7 +10,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -229,8 +229,11 @@ private slots:
         if (steamRunning)
             QVERIFY(steam.start());
         MainWindow window(host);
-        auto *list = window.findChild<QListWidget *>("gameList");
-        list->item(2)->setCheckState(Qt::Checked); // Gamma: an edit not applied
+        QAbstractItemModel *list = window.findChild<QListView *>("gameList")->model();
+        const auto checkState = [list](int row) {
+            return static_cast<Qt::CheckState>(list->index(row, 0).data(Qt::CheckStateRole).toInt());
+        };
+        list->setData(list->index(2, 0), Qt::Checked, Qt::CheckStateRole); // Gamma: an edit not applied
 
         QList<SeenBox> seen;
         QStringList listedAfter;
@@ -261,7 +264,7 @@ private slots:
             QCOMPARE(readFileBytes(config), current);
             QCOMPARE(localConfigBackups(config), QStringList{"localconfig.vdf.bak-tarvik-1700000000"});
             QCOMPARE(listedAfter, QStringList{"2 games differ"});
-            QCOMPARE(list->item(2)->checkState(), Qt::Checked);
+            QCOMPARE(checkState(2), Qt::Checked);
             QCOMPARE(status->text(), pendingStatus(1));
             QCOMPARE(steam.running(), steamRunning);
             return;
@@ -275,11 +278,12 @@ private slots:
         QCOMPARE(listedAfter, QStringList({"2 games differ", "Same launch options"}));
 
         // Read again as at start-up: Alpha has the user's line, Beta is managed with its record.
-        QCOMPARE(list->item(0)->checkState(), Qt::Unchecked);
-        QCOMPARE(list->item(1)->checkState(), Qt::Checked);
-        QCOMPARE(list->item(2)->checkState(), Qt::Unchecked);
+        QCOMPARE(checkState(0), Qt::Unchecked);
+        QCOMPARE(checkState(1), Qt::Checked);
+        QCOMPARE(checkState(2), Qt::Unchecked);
         QCOMPARE(status->text(), pendingStatus(0));
-        list->setCurrentRow(1);
+        auto *view = window.findChild<QListView *>("gameList");
+        view->setCurrentIndex(list->index(1, 0));
         QCOMPARE(window.findChild<QLabel *>("noteLabel")->text(), built(earlier));
         QVERIFY(!window.findChild<QCheckBox *>("upscaleCheck")->isChecked());
         QCOMPARE(window.findChild<QCheckBox *>("frameCapCheck")->text(),

@@ -8,8 +8,9 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
+#include <QSortFilterProxyModel>
 #include <QTemporaryDir>
 
 namespace {
@@ -29,7 +30,9 @@ struct Window : TestWindow
     // Opens the list's context menu on the game, as a right click does; returns the menu.
     QMenu *contextMenu(const QString &appId)
     {
-        emit list()->customContextMenuRequested(list()->visualItemRect(item(appId)).center());
+        const auto *filter = qobject_cast<QSortFilterProxyModel *>(list()->model());
+        emit list()->customContextMenuRequested(
+            list()->visualRect(filter->mapFromSource(item(appId))).center());
         return qobject_cast<QMenu *>(QApplication::activePopupWidget());
     }
 };
@@ -131,7 +134,7 @@ private slots:
         QCOMPARE(w.line("30"), built(copied ? edited : GameConfig()));
         QCOMPARE(w.get<QCheckBox>("upscaleCheck")->isChecked(), !copied); // Gamma's record as shown
         QCOMPARE(w.line("40"), QStringLiteral("-novid %command%"));       // not managed: left alone
-        QCOMPARE(w.item("40")->checkState(), Qt::Unchecked);
+        QCOMPARE(w.checkState("40"), Qt::Unchecked);
         QCOMPARE(readFileBytes(config), before);
         w.window.close();
     }

@@ -1,9 +1,9 @@
-#include "library/GpuChoice.h"
 #include "app/MainWindow.h"
 #include "app/Resolution.h"
 #include "config/GameConfigStore.h"
 #include "config/LaunchOptionsCodec.h"
 #include "dialogs/AdvancedDialog.h"
+#include "library/GpuChoice.h"
 #include "probe/GpuProbe.h"
 #include "steam/LocalConfigReader.h"
 #include "support/RecordPrinting.h"
@@ -17,7 +17,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
@@ -206,7 +206,7 @@ private slots:
     void emptyLibrary()
     {
         Window w(host);
-        QCOMPARE(w.list()->count(), 0);
+        QCOMPARE(w.rows(), 0);
         QVERIFY(!w.get<QGroupBox>("settingsGroup")->isEnabled());
         QCOMPARE(w.get<QGroupBox>("settingsGroup")->title(), QStringLiteral("Game settings"));
         QCOMPARE(w.status(), pendingStatus(0));
@@ -260,13 +260,12 @@ private slots:
         writeSteamFixture(testHome(),
                           {{"1", "<b>Quake</b>", options}, {"2", "Managed", built(GameConfig())}});
         Window w(host);
-        QListWidgetItem *item = w.item("1");
-        QCOMPARE(item->text(), QStringLiteral("<b>Quake</b>"));
-        const QString tip = item->toolTip();
+        QCOMPARE(w.item("1").data(Qt::DisplayRole).toString(), QStringLiteral("<b>Quake</b>"));
+        const QString tip = w.toolTip("1");
         QCOMPARE(tip,
                  "Has custom launch options; enabling will replace them (restored on disable):\n" + options);
         QVERIFY(!Qt::mightBeRichText(tip));
-        QVERIFY(w.item("2")->toolTip().isEmpty());
+        QVERIFY(w.toolTip("2").isEmpty());
         w.select("1");
         QCOMPARE(w.get<QGroupBox>("settingsGroup")->title(), QStringLiteral("Game settings: <b>Quake</b>"));
     }
@@ -280,28 +279,28 @@ private slots:
         QDir().mkpath(cache);
         QVERIFY(image.save(cache + "1_icon.jpg", "JPG"));
         Window w(host);
-        const QIcon icon = w.item("1")->icon();
+        const QIcon icon = w.icon("1");
         QVERIFY(!icon.isNull());
         const QImage shown = icon.pixmap(32, 32).toImage();
         QCOMPARE(shown.size(), QSize(32, 32));
         QVERIFY(qRed(shown.pixel(16, 16)) > 200 && qGreen(shown.pixel(16, 16)) < 60);
-        QVERIFY(w.item("2")->icon().isNull());
+        QVERIFY(w.icon("2").isNull());
     }
 
     void checkingAnotherRowSelectsIt()
     {
         writeSteamFixture(testHome(), {{"1", "Alpha", std::nullopt}, {"2", "Beta", std::nullopt}});
         Window w(host);
-        QCOMPARE(w.list()->currentRow(), 0);
+        QCOMPARE(w.currentRow(), 0);
         auto *group = w.get<QGroupBox>("settingsGroup");
         QVERIFY(!group->isEnabled());
         w.setChecked("2", true);
-        QCOMPARE(w.list()->currentItem(), w.item("2"));
+        QCOMPARE(w.current(), QStringLiteral("2"));
         QVERIFY(group->isEnabled());
         QCOMPARE(group->title(), QStringLiteral("Game settings: Beta"));
         w.select("1");
         w.setChecked("2", false);
-        QCOMPARE(w.list()->currentItem(), w.item("2"));
+        QCOMPARE(w.current(), QStringLiteral("2"));
         QVERIFY(!group->isEnabled());
     }
 
@@ -440,8 +439,8 @@ private slots:
             GameConfigStore(settings).save("2", GameConfig());
         }
         Window w(host);
-        QCOMPARE(w.item("2")->checkState(), Qt::Unchecked);
-        QCOMPARE(w.item("2")->toolTip(),
+        QCOMPARE(w.checkState("2"), Qt::Unchecked);
+        QCOMPARE(w.toolTip("2"),
                  "Has custom launch options; enabling will replace them (restored on disable):\n" + line);
         QCOMPARE(w.status(), pendingStatus(0));
         w.select("2");
@@ -521,7 +520,7 @@ private slots:
             GameConfigStore(settings).save("1", *stored);
         }
         Window w(host);
-        QCOMPARE(w.item("1")->checkState(), lineFrom ? Qt::Checked : Qt::Unchecked);
+        QCOMPARE(w.checkState("1"), lineFrom ? Qt::Checked : Qt::Unchecked);
         if (!lineFrom)
             w.setChecked("1", true);
         QCOMPARE(w.note(), built(expected));
@@ -617,7 +616,7 @@ private slots:
         w.select(selected);
         change(w);
         const QString shown = w.note();
-        const QString appId = w.list()->currentItem()->data(Qt::UserRole).toString(); // may have moved
+        const QString appId = w.current(); // may have moved
         const bool pending = w.get<QPushButton>("applyButton")->isEnabled();
         if (pending)
             w.apply(); // Steam is not running: no question
@@ -637,16 +636,16 @@ private slots:
             testHome(),
             {{"1", "Alpha", std::nullopt}, {"2", "Beta", std::nullopt}, {"3", "Aardvark", std::nullopt}});
         w.refresh();
-        QCOMPARE(w.list()->count(), 3);
-        QCOMPARE(w.list()->currentItem(), w.item("2"));
-        QCOMPARE(w.item("2")->checkState(), Qt::Checked);
+        QCOMPARE(w.rows(), 3);
+        QCOMPARE(w.current(), QStringLiteral("2"));
+        QCOMPARE(w.checkState("2"), Qt::Checked);
         QCOMPARE(w.get<QComboBox>("outputResCombo")->currentText(), QStringLiteral("1280x720"));
         QCOMPARE(w.status(), pendingStatus(1));
 
         QFile::remove(testHome() + "/.local/share/Steam/steamapps/appmanifest_2.acf");
         w.refresh();
-        QCOMPARE(w.list()->currentRow(), 0);
-        QCOMPARE(w.list()->currentItem()->text(), QStringLiteral("Aardvark"));
+        QCOMPARE(w.currentRow(), 0);
+        QCOMPARE(w.currentName(), QStringLiteral("Aardvark"));
         QCOMPARE(w.status(), pendingStatus(0));
     }
 

@@ -1,6 +1,6 @@
-#include "library/GpuChoice.h"
 #include "app/MainWindow.h"
 #include "dialogs/AdvancedDialog.h"
+#include "library/GpuChoice.h"
 #include "probe/GpuProbe.h"
 #include "support/TestSupport.h"
 #include "support/WindowDriver.h"
@@ -9,7 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -170,13 +170,13 @@ private slots:
         MainWindow window(
             host({rdnaCardInX8Gen4Slot("card0", true), nvidiaCardInChipsetSlot("card1", false)}));
         auto *label = window.findChild<QLabel *>("copyBudgetLabel");
-        auto *list = window.findChild<QListWidget *>("gameList");
+        auto *list = window.findChild<QListView *>("gameList");
         auto *gpu = window.findChild<QComboBox *>("renderGpuCombo");
         QCOMPARE(gpu->currentIndex(), 1);
-        QCOMPARE(list->currentItem()->data(Qt::UserRole).toString(), QStringLiteral("1"));
+        QCOMPARE(list->currentIndex().data(Qt::UserRole).toString(), QStringLiteral("1"));
         QVERIFY(label->isHidden()); // Alpha is not managed: its launch line is not the tool's
 
-        list->item(0)->setCheckState(Qt::Checked);
+        list->model()->setData(list->model()->index(0, 0), Qt::Checked, Qt::CheckStateRole);
         QVERIFY(!label->isHidden());
         // 1280x720 rendered, capped at 108 fps (75 % of 144 Hz), over the chipset's x4 Gen3 uplink.
         QCOMPARE(label->text(), QStringLiteral("Frames copied between GPUs: about 0.40 of 3.9 GB/s (10 %)"));
@@ -206,15 +206,15 @@ private slots:
         gpu->setCurrentIndex(1);
         QVERIFY(!label->isHidden());
 
-        list->setCurrentRow(1); // Beta, not managed
+        list->setCurrentIndex(list->model()->index(1, 0)); // Beta, not managed
         QVERIFY(label->isHidden());
-        list->setCurrentRow(0);
+        list->setCurrentIndex(list->model()->index(0, 0));
         QCOMPARE(label->text(), QStringLiteral("Frames copied between GPUs: about 1.3 of 3.9 GB/s (34 %)"));
 
         QFile::remove(testHome() + "/.local/share/Steam/steamapps/appmanifest_1.acf");
         QFile::remove(testHome() + "/.local/share/Steam/steamapps/appmanifest_2.acf");
         window.findChild<QPushButton *>("refreshButton")->click();
-        QCOMPARE(list->count(), 0);
+        QCOMPARE(list->model()->rowCount(), 0);
         QVERIFY(label->isHidden());
     }
 };

@@ -8,7 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -74,7 +74,7 @@ private slots:
                                         << ""
                                         << "";
         QTest::newRow("gameList") << "gameList"
-                                  << "QListWidget"
+                                  << "QListView"
                                   << ""
                                   << "";
         QTest::newRow("settingsGroup") << "settingsGroup"
@@ -219,7 +219,7 @@ private slots:
         QVERIFY(settings);
         QCOMPARE(settings->indexOf(copyBudget), settings->indexOf(note) + 1);
         QVERIFY(window.findChild<QLabel *>("gpuInfoLabel")->wordWrap());
-        QCOMPARE(window.findChild<QListWidget *>("gameList")->iconSize(), QSize(32, 32));
+        QCOMPARE(window.findChild<QListView *>("gameList")->iconSize(), QSize(32, 32));
     }
 
     void resolutionBoxesAcceptFreeText()
@@ -282,7 +282,7 @@ private slots:
         MainWindow window(host);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto *list = window.findChild<QListWidget *>("gameList");
+        auto *list = window.findChild<QListView *>("gameList");
         auto *group = window.findChild<QGroupBox *>("settingsGroup");
         QWidget *pane = list->parentWidget();
         QCOMPARE(window.findChild<QLineEdit *>("searchEdit")->parentWidget(), pane);

@@ -9,7 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -20,21 +20,12 @@ struct Window : TestWindow
     using TestWindow::TestWindow;
     QLineEdit *search() { return get<QLineEdit>("searchEdit"); }
     QCheckBox *managedOnly() { return get<QCheckBox>("managedOnlyCheck"); }
-    // App ids of the rows that are not hidden, sorted as text.
+    // App ids of the rows that are shown, sorted as text.
     QStringList visible()
     {
-        QStringList ids;
-        for (int i = 0; i < list()->count(); ++i) {
-            if (!list()->item(i)->isHidden())
-                ids << list()->item(i)->data(Qt::UserRole).toString();
-        }
+        QStringList ids = shownGames(window);
         ids.sort();
         return ids;
-    }
-    QString current()
-    {
-        const QListWidgetItem *item = list()->currentItem();
-        return item ? item->data(Qt::UserRole).toString() : QString();
     }
 };
 
@@ -124,7 +115,7 @@ private slots:
         w.search()->setText("dota");
         QCOMPARE(w.visible(), QStringList{"570"});
         QCOMPARE(w.status(), pending);
-        QCOMPARE(w.item("20")->checkState(), Qt::Checked);
+        QCOMPARE(w.checkState("20"), Qt::Checked);
         w.setChecked("570", true);
         QCOMPARE(w.status(), pendingStatus(2));
         QVERIFY(w.get<QPushButton>("applyButton")->isEnabled());

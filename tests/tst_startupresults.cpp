@@ -26,7 +26,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -605,13 +605,15 @@ private slots:
                                      : " off") +
                                 "]";
                 }
-                if (auto *list = qobject_cast<QListWidget *>(w)) {
-                    line += QStringLiteral(" | current %1").arg(list->currentRow());
-                    for (int i = 0; i < list->count(); ++i) {
-                        const QListWidgetItem *item = list->item(i);
-                        line += "\n  " + item->text() + " " + item->data(Qt::UserRole).toString() +
-                                (item->checkState() == Qt::Checked ? " on " : " off ") + item->toolTip() +
-                                (item->icon().isNull() ? "" : " icon") + (item->isHidden() ? " hidden" : "");
+                if (auto *list = qobject_cast<QListView *>(w)) {
+                    line += QStringLiteral(" | current %1").arg(list->currentIndex().row());
+                    const QAbstractItemModel *rows = list->model();
+                    for (int i = 0; i < rows->rowCount(); ++i) {
+                        const QModelIndex item = rows->index(i, 0);
+                        line += "\n  " + item.data().toString() + " " + item.data(Qt::UserRole).toString() +
+                                (item.data(Qt::CheckStateRole).toInt() == Qt::Checked ? " on " : " off ") +
+                                item.data(Qt::ToolTipRole).toString() +
+                                (item.data(Qt::DecorationRole).value<QIcon>().isNull() ? "" : " icon");
                     }
                 }
                 lines << line;

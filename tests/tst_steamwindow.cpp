@@ -13,7 +13,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardItemModel>
@@ -94,7 +94,7 @@ private slots:
         QVERIFY(combo->isVisibleTo(&w.window));
         QCOMPARE(comboTexts(combo), (QStringList{"Alice", "Bob"}));
         QCOMPARE(combo->currentText(), QStringLiteral("Alice"));
-        QVERIFY(w.item("10")->toolTip().endsWith("\n-alice"));
+        QVERIFY(w.toolTip("10").endsWith("\n-alice"));
         QCOMPARE(w.get<QLabel>("statusLabel")->toolTip(),
                  QStringLiteral("Steam account: Alice (111)\n") + files[0]);
 
@@ -102,8 +102,8 @@ private slots:
         QCOMPARE(w.status(), pendingStatus(1));
 
         combo->setCurrentIndex(1);
-        QVERIFY(w.item("10")->toolTip().endsWith("\n-bob"));
-        QCOMPARE(w.item("20")->checkState(), Qt::Unchecked); // Alice's edit is not Bob's
+        QVERIFY(w.toolTip("10").endsWith("\n-bob"));
+        QCOMPARE(w.checkState("20"), Qt::Unchecked); // Alice's edit is not Bob's
         QCOMPARE(w.status(), pendingStatus(0));
         QCOMPARE(w.get<QLabel>("statusLabel")->toolTip(),
                  QStringLiteral("Steam account: Bob (222)\n") + files[1]);
@@ -119,11 +119,11 @@ private slots:
 
         // Back to Alice: her unapplied edit is still there, and Bob's file stays as written.
         combo->setCurrentIndex(0);
-        QCOMPARE(w.item("20")->checkState(), Qt::Checked);
-        QCOMPARE(w.item("10")->checkState(), Qt::Unchecked);
+        QCOMPARE(w.checkState("20"), Qt::Checked);
+        QCOMPARE(w.checkState("10"), Qt::Unchecked);
         QCOMPARE(w.status(), pendingStatus(1));
         combo->setCurrentIndex(1);
-        QCOMPARE(w.item("10")->checkState(), Qt::Checked);
+        QCOMPARE(w.checkState("10"), Qt::Checked);
         QCOMPARE(w.status(), pendingStatus(0));
     }
 
@@ -139,13 +139,13 @@ private slots:
         TestWindow w(host);
         auto *combo = w.get<QComboBox>("accountCombo");
         QCOMPARE(combo->currentText(), QStringLiteral("Bob"));
-        QVERIFY(w.item("10")->toolTip().endsWith("\n-bob"));
+        QVERIFY(w.toolTip("10").endsWith("\n-bob"));
 
         // Bob's settings file is gone: Alice's is shown, and the choice is no longer offered.
         QVERIFY(QDir(QFileInfo(files[1]).absolutePath()).removeRecursively());
         w.refresh();
         QVERIFY(!combo->isVisibleTo(&w.window));
-        QVERIFY(w.item("10")->toolTip().endsWith("\n-alice"));
+        QVERIFY(w.toolTip("10").endsWith("\n-alice"));
         QCOMPARE(w.get<QLabel>("statusLabel")->toolTip(),
                  QStringLiteral("Steam account: Alice (111)\n") + files[0]);
     }
@@ -260,14 +260,13 @@ private slots:
         QVERIFY(writeTree(testHome(), tree));
         TestWindow w(host);
         auto *label = w.get<QLabel>("emptyStateLabel");
-        auto *list = w.list();
         QCOMPARE(label->isVisibleTo(&w.window), !text.isEmpty());
         if (text.isEmpty()) {
-            QCOMPARE(list->count(), 1);
+            QCOMPARE(w.rows(), 1);
             return;
         }
         QCOMPARE(label->text(), text);
-        QCOMPARE(list->count(), 0);
+        QCOMPARE(w.rows(), 0);
         QVERIFY(!w.get<QPushButton>("applyButton")->isEnabled());
         QVERIFY(!w.get<QComboBox>("accountCombo")->isVisibleTo(&w.window));
     }
@@ -284,7 +283,7 @@ private slots:
         w.setChecked("10", true);
         QVERIFY(writeTree(QFileInfo(config).absolutePath(), {{"localconfig.vdf", text}}));
         w.refresh();
-        QCOMPARE(w.item("10")->checkState(), Qt::Checked);
+        QCOMPARE(w.checkState("10"), Qt::Checked);
         QCOMPARE(w.status(), pendingStatus(1));
         QVERIFY(w.get<QLabel>("statusLabel")->toolTip().endsWith(config));
     }
@@ -305,7 +304,7 @@ private slots:
                                                {"steamapps/common/Lossless Scaling/Lossless.dll", "MZ"}}));
         w.refresh();
         QVERIFY(!label->isVisibleTo(&w.window));
-        QCOMPARE(w.list()->count(), 1);
+        QCOMPARE(w.rows(), 1);
         QVERIFY(lsfgItem(w)->isEnabled());
         QCOMPARE(lsfgItem(w)->toolTip(), QString());
 

@@ -21,7 +21,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -94,10 +94,10 @@ int main(int argc, char **argv)
               });
 
     MainWindow window(host);
-    auto *list = window.findChild<QListWidget *>(QStringLiteral("gameList"));
-    list->setCurrentRow(0);
-    list->item(3)->setCheckState(Qt::Checked); // Red Dead Redemption 2: newly checked, pending
-    list->setCurrentRow(0);
+    auto *list = window.findChild<QListView *>(QStringLiteral("gameList"));
+    // Red Dead Redemption 2: newly checked, pending; the first game stays selected.
+    list->model()->setData(list->model()->index(3, 0), Qt::Checked, Qt::CheckStateRole);
+    list->setCurrentIndex(list->model()->index(0, 0));
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return 1;
@@ -130,7 +130,8 @@ int main(int argc, char **argv)
     // Without the compositor the window says so at the top.
     QFile::remove(compositor);
     MainWindow searching(host);
-    searching.findChild<QListWidget *>(QStringLiteral("gameList"))->setCurrentRow(1);
+    auto *searchList = searching.findChild<QListView *>(QStringLiteral("gameList"));
+    searchList->setCurrentIndex(searchList->model()->index(1, 0));
     searching.show();
     if (!QTest::qWaitForWindowExposed(&searching))
         return 1;
@@ -164,7 +165,8 @@ int main(int argc, char **argv)
                           {"570", "Dota 2", std::nullopt},
                       });
     MainWindow dual(dualHost);
-    dual.findChild<QListWidget *>(QStringLiteral("gameList"))->setCurrentRow(0);
+    auto *dualList = dual.findChild<QListView *>(QStringLiteral("gameList"));
+    dualList->setCurrentIndex(dualList->model()->index(0, 0));
     dual.show();
     if (!QTest::qWaitForWindowExposed(&dual))
         return 1;

@@ -1,35 +1,32 @@
 #pragma once
 
 #include "probe/GpuProbe.h"
-#include "records/GameConfig.h"
 #include "records/GameEntry.h"
-#include "records/GpuInfo.h"
 #include "steam/SteamScan.h"
 
 #include <QCoreApplication>
-#include <QHash>
-#include <QList>
 #include <QMainWindow>
-#include <QMap>
-#include <QSet>
-#include <QSettings>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
-#include <utility>
 
-class GameConfigStore;
+class ApplyJob;
+class GameFilterModel;
+class GameLibrary;
+class GameListModel;
 class QCheckBox;
 class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
-class QListWidgetItem;
+class QListView;
 class QPushButton;
 class StartupWork;
+class SteamControl;
+struct ApplyOutcome;
 struct LocalConfigBackup;
 
 // Where the window meets the machine's hardware description; the defaults are the real places.
@@ -39,9 +36,11 @@ struct HostPaths
     QStringList pciIdsFiles = pciIdsLocations();
 };
 
-// The tool's only window: GPU panel, game list, per-game settings, Refresh and Apply.
-// Handlers are connected as lambdas, so the class needs no meta-object code; its texts are
-// translated in the context "MainWindow" all the same.
+// The tool's only window: GPU panel, game list, per-game settings, Refresh and Apply. It shows a
+// GameLibrary, which holds the games, their records and checks and decides what is pending; the
+// window lays out the widgets, wires them to the library, asks the user's questions and shows
+// what Apply did. Handlers are connected as lambdas, so the class needs no meta-object code; its
+// texts are translated in the context "MainWindow" all the same.
 class MainWindow : public QMainWindow
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
@@ -56,45 +55,42 @@ public:
     void setSteamExitTimeout(int seconds);
 
 private:
-    // Layout (MainWindowLayout.cpp)
+    // Layout and wiring (MainWindowLayout.cpp)
     void buildUi();
+    void connectLibrary();
 
     // GPU panel (MainWindowGpu.cpp)
     void setupGpuPanel(QList<GpuInfo> found);
-    int initialRenderGpu() const;
-    int renderGpuIndex() const;
-    void rememberRenderGpu(GameConfigStore &store);
     // The cost of copying the selected game's frames between the two GPUs, under the launch line.
     void updateCopyBudget();
 
-    // Game list and editing (MainWindowGames.cpp)
-    // Lists the games of `scanned`, or of a scan made now.
-    void loadGames(std::optional<SteamScan> scanned = std::nullopt);
+    // The list and the current game (MainWindowList.cpp)
+    QWidget *buildGameListPane();
+    void setupSearch();
+    QString currentAppId() const;
     const GameEntry *currentGame() const;
-    const GameEntry *gameById(const QString &appId) const; // null when it is not listed
+    // Makes the game current when the list shows it, else the first row shown; none without rows.
+    void showCurrentOrFirst(const QString &appId);
+    void applyGameFilter();
+    void onCheckEdited(const QString &appId);
+    void onGamesReset();
+
+    // The selected game's settings (MainWindowGames.cpp)
+    void loadGames(std::optional<SteamScan> scanned = std::nullopt);
     void updateGameSettings();
     void showGameConfig();
     QString frameCapText() const;
     void onControlChanged();
-    void onItemChanged(QListWidgetItem *item);
     void openAdvanced();
-    QString desiredLaunchOptions(const GameEntry &game) const;
-    QList<std::pair<QString, QString>> pendingChanges() const;
     void updatePendingSummary();
-    std::pair<GameConfig, bool> firstRecord(const GameEntry &game) const;
-    bool builtFromStoredRecord(const GameConfig &stored, const QString &line) const;
-    QString buildLine(const GameConfig &config) const;
     void showLaunchPreview();
-
-    // The localconfig.vdf that the list shows and Apply writes; empty when there is none.
-    QString localConfigPath() const;
 
     // Which Steam and which account the list shows, and what an empty list means
     // (MainWindowAccounts.cpp)
     QWidget *buildAccountRow();
     void buildEmptyState();
     void showLsfgAvailability();
-    QList<GameEntry> scanSteamGames(std::optional<SteamScan> scanned);
+    void showSteamScan();
     void chooseAccount(int index);
 
     // Closing Steam before its files are written (MainWindowSteam.cpp)
@@ -105,16 +101,11 @@ private:
         Cancelled,  // the user cancelled the wait
         Failed,     // it could not be closed; the user has been told
     };
-    SteamStop closeSteamForWriting();
+    SteamStop closeSteamForWriting(ApplyJob &job);
 
     // Apply (MainWindowApply.cpp)
     void apply();
-    void applyToFreshFile(const QString &path, bool closedSteam);
-
-    // Search and "Managed only" above the game list (MainWindowSearch.cpp)
-    QWidget *buildGameListPane();
-    void setupSearch();
-    void applyGameFilter();
+    void showApplyOutcome(ApplyJob &job, const ApplyOutcome &outcome, bool closedSteam);
 
     // One game's settings for all managed games (MainWindowCopy.cpp)
     void setupSettingsCopy();
@@ -127,34 +118,28 @@ private:
     // Backups of localconfig.vdf (MainWindowBackups.cpp)
     void setupBackups();
     void openBackups();
-    void restoreBackup(const QString &path, const LocalConfigBackup &backup, QWidget *dialog);
+    void restoreBackup(const LocalConfigBackup &backup, QWidget *dialog);
 
     // The title of the window's message boxes; the grey style of the notes under the controls.
     static inline const QString boxTitle = QStringLiteral("TarvikSurge");
     static inline const QString noteStyle = QStringLiteral("color: gray; font-size: 8pt;");
 
     HostPaths host;
-    QList<GpuInfo> gpus;
-    int compositingGpu = -1;
-    QList<GameEntry> games;
-    QMap<QString, GameConfig> configs;
-    QSet<QString> enabledGames;
-    QString gamescopePrefix;
-    QString lsfgDllPath;
-    bool lsfgAvailable = false;
-    int refreshHz = 0;
-    mutable QSettings settings;
-    bool updatingControls = false;
-    SteamScan steam; // the last scan, its games moved into `games`
-    // Edits not applied for the accounts other than steam.accountId: records and check marks.
-    QHash<QString, std::pair<QMap<QString, GameConfig>, QSet<QString>>> otherAccountEdits;
-    QHash<QString, QString> searchKeys; // game name -> the form the search compares
+    // The games and their state; the list's model over it; the rows the search and "Managed only"
+    // let through, which gameList shows. The destructor removes the widgets first, then these.
+    std::unique_ptr<GameLibrary> library;
+    std::unique_ptr<GameListModel> gameModel;
+    std::unique_ptr<GameFilterModel> gameFilter;
+    std::unique_ptr<SteamControl> steam;
+    bool updatingControls = false; // the window itself fills the controls
+    bool followingFilter = false;  // the list's rows change under the current game
+    QString currentBeforeReset;    // the current game while the library lists its games anew
     int steamExitTimeoutSeconds = 90;
-    bool applying = false; // an Apply is under way (its waits run the event loop)
+    bool applying = false; // an Apply or a restore is under way (its waits run the event loop)
 
     QLabel *gpuInfoLabel = nullptr;
     QComboBox *renderGpuCombo = nullptr;
-    QListWidget *gameList = nullptr;
+    QListView *gameList = nullptr;
     QGroupBox *settingsGroup = nullptr;
     QCheckBox *upscaleCheck = nullptr;
     QComboBox *renderResCombo = nullptr;

@@ -1,12 +1,15 @@
+// Which Steam installation and account the list shows, the account choice, what an empty list
+// means, and whether LSFG can be chosen.
+
 #include "app/MainWindow.h"
-#include "config/GameConfigStore.h"
+#include "library/GameLibrary.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
@@ -119,7 +122,7 @@ void MainWindow::showLsfgAvailability()
     QStandardItem *lsfg = model ? model->item(1) : nullptr;
     if (!lsfg)
         return;
-    if (lsfgAvailable) {
+    if (library->lsfgAvailable()) {
         lsfg->setFlags(lsfg->flags() | Qt::ItemIsEnabled);
         lsfg->setData(QVariant(), Qt::ToolTipRole);
     } else {
@@ -129,38 +132,18 @@ void MainWindow::showLsfgAvailability()
     }
 }
 
-// Looks at Steam again for loadGames, unless it has just been looked at (`scanned`): the
-// installation, the account, the games, Lossless Scaling. Each scan reads the account the user
-// picked in accountCombo; without one, it takes Steam's default. Returns the games and shows what
-// the scan found around them.
-QList<GameEntry> MainWindow::scanSteamGames(std::optional<SteamScan> scanned)
+// Shows what the library's last look at Steam found around its games: whether Lossless Scaling is
+// there, the accounts to choose from, and why the list is empty when it is.
+void MainWindow::showSteamScan()
 {
-    const QString previousAccount = steam.accountId;
-    steam = scanned ? std::move(*scanned) : scanSteam(GameConfigStore(settings).steamAccount());
-    if (steam.accountId != previousAccount) {
-        // Another account has launch options of its own: what was edited for the one before waits
-        // until that one is chosen again. Edits made while Steam had no account yet go on with the
-        // first one that appears.
-        const bool restore = otherAccountEdits.contains(steam.accountId);
-        if (!previousAccount.isEmpty() || restore) {
-            auto edits = restore ? otherAccountEdits.take(steam.accountId)
-                                 : std::pair<QMap<QString, GameConfig>, QSet<QString>>();
-            if (!previousAccount.isEmpty())
-                otherAccountEdits.insert(previousAccount, {std::move(configs), std::move(enabledGames)});
-            configs = std::move(edits.first);
-            enabledGames = std::move(edits.second);
-        }
-    }
-
-    lsfgDllPath = steam.losslessDll;
-    lsfgAvailable = !lsfgDllPath.isEmpty();
+    const SteamScan &scan = library->steam();
     showLsfgAvailability();
 
     const SteamAccount *current = nullptr;
     QList<const SteamAccount *> shown;
-    for (const SteamAccount &account : std::as_const(steam.accounts)) {
+    for (const SteamAccount &account : scan.accounts) {
         shown.append(&account);
-        if (account.id == steam.accountId)
+        if (account.id == scan.accountId)
             current = &account;
     }
     // Named accounts by name, then those known only by their id.
@@ -184,27 +167,21 @@ QList<GameEntry> MainWindow::scanSteamGames(std::optional<SteamScan> scanned)
                                       tr("Account %1\n%2").arg(account->id, account->localConfigPath),
                                       Qt::ToolTipRole);
         }
-        accountCombo->setCurrentIndex(accountCombo->findData(steam.accountId));
+        accountCombo->setCurrentIndex(accountCombo->findData(scan.accountId));
     }
-    accountCombo->parentWidget()->setVisible(steam.accounts.size() > 1);
+    accountCombo->parentWidget()->setVisible(scan.accounts.size() > 1);
     statusLabel->setToolTip(
         current ? tr("Steam account: %1\n%2").arg(accountDescription(*current), current->localConfigPath)
                 : QString());
 
-    QList<GameEntry> found = std::exchange(steam.games, {});
-    emptyStateLabel->setText(found.isEmpty() ? emptyStateText(steam) : QString());
-    emptyStateLabel->setVisible(found.isEmpty());
-    return found;
+    const bool empty = library->games().isEmpty();
+    emptyStateLabel->setText(empty ? emptyStateText(scan) : QString());
+    emptyStateLabel->setVisible(empty);
 }
 
-// The user picked another account: remember it and show its games.
+// The user picked another account: the library remembers it and shows its games.
 void MainWindow::chooseAccount(int index)
 {
-    const QString id = accountCombo->itemData(index).toString();
-    if (index < 0 || id == steam.accountId)
-        return;
-    GameConfigStore store(settings);
-    store.saveSteamAccount(id);
-    store.sync();
-    loadGames();
+    if (index >= 0)
+        library->chooseAccount(accountCombo->itemData(index).toString());
 }

@@ -1,16 +1,12 @@
-#include "app/MainWindow.h"
-#include "config/GameConfigStore.h"
-#include "steam/LocalConfigReader.h"
-#include "steam/LocalConfigWriter.h"
-#include "steam/SteamProcess.h"
+// Apply: the questions around the job, and what the window says about how it ended.
 
-#include <QHash>
+#include "app/MainWindow.h"
+#include "library/ApplyJob.h"
+#include "library/GameLibrary.h"
+
 #include <QLabel>
 #include <QMessageBox>
 #include <QScopeGuard>
-#include <QSet>
-
-#include <optional>
 
 void MainWindow::apply()
 {
@@ -21,21 +17,21 @@ void MainWindow::apply()
     applying = true;
     const auto done = qScopeGuard([this] { applying = false; });
 
-    const QString path = localConfigPath();
-    if (path.isEmpty()) {
+    ApplyJob job(*library, *steam);
+    if (job.localConfigPath().isEmpty()) {
         QMessageBox::warning(this, boxTitle, tr("Could not find Steam's localconfig.vdf."), QMessageBox::Ok);
         return;
     }
-    if (pendingChanges().isEmpty())
+    if (!job.hasPendingChanges())
         return;
 
     // Steam rewrites localconfig.vdf when it exits, so it must be gone before the file is read.
-    switch (closeSteamForWriting()) {
+    switch (closeSteamForWriting(job)) {
     case SteamStop::NotRunning:
-        applyToFreshFile(path, false);
+        showApplyOutcome(job, job.apply(), false);
         return;
     case SteamStop::Closed:
-        applyToFreshFile(path, true);
+        showApplyOutcome(job, job.apply(), true);
         return;
     case SteamStop::Cancelled:
         statusLabel->setText(tr("Apply cancelled; nothing was changed."));
@@ -46,123 +42,69 @@ void MainWindow::apply()
     }
 }
 
-// The rest of an Apply, once Steam is not running: read the file as Steam left it, plan from it,
-// make the one backup, edit every game in memory, save the tool's own settings, and replace the
-// file in one step. closedSteam says whether this Apply closed Steam, so it may offer a restart.
-void MainWindow::applyToFreshFile(const QString &path, bool closedSteam)
+// Tells the user how the run ended. The list already shows what the file holds; a run that did
+// something also says so on the status line, and offers to start the Steam it closed.
+void MainWindow::showApplyOutcome(ApplyJob &job, const ApplyOutcome &outcome, bool closedSteam)
 {
-    QString error;
-    const std::optional<QString> text = readLocalConfigForEdit(path, &error);
-    if (!text) {
-        QMessageBox::warning(
-            this, boxTitle, tr("Could not read Steam's localconfig.vdf; nothing was changed.\n%1").arg(error),
-            QMessageBox::Ok);
-        return;
-    }
-
-    // The user may have changed launch options in Steam while the window was open, and Steam
-    // wrote them out as it exited: those, not the scan's, are what each game has now.
-    const QHash<QString, QString> current = indexLaunchOptions(*text);
-    for (GameEntry &game : games)
-        game.launchOptions = current.value(game.appId);
-
-    // Every way out from here brings the list's counts up to date with the fresh launch options;
-    // a run that did something also says so, and offers to start the Steam it closed.
-    const auto finish = [&](const QString &outcome) {
+    using Result = ApplyOutcome::Result;
+    const auto finish = [&](const QString &said) {
         updatePendingSummary();
-        if (outcome.isEmpty())
+        if (said.isEmpty())
             return;
-        statusLabel->setText(outcome);
+        statusLabel->setText(said);
         //: %1 is what the run did, such as "Changes applied."
-        if (closedSteam && QMessageBox::question(this, boxTitle, tr("%1 Restart Steam now?").arg(outcome),
+        if (closedSteam && QMessageBox::question(this, boxTitle, tr("%1 Restart Steam now?").arg(said),
                                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
-            startSteam();
+            job.startSteam();
     };
     const auto warn = [&](const QString &message) {
         QMessageBox::warning(this, boxTitle, message, QMessageBox::Ok);
         finish({});
     };
-
-    QList<LaunchOptionsChange> changes;
-    for (auto &[appId, line] : pendingChanges())
-        changes.append({std::move(appId), std::move(line)});
-    if (changes.isEmpty()) {
-        finish(tr("Steam's file already holds these launch options; nothing was changed."));
-        return;
-    }
-
-    if (backupLocalConfig(path).isEmpty()) {
-        warn(tr("Could not write a backup of Steam's config; nothing was changed."));
-        return;
-    }
-
-    const LaunchOptionsBatch batch = editLaunchOptionsBatch(*text, changes);
-    QSet<QString> refused;
-    QStringList failureLines;
-    for (const auto &[appId, reason] : batch.failures) {
-        refused.insert(appId);
-        const GameEntry *game = gameById(appId);
-        const QString name = game ? game->name : appId;
-        //: One refused change: the game's name, its app id and why.
-        failureLines << tr("%1 (%2): %3").arg(name, appId, reason);
-    }
     const auto showFailures = [&] {
-        if (!failureLines.isEmpty())
+        QStringList lines;
+        for (const ApplyFailure &failure : outcome.failures) {
+            //: One refused change: the game's name, its app id and why.
+            lines << tr("%1 (%2): %3").arg(failure.name, failure.appId, failure.reason);
+        }
+        if (!lines.isEmpty())
             QMessageBox::warning(this, boxTitle,
-                                 tr("Some changes failed:\n%1").arg(failureLines.join(QLatin1Char('\n'))),
+                                 tr("Some changes failed:\n%1").arg(lines.join(QLatin1Char('\n'))),
                                  QMessageBox::Ok);
     };
 
-    // The tool's own settings go first: once Steam's file holds the tool's line, the user's own
-    // options for that game live only in the store. A store object of this run's own, because a
-    // QSettings keeps reporting the first error it met for as long as it lives, and the user may
-    // have mended the cause since. It shares the window's cached contents.
-    {
-        QSettings runSettings(settings.format(), settings.scope(), settings.organizationName(),
-                              settings.applicationName());
-        GameConfigStore store(runSettings);
-        for (const LaunchOptionsChange &change : std::as_const(changes)) {
-            if (refused.contains(change.appId))
-                continue;
-            if (const GameEntry *game = gameById(change.appId))
-                store.rememberPreviousLaunchOptions(game->appId, game->launchOptions);
-        }
-        for (auto it = configs.cbegin(); it != configs.cend(); ++it)
-            store.save(it.key(), it.value());
-        rememberRenderGpu(store);
-        if (!store.sync()) {
-            warn(tr("Could not save TarvikSurge's settings; nothing was changed.\n%1").arg(store.fileName()));
-            return;
-        }
-    }
-
-    const qsizetype applied = changes.size() - batch.failures.size();
-    if (applied == 0) {
+    switch (outcome.result) {
+    case Result::ReadFailed:
+        QMessageBox::warning(
+            this, boxTitle,
+            tr("Could not read Steam's localconfig.vdf; nothing was changed.\n%1").arg(outcome.error),
+            QMessageBox::Ok);
+        return;
+    case Result::AlreadyThere:
+        finish(tr("Steam's file already holds these launch options; nothing was changed."));
+        return;
+    case Result::BackupFailed:
+        warn(tr("Could not write a backup of Steam's config; nothing was changed."));
+        return;
+    case Result::SettingsNotSaved:
+        warn(tr("Could not save TarvikSurge's settings; nothing was changed.\n%1").arg(outcome.error));
+        return;
+    case Result::AllRefused:
         showFailures();
         finish({});
         return;
-    }
-
-    // A Steam started since it was closed would write its own copy over the edits when it exits.
-    if (isSteamRunning()) {
+    case Result::SteamStartedAgain:
         warn(tr("Steam was started again; nothing was changed."));
         return;
-    }
-    if (!saveLocalConfig(path, batch.text, &error)) {
-        warn(tr("Could not write Steam's localconfig.vdf; nothing was changed.\n%1").arg(error));
+    case Result::SaveFailed:
+        warn(tr("Could not write Steam's localconfig.vdf; nothing was changed.\n%1").arg(outcome.error));
+        return;
+    case Result::Applied:
+        showFailures();
+        finish(outcome.failures.isEmpty()
+                   ? tr("Changes applied.")
+                   : tr("Changes applied to %1 of %n game(s).", nullptr, int(outcome.planned))
+                         .arg(outcome.applied));
         return;
     }
-    for (const LaunchOptionsChange &change : std::as_const(changes)) {
-        if (refused.contains(change.appId))
-            continue;
-        for (GameEntry &game : games) {
-            if (game.appId == change.appId)
-                game.launchOptions = change.launchOptions;
-        }
-    }
-
-    showFailures();
-    finish(refused.isEmpty()
-               ? tr("Changes applied.")
-               : tr("Changes applied to %1 of %n game(s).", nullptr, int(changes.size())).arg(applied));
 }

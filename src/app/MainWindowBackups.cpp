@@ -1,7 +1,10 @@
+// The Backups dialog, and a restore: the question, closing Steam, and what the window says.
+
 #include "app/MainWindow.h"
 #include "dialogs/BackupsDialog.h"
+#include "library/ApplyJob.h"
+#include "library/GameLibrary.h"
 #include "steam/LocalConfigBackups.h"
-#include "steam/SteamProcess.h"
 
 #include <QHash>
 #include <QMessageBox>
@@ -17,17 +20,16 @@ void MainWindow::setupBackups()
 
 void MainWindow::openBackups()
 {
-    const QString path = localConfigPath();
+    const QString path = library->localConfigPath();
     if (path.isEmpty()) {
         QMessageBox::warning(this, boxTitle, tr("Could not find Steam's localconfig.vdf."), QMessageBox::Ok);
         return;
     }
     QHash<QString, QString> names;
-    for (const GameEntry &game : std::as_const(games))
+    for (const GameEntry &game : library->games())
         names.insert(game.appId, game.name);
     BackupsDialog dialog(
-        path, names,
-        [this, path, &dialog](const LocalConfigBackup &backup) { restoreBackup(path, backup, &dialog); },
+        path, names, [this, &dialog](const LocalConfigBackup &backup) { restoreBackup(backup, &dialog); },
         this);
     dialog.exec();
 }
@@ -35,7 +37,7 @@ void MainWindow::openBackups()
 // Puts a backup in place of localconfig.vdf: after a question, with Steam closed as for Apply, the
 // current file copied into a new backup first. The window then shows what the file now holds:
 // records and check marks are read again as at start-up, so edits not applied are dropped.
-void MainWindow::restoreBackup(const QString &path, const LocalConfigBackup &backup, QWidget *dialog)
+void MainWindow::restoreBackup(const LocalConfigBackup &backup, QWidget *dialog)
 {
     // Like Apply, a restore waits for Steam with the event loop running; neither may start inside
     // the other.
@@ -50,7 +52,7 @@ void MainWindow::restoreBackup(const QString &path, const LocalConfigBackup &bac
                               : tr("The launch options of %n game(s) change to those in the backup.", nullptr,
                                    int(backup.differences.size())),
                           tr("The current file is backed up first.")};
-    if (!pendingChanges().isEmpty())
+    if (library->pendingCount() > 0)
         sentences << tr("Changes you have not applied are discarded.");
     const QString question = tr("Restore the backup from %1?").arg(backupTimeText(backup.madeAt)) +
                              QStringLiteral("\n\n") + sentences.join(QLatin1Char(' '));
@@ -59,32 +61,30 @@ void MainWindow::restoreBackup(const QString &path, const LocalConfigBackup &bac
         return;
 
     // Steam would write its own copy of the file over the restored one when it exits.
-    const SteamStop stop = closeSteamForWriting();
+    ApplyJob job(*library, *steam);
+    const SteamStop stop = closeSteamForWriting(job);
     if (stop != SteamStop::NotRunning && stop != SteamStop::Closed)
         return;
 
-    // A Steam started again since would write its own copy over the restored file when it exits.
-    if (isSteamRunning()) {
+    const RestoreOutcome outcome = job.restore(backup);
+    switch (outcome.result) {
+    case RestoreOutcome::Result::SteamStartedAgain:
         QMessageBox::warning(dialog, boxTitle, tr("Steam was started again; nothing was changed."),
                              QMessageBox::Ok);
         return;
-    }
-
-    QString error;
-    const bool restored = restoreLocalConfigBackup(path, backup.path, nullptr, &error);
-    if (restored) {
-        configs.clear();
-        enabledGames.clear();
-        loadGames();
-    } else {
+    case RestoreOutcome::Result::Failed:
         QMessageBox::warning(
             dialog, boxTitle,
-            tr("Could not restore the backup; Steam's file was not changed.\n\n%1").arg(error),
+            tr("Could not restore the backup; Steam's file was not changed.\n\n%1").arg(outcome.error),
             QMessageBox::Ok);
+        break;
+    case RestoreOutcome::Result::Restored:
+        break;
     }
+    const bool restored = outcome.result == RestoreOutcome::Result::Restored;
     if (stop == SteamStop::Closed &&
         QMessageBox::question(dialog, boxTitle,
                               restored ? tr("Backup restored. Restart Steam now?") : tr("Restart Steam now?"),
                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
-        startSteam();
+        job.startSteam();
 }

@@ -1,5 +1,8 @@
+// The warning strip above the GPU panel: whether the compositor and its library folders are there.
+
 #include "app/MainWindow.h"
 #include "config/CompositorCheck.h"
+#include "library/GameLibrary.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -53,7 +56,7 @@ void MainWindow::checkCompositor()
                      "such as /usr/local/bin or ~/.local/bin, then click Check again. In a terminal, "
                      "\"command -v tarviksurge-gamescope\" prints where it is found.");
     }
-    const QStringList missing = missingPrefixFolders(gamescopePrefix);
+    const QStringList missing = missingPrefixFolders(library->gamescopePrefix());
     for (const QString &folder : missing) {
         lines << tr("The gamescope library folder %1 does not exist, so managed games cannot load the "
                     "compositor's libraries from it.")

@@ -1,39 +1,26 @@
+// The list's context menu: one game's settings for every managed game.
+
+#include "app/GameListModel.h"
 #include "app/MainWindow.h"
+#include "library/GameLibrary.h"
 
 #include <QAction>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QMessageBox>
-
-namespace {
-
-// The listed managed games other than appId, each once, in list order.
-QStringList otherManagedGames(const QList<GameEntry> &games, const QSet<QString> &enabledGames,
-                              const QString &appId)
-{
-    QStringList others;
-    for (const GameEntry &game : games) {
-        if (game.appId != appId && enabledGames.contains(game.appId) && !others.contains(game.appId))
-            others.append(game.appId);
-    }
-    return others;
-}
-
-} // namespace
 
 void MainWindow::setupSettingsCopy()
 {
     gameList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(gameList, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
-        const QListWidgetItem *item = gameList->itemAt(position);
-        if (!item)
+        const QModelIndex row = gameList->indexAt(position);
+        if (!row.isValid())
             return;
-        const QString appId = item->data(Qt::UserRole).toString();
+        const QString appId = row.data(GameListModel::AppIdRole).toString();
         auto *menu = new QMenu(this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         QAction *copy = menu->addAction(tr("Use these settings for all managed games"));
-        copy->setEnabled(enabledGames.contains(appId) &&
-                         !otherManagedGames(games, enabledGames, appId).isEmpty());
+        copy->setEnabled(library->isManaged(appId) && !library->copyTargets(appId).isEmpty());
         connect(copy, &QAction::triggered, this, [this, appId] { copySettingsToManagedGames(appId); });
         menu->popup(gameList->viewport()->mapToGlobal(position));
     });
@@ -43,10 +30,10 @@ void MainWindow::setupSettingsCopy()
 // records change; Apply writes them like any other edit.
 void MainWindow::copySettingsToManagedGames(const QString &appId)
 {
-    const QStringList targets = otherManagedGames(games, enabledGames, appId);
+    const QStringList targets = library->copyTargets(appId);
     if (targets.isEmpty())
         return;
-    const GameEntry *game = gameById(appId);
+    const GameEntry *game = library->game(appId);
     const QString name = game ? game->name : appId;
     const auto answer = QMessageBox::question(
         this, boxTitle,
@@ -54,9 +41,6 @@ void MainWindow::copySettingsToManagedGames(const QString &appId)
         QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
-    const GameConfig source = configs.value(appId);
-    for (const QString &target : targets)
-        configs[target] = source;
+    library->copySettings(appId);
     showGameConfig();
-    updatePendingSummary();
 }

@@ -1,7 +1,10 @@
+// The "GPUs" box: the compositing GPU, the choice of the rendering GPU, and the cost of copying
+// frames between the two.
+
 #include "app/CopyBudget.h"
-#include "library/GpuChoice.h"
 #include "app/MainWindow.h"
-#include "config/GameConfigStore.h"
+#include "library/GameLibrary.h"
+#include "library/GpuChoice.h"
 #include "probe/PcieLink.h"
 
 #include <QComboBox>
@@ -12,8 +15,9 @@
 
 void MainWindow::setupGpuPanel(QList<GpuInfo> found)
 {
-    gpus = std::move(found);
-    compositingGpu = pickCompositingGpu(gpus);
+    library->setGpus(std::move(found));
+    const QList<GpuInfo> &gpus = library->gpus();
+    const int compositingGpu = library->compositingGpu();
     if (compositingGpu < 0) {
         gpuInfoLabel->setText(tr("<b>No GPU detected.</b> TarvikSurge needs /sys/class/drm access."));
         applyButton->setEnabled(false);
@@ -27,6 +31,8 @@ void MainWindow::setupGpuPanel(QList<GpuInfo> found)
             .arg(gpuDisplayName(compositor).toHtmlEscaped(), pcieLinkText(compositor).toHtmlEscaped()));
     gpuInfoLabel->setToolTip(pcieLinkPathText(compositor));
 
+    // Filling the box chooses its first entry, which tells the library; the proposal comes first.
+    const int proposed = library->renderGpu();
     for (int i = 0; i < gpus.size(); ++i) {
         QString text = gpuDisplayName(gpus[i]) + QStringLiteral(", ") + pcieLinkText(gpus[i]);
         if (i == compositingGpu)
@@ -40,47 +46,23 @@ void MainWindow::setupGpuPanel(QList<GpuInfo> found)
         renderGpuCombo->setToolTip(renderGpuCombo->currentData(Qt::ToolTipRole).toString());
     };
     connect(renderGpuCombo, &QComboBox::currentIndexChanged, this, showChosenLinks);
-    renderGpuCombo->setCurrentIndex(initialRenderGpu());
+    renderGpuCombo->setCurrentIndex(proposed);
+    library->setRenderGpu(proposed);
     showChosenLinks();
-}
-
-// The GPU chosen before and saved by Apply, when it is still in the machine; otherwise the default.
-// Games that were applied with it then build the same line again and are not pending.
-int MainWindow::initialRenderGpu() const
-{
-    const int remembered = GameConfigStore(settings).findRenderGpu(gpus);
-    return remembered >= 0 ? remembered : pickRenderingGpu(gpus, compositingGpu);
-}
-
-// Index in `gpus` of the GPU chosen in the rendering-GPU box; the compositing GPU while the box has
-// no valid entry.
-int MainWindow::renderGpuIndex() const
-{
-    bool ok = false;
-    const int render = renderGpuCombo->currentData().toInt(&ok);
-    return ok && render >= 0 && render < gpus.size() ? render : compositingGpu;
-}
-
-// Saved with the records by Apply, so that the next start proposes the same GPU. The entry of the
-// compositing GPU is remembered like any other.
-void MainWindow::rememberRenderGpu(GameConfigStore &store)
-{
-    const int render = renderGpuIndex();
-    if (render >= 0)
-        store.saveRenderGpu(gpus[render]);
 }
 
 void MainWindow::updateCopyBudget()
 {
     // Only a managed game started on another GPU than the display's copies its frames.
     const GameEntry *game = currentGame();
-    const int render = renderGpuIndex();
-    if (!game || !enabledGames.contains(game->appId) || compositingGpu < 0 || render == compositingGpu) {
+    const int compositingGpu = library->compositingGpu();
+    const int render = library->renderGpu();
+    if (!game || !library->isManaged(game->appId) || compositingGpu < 0 || render == compositingGpu) {
         copyBudgetLabel->hide();
         return;
     }
-    const CopyBudget budget =
-        estimateCopyBudget(configs.value(game->appId), refreshHz, gpus[compositingGpu], gpus[render]);
+    const CopyBudget budget = estimateCopyBudget(library->config(game->appId), library->refreshHz(),
+                                                 library->gpus()[compositingGpu], library->gpus()[render]);
     copyBudgetLabel->setText(copyBudgetText(budget));
     copyBudgetLabel->setStyleSheet(budget.warning ? QStringLiteral("color: #d35400;") : noteStyle);
     copyBudgetLabel->show();

@@ -1,12 +1,17 @@
+// The widgets of the window, where each stands, and their connections.
+
+#include "app/GameFilterModel.h"
 #include "app/MainWindow.h"
+#include "library/GameLibrary.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QItemSelectionModel>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -55,7 +60,8 @@ void MainWindow::buildUi()
     root->addWidget(buildAccountRow(), 0);
 
     auto *splitter = new QSplitter;
-    gameList = named(new QListWidget, "gameList");
+    gameList = named(new QListView, "gameList");
+    gameList->setModel(gameFilter.get());
     gameList->setIconSize(QSize(32, 32));
     buildEmptyState();
     splitter->addWidget(buildGameListPane());
@@ -130,12 +136,18 @@ void MainWindow::buildUi()
 
     setCentralWidget(central);
 
-    connect(gameList, &QListWidget::itemChanged, this,
-            [this](QListWidgetItem *item) { onItemChanged(item); });
-    connect(gameList, &QListWidget::currentRowChanged, this, [this] { updateGameSettings(); });
+    connect(gameList->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        if (!followingFilter)
+            updateGameSettings();
+    });
     connect(applyButton, &QPushButton::clicked, this, [this] { apply(); });
     connect(refreshButton, &QPushButton::clicked, this, [this] { loadGames(); });
-    connect(renderGpuCombo, &QComboBox::currentIndexChanged, this, [this] { updatePendingSummary(); });
+    // Each entry's data is its GPU's index in the library's list.
+    connect(renderGpuCombo, &QComboBox::currentIndexChanged, this, [this] {
+        bool ok = false;
+        const int index = renderGpuCombo->currentData().toInt(&ok);
+        library->setRenderGpu(ok ? index : -1);
+    });
     connect(advancedButton, &QPushButton::clicked, this, [this] { openAdvanced(); });
     for (QCheckBox *check : {upscaleCheck, frameGenCheck, frameCapCheck})
         connect(check, &QCheckBox::toggled, this, [this] { onControlChanged(); });

@@ -1,5 +1,7 @@
+// Closing Steam before Apply or a restore writes its file: the question, and the wait.
+
 #include "app/MainWindow.h"
-#include "steam/SteamProcess.h"
+#include "library/ApplyJob.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -12,9 +14,9 @@ void MainWindow::setSteamExitTimeout(int seconds)
     steamExitTimeoutSeconds = seconds;
 }
 
-MainWindow::SteamStop MainWindow::closeSteamForWriting()
+MainWindow::SteamStop MainWindow::closeSteamForWriting(ApplyJob &job)
 {
-    if (!isSteamRunning())
+    if (!job.steamRunning())
         return SteamStop::NotRunning;
     const auto answer = QMessageBox::question(
         this, boxTitle,
@@ -33,7 +35,7 @@ MainWindow::SteamStop MainWindow::closeSteamForWriting()
     connect(progress.get(), &QProgressDialog::canceled, this, [&cancelled] { cancelled = true; });
     connect(progress.get(), &QDialog::rejected, this, [&cancelled] { cancelled = true; });
     progress->show();
-    const SteamShutdown result = shutdownSteam(steamExitTimeoutSeconds, [&cancelled] {
+    const SteamShutdown result = job.closeSteam(steamExitTimeoutSeconds, [&cancelled] {
         QCoreApplication::processEvents();
         return !cancelled;
     });

@@ -7,9 +7,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QProcess>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
 
 QString pendingStatus(int games)
 {
@@ -43,34 +44,80 @@ QStringList comboTexts(QComboBox *combo)
     return texts;
 }
 
-QListWidgetItem *gameItem(MainWindow &window, const QString &appId)
+QModelIndex gameIndex(MainWindow &window, const QString &appId)
 {
-    auto *list = window.findChild<QListWidget *>(QStringLiteral("gameList"));
-    for (int i = 0; i < list->count(); ++i) {
-        if (list->item(i)->data(Qt::UserRole).toString() == appId)
-            return list->item(i);
+    const auto *filter = qobject_cast<QSortFilterProxyModel *>(
+        window.findChild<QListView *>(QStringLiteral("gameList"))->model());
+    const QAbstractItemModel *games = filter->sourceModel();
+    for (int row = 0; row < games->rowCount(); ++row) {
+        const QModelIndex index = games->index(row, 0);
+        if (index.data(Qt::UserRole).toString() == appId)
+            return index;
     }
-    return nullptr;
+    return {};
 }
 
-QListWidget *TestWindow::list()
+QStringList shownGames(MainWindow &window)
 {
-    return get<QListWidget>("gameList");
+    const QAbstractItemModel *shown = window.findChild<QListView *>(QStringLiteral("gameList"))->model();
+    QStringList ids;
+    for (int row = 0; row < shown->rowCount(); ++row)
+        ids << shown->index(row, 0).data(Qt::UserRole).toString();
+    return ids;
 }
 
-bool TestWindow::checked(const QString &appId)
+QListView *TestWindow::list()
 {
-    return item(appId)->checkState() == Qt::Checked;
+    return get<QListView>("gameList");
+}
+
+Qt::CheckState TestWindow::checkState(const QString &appId)
+{
+    return static_cast<Qt::CheckState>(item(appId).data(Qt::CheckStateRole).toInt());
+}
+
+QString TestWindow::toolTip(const QString &appId)
+{
+    return item(appId).data(Qt::ToolTipRole).toString();
+}
+
+QIcon TestWindow::icon(const QString &appId)
+{
+    return item(appId).data(Qt::DecorationRole).value<QIcon>();
 }
 
 void TestWindow::setChecked(const QString &appId, bool on)
 {
-    item(appId)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    const QModelIndex index = item(appId);
+    const_cast<QAbstractItemModel *>(index.model())
+        ->setData(index, on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
 }
 
 void TestWindow::select(const QString &appId)
 {
-    list()->setCurrentItem(item(appId));
+    const auto *filter = qobject_cast<QSortFilterProxyModel *>(list()->model());
+    list()->setCurrentIndex(filter->mapFromSource(item(appId)));
+}
+
+QString TestWindow::current()
+{
+    return list()->currentIndex().data(Qt::UserRole).toString();
+}
+
+int TestWindow::currentRow()
+{
+    const QModelIndex index = list()->currentIndex();
+    return index.isValid() ? index.row() : -1;
+}
+
+QString TestWindow::currentName()
+{
+    return list()->currentIndex().data(Qt::DisplayRole).toString();
+}
+
+int TestWindow::rows()
+{
+    return list()->model()->rowCount();
 }
 
 QString TestWindow::note()

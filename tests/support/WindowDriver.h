@@ -6,13 +6,14 @@
 #include "app/MainWindow.h"
 #include "support/TestSupport.h"
 
+#include <QIcon>
 #include <QMap>
+#include <QModelIndex>
 #include <QString>
 #include <QStringList>
 
 class QComboBox;
-class QListWidget;
-class QListWidgetItem;
+class QListView;
 
 // The machine most window tests run on, under `root`: the two GPUs of twoGpus() with a pci.ids,
 // and an xrandr reporting `rate` first on PATH for the rest of the test program.
@@ -36,8 +37,12 @@ QString copyBudgetAdvice();
 // The texts of a combo box's entries, in order.
 QStringList comboTexts(QComboBox *combo);
 
-// The game's row in the window's list, or null when it is not listed.
-QListWidgetItem *gameItem(MainWindow &window, const QString &appId);
+// The game's row in the model of all listed games behind the window's list, shown or hidden by
+// the search; invalid when it is not listed.
+QModelIndex gameIndex(MainWindow &window, const QString &appId);
+
+// The rows the window's list shows, each as its app id, in order.
+QStringList shownGames(MainWindow &window);
 
 // A MainWindow on fixture hardware, with the steps tests take on it.
 struct TestWindow
@@ -50,15 +55,22 @@ struct TestWindow
     {
         return window.findChild<T *>(QLatin1String(name));
     }
-    QListWidget *list();
-    QListWidgetItem *item(const QString &appId) { return gameItem(window, appId); }
-    bool checked(const QString &appId);
+    QListView *list();
+    QModelIndex item(const QString &appId) { return gameIndex(window, appId); }
+    Qt::CheckState checkState(const QString &appId);
+    bool checked(const QString &appId) { return checkState(appId) == Qt::Checked; }
+    QString toolTip(const QString &appId);
+    QIcon icon(const QString &appId);
     void setChecked(const QString &appId, bool on);
     void select(const QString &appId);
-    QString note();   // the grey launch line
-    QString status(); // the status line
-    void apply();     // a click on Apply
-    void refresh();   // a click on Refresh
+    QString current();     // the app id of the current row; empty for none
+    int currentRow();      // among the rows shown; -1 for none
+    QString currentName(); // the name in the current row
+    int rows();            // the rows shown
+    QString note();        // the grey launch line
+    QString status();      // the status line
+    void apply();          // a click on Apply
+    void refresh();        // a click on Refresh
 };
 
 // Every app's LaunchOptions value in localconfig.vdf as Debian's python3-vdf reads the file

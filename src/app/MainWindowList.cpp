@@ -1,10 +1,16 @@
+// The game list: its pane with the search field and "Managed only", which row is current, and how
+// the current row follows the filter, the check marks and a new listing.
+
+#include "app/GameFilterModel.h"
+#include "app/GameListModel.h"
 #include "app/MainWindow.h"
+#include "library/GameLibrary.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -25,29 +31,6 @@ protected:
         option->features |= QStyleOptionViewItem::HasDecoration;
     }
 };
-
-// The form in which names and the typed text are compared: compatibility-decomposed, without
-// combining marks, case-folded. "Pokémon", "POKEMON" and "Ｐｏｋｅｍｏｎ" all become "pokemon".
-QString searchKey(const QString &text)
-{
-    const QString decomposed = text.normalized(QString::NormalizationForm_KD);
-    QString key;
-    key.reserve(decomposed.size());
-    for (const QChar c : decomposed) {
-        if (!c.isMark())
-            key.append(c);
-    }
-    return key.toCaseFolded();
-}
-
-bool isDecimal(const QString &text)
-{
-    for (const QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return false;
-    }
-    return !text.isEmpty();
-}
 
 } // namespace
 
@@ -81,12 +64,6 @@ void MainWindow::setupSearch()
 {
     connect(searchEdit, &QLineEdit::textChanged, this, [this] { applyGameFilter(); });
     connect(managedOnlyCheck, &QCheckBox::toggled, this, [this] { applyGameFilter(); });
-    // Connected after the list's own handler, so a game unchecked under "Managed only" leaves the
-    // list once its check has been taken into account.
-    connect(gameList, &QListWidget::itemChanged, this, [this] {
-        if (!updatingControls && managedOnlyCheck->isChecked())
-            applyGameFilter();
-    });
     new QShortcut(QKeySequence::Find, this, [this] {
         searchEdit->setFocus(Qt::ShortcutFocusReason);
         searchEdit->selectAll();
@@ -97,32 +74,56 @@ void MainWindow::setupSearch()
         Qt::WidgetWithChildrenShortcut);
 }
 
-// Hides the rows that the search text and "Managed only" leave out; nothing else changes, so
+QString MainWindow::currentAppId() const
+{
+    return gameList->currentIndex().data(GameListModel::AppIdRole).toString();
+}
+
+const GameEntry *MainWindow::currentGame() const
+{
+    return library->game(currentAppId());
+}
+
+// The current row is set here without its handler: the callers bring the settings up to date.
+void MainWindow::showCurrentOrFirst(const QString &appId)
+{
+    QModelIndex row = gameFilter->mapFromSource(gameModel->indexOf(appId));
+    if (!row.isValid())
+        row = gameFilter->index(0, 0);
+    followingFilter = true;
+    gameList->setCurrentIndex(row);
+    followingFilter = false;
+}
+
+// Lets through the rows that the search text and "Managed only" leave; nothing else changes, so
 // checks, edits and the pending count still cover every game. A hidden current game gives way to
-// the first visible one, and without any the settings box is disabled.
+// the first row shown, and without any the settings box is disabled.
 void MainWindow::applyGameFilter()
 {
-    const QString needle = searchKey(searchEdit->text().trimmed());
-    const bool matchIds = isDecimal(needle);
-    const bool managedOnly = managedOnlyCheck->isChecked();
-    int firstVisible = -1;
-    for (int row = 0, rows = gameList->count(); row < rows; ++row) {
-        QListWidgetItem *item = gameList->item(row);
-        const QString appId = managedOnly || matchIds ? item->data(Qt::UserRole).toString() : QString();
-        bool shown = !managedOnly || enabledGames.contains(appId);
-        if (shown && !needle.isEmpty()) {
-            const QString name = item->text();
-            auto key = searchKeys.constFind(name);
-            if (key == searchKeys.cend())
-                key = searchKeys.insert(name, searchKey(name));
-            shown = key->contains(needle) || (matchIds && appId.contains(needle));
-        }
-        if (item->isHidden() == shown)
-            item->setHidden(!shown);
-        if (shown && firstVisible < 0)
-            firstVisible = row;
-    }
-    const QListWidgetItem *current = gameList->currentItem();
-    if (!current || current->isHidden())
-        gameList->setCurrentRow(firstVisible);
+    const QString current = currentAppId();
+    followingFilter = true;
+    gameFilter->setSearchText(searchEdit->text());
+    gameFilter->setManagedOnly(managedOnlyCheck->isChecked());
+    followingFilter = false;
+    showCurrentOrFirst(current);
+    if (currentAppId() != current)
+        updateGameSettings();
+}
+
+// The user checked or unchecked a row, which selects it. Under "Managed only" an unchecked game has
+// left the list already, and the first row shown takes its place.
+void MainWindow::onCheckEdited(const QString &appId)
+{
+    showCurrentOrFirst(appId);
+    updateGameSettings();
+}
+
+// The library listed its games anew (start-up, Refresh, another account, a restore): the game that
+// was current stays so when it is still shown, otherwise the first row shown is.
+void MainWindow::onGamesReset()
+{
+    showSteamScan();
+    showCurrentOrFirst(currentBeforeReset);
+    updateGameSettings();
+    updatePendingSummary();
 }

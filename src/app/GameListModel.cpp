@@ -1,0 +1,102 @@
+#include "app/GameListModel.h"
+
+#include "app/LazyFileIcon.h"
+#include "config/LaunchOptionsCodec.h"
+#include "library/GameLibrary.h"
+
+#include <algorithm>
+
+GameListModel::GameListModel(GameLibrary &library, QObject *parent)
+    : QAbstractListModel(parent), library(library)
+{
+    connect(&library, &GameLibrary::gamesAboutToBeReset, this, [this] { beginResetModel(); });
+    connect(&library, &GameLibrary::gamesReset, this, [this] {
+        icons.clear();
+        endResetModel();
+    });
+    connect(&library, &GameLibrary::gamesChanged, this,
+            [this](const QStringList &appIds) { changed(appIds); });
+}
+
+GameListModel::~GameListModel() = default;
+
+int GameListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(library.games().size());
+}
+
+QVariant GameListModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const GameEntry &game = library.games()[index.row()];
+    switch (role) {
+    case Qt::DisplayRole:
+        return game.name;
+    case AppIdRole:
+        return game.appId;
+    case Qt::DecorationRole: {
+        if (game.iconPath.isEmpty())
+            return {};
+        auto icon = icons.constFind(index.row());
+        if (icon == icons.cend())
+            icon = icons.insert(index.row(), lazyFileIcon(game.iconPath));
+        return *icon;
+    }
+    case Qt::CheckStateRole:
+        return int(library.isManaged(game.appId) ? Qt::Checked : Qt::Unchecked);
+    case Qt::ToolTipRole:
+        if (!library.isManaged(game.appId) && !game.launchOptions.isEmpty() &&
+            !LaunchOptionsCodec::isManaged(game.launchOptions)) {
+            // The fixed first line holds no markup, so Qt shows the whole tooltip as plain text.
+            return tr("Has custom launch options; enabling will replace them (restored on disable):\n%1")
+                .arg(game.launchOptions);
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+bool GameListModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::CheckStateRole ||
+        !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return false;
+    const QString appId = library.games()[index.row()].appId;
+    const bool on = value.toInt() == Qt::Checked;
+    if (library.isManaged(appId) == on)
+        return true;
+    library.setManaged(appId, on); // the library's signal brings this row up to date
+    emit checkEdited(appId);
+    return true;
+}
+
+Qt::ItemFlags GameListModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren;
+}
+
+QModelIndex GameListModel::indexOf(const QString &appId) const
+{
+    const int row = library.rowOf(appId);
+    return row >= 0 ? index(row) : QModelIndex();
+}
+
+// One signal for the rows between the first and the last changed game: views repaint that band.
+void GameListModel::changed(const QStringList &appIds)
+{
+    int first = -1;
+    int last = -1;
+    for (const QString &appId : appIds) {
+        const int row = library.rowOf(appId);
+        if (row < 0)
+            continue;
+        first = first < 0 ? row : std::min(first, row);
+        last = std::max(last, row);
+    }
+    if (first >= 0)
+        emit dataChanged(index(first), index(last), {Qt::CheckStateRole, Qt::ToolTipRole});
+}
