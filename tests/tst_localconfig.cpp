@@ -1,5 +1,7 @@
 #include "steam/LocalConfigReader.h"
 #include "steam/LocalConfigWriter.h"
+#include "steam/SteamKeyValues.h"
+#include "steam/VdfText.h"
 #include "support/TestSupport.h"
 #include "support/VdfFixtures.h"
 
@@ -811,6 +813,41 @@ private slots:
                      qPrintable(context + ": " + again.toUtf8()));
         }
         QVERIFY(succeeded > 0);
+    }
+    // A value as Steam's box shows it and as Steam's file holds it. What the tool writes reads back
+    // as what the user typed; an escape Steam does not write stays as it stands.
+    void valuesAsSteamShowsThem_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("asSteamWrites"); // escapedVdfValue(shown) gives `stored` back
+        QTest::newRow("plain") << "-novid %command%"
+                               << "-novid %command%" << true;
+        QTest::newRow("quotes") << R"(WINEDLLOVERRIDES=\"winmm,version=n,b\" %command%)"
+                                << R"(WINEDLLOVERRIDES="winmm,version=n,b" %command%)" << true;
+        QTest::newRow("a backslash") << R"(FOO=a\\;b %command%)"
+                                     << R"(FOO=a\;b %command%)" << true;
+        QTest::newRow("a backslash before a quote") << R"(\\\")"
+                                                    << R"(\")" << true;
+        QTest::newRow("line break and tab escapes") << R"(a\nb\tc)"
+                                                    << "a\nb\tc" << false;
+        QTest::newRow("another escape stays") << R"(C:\games)"
+                                              << R"(C:\games)" << false;
+        QTest::newRow("a backslash at the end stays") << R"(a\)"
+                                                      << R"(a\)" << false;
+    }
+
+    void valuesAsSteamShowsThem()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QFETCH(bool, asSteamWrites);
+        QCOMPARE(unescapedVdfValue(stored), shown);
+        QCOMPARE(escapedVdfValue(shown) == stored, asSteamWrites);
+        QCOMPARE(unescapedVdfValue(escapedVdfValue(shown)), shown);
+        QVERIFY(isStorableLaunchOptions(escapedVdfValue(shown)));
+        // Another parser of Steam's files reads the written value as the shown one.
+        QCOMPARE(keyValuePairs(QString("\"k\" \"" + escapedVdfValue(shown) + "\"")).value(0).value, shown);
     }
 };
 

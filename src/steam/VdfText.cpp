@@ -97,3 +97,41 @@ QString anyCasePattern(QLatin1StringView word)
     }
     return pattern;
 }
+
+QString unescapedVdfValue(QStringView stored)
+{
+    if (!stored.contains(u'\\'))
+        return stored.toString();
+    QString shown;
+    shown.reserve(stored.size());
+    const qsizetype n = stored.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = stored[i];
+        if (c != u'\\' || i + 1 >= n) {
+            shown += c;
+            continue;
+        }
+        const QChar e = stored[++i];
+        if (e == u'n')
+            shown += u'\n';
+        else if (e == u't')
+            shown += u'\t';
+        else if (e == u'\\' || e == u'"')
+            shown += e;
+        else
+            shown += stored.mid(i - 1, 2);
+    }
+    return shown;
+}
+
+QString escapedVdfValue(QStringView shown)
+{
+    QString stored;
+    stored.reserve(shown.size());
+    for (const QChar c : shown) {
+        if (c == u'\\' || c == u'"')
+            stored += u'\\';
+        stored += c;
+    }
+    return stored;
+}

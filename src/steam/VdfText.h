@@ -66,3 +66,11 @@ BraceCount countBraces(QStringView text);
 // else: a case-insensitive option would also let non-ASCII letters match by their Unicode case
 // folding.
 QString anyCasePattern(QLatin1StringView word);
+
+// A value of Steam's file as Steam shows it (in the launch options box, for instance): the escapes
+// \" \\ \n and \t undone; a backslash before any other character stays, with that character.
+QString unescapedVdfValue(QStringView stored);
+
+// A value in the form Steam writes it into its file: '"' and '\\' escaped with a backslash, every
+// other character as it is. unescapedVdfValue gives the value back.
+QString escapedVdfValue(QStringView shown);
