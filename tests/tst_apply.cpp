@@ -20,6 +20,15 @@
 namespace {
 
 const QString userOptions = QStringLiteral("WINEDLLOVERRIDES=\\\"dinput8=n,b\\\" %command%");
+// The same options as Steam's box shows them, and as a managed line keeps them for the game.
+const QString shownUserOptions = QStringLiteral("WINEDLLOVERRIDES=\"dinput8=n,b\" %command%");
+
+GameConfig withOwnOptions(const QString &ownOptions)
+{
+    GameConfig config;
+    config.ownOptions = ownOptions;
+    return config;
+}
 const QString restartQuestion = QStringLiteral("Changes applied. Restart Steam now?");
 const QString nothingLeft =
     QStringLiteral("Steam's file already holds these launch options; nothing was changed.");
@@ -191,14 +200,14 @@ private slots:
         QCOMPARE(readFileBytes(QFileInfo(config).absolutePath() + "/" + copies[0]), before);
         const QMap<QString, QString> values = vdfLaunchOptions(config);
         QCOMPARE(values.value("10", "<unreadable>"), built(GameConfig()));
-        QCOMPARE(values.value("20", "<unreadable>"), built(GameConfig()));
+        QCOMPARE(values.value("20", "<unreadable>"), built(withOwnOptions(shownUserOptions)));
 
         QSettings settings("TarvikSurge", "TarvikSurge");
         QCOMPARE(settings.value("original/20").toString(), userOptions);
         QVERIFY(!settings.contains("original/10")); // it had no options of its own
         for (const QString id : {"10", "20"}) {
             settings.beginGroup("config/" + id);
-            QCOMPARE(settings.childKeys().size(), 13);
+            QCOMPARE(settings.childKeys().size(), 14);
             QCOMPARE(settings.value("framegen"), QVariant(true));
             QCOMPARE(settings.value("renderW"), QVariant(1280));
             settings.endGroup();
@@ -261,7 +270,7 @@ private slots:
         QCOMPARE(progressButtons, QStringList{"Cancel"});
         QCOMPARE(boxTexts(seen), (QStringList{closeSteamQuestion(), restartQuestion}));
         QCOMPARE(seen[1].buttons, QMessageBox::Yes | QMessageBox::No);
-        QCOMPARE(vdfValue(config, "10"), built(GameConfig()));
+        QCOMPARE(vdfValue(config, "10"), built(withOwnOptions(shownUserOptions)));
         QCOMPARE(localConfigBackups(config).size(), 1);
         QCOMPARE(w.status(), QStringLiteral("Changes applied."));
         const QStringList expectedCalls = restart ? QStringList{"-shutdown", ""} : QStringList{"-shutdown"};
@@ -302,7 +311,8 @@ private slots:
 
         QCOMPARE(boxTexts(seen), (QStringList{closeSteamQuestion(), restartQuestion}));
         // Only Alpha's value changed; Charlie keeps what Steam wrote, byte for byte.
-        QCOMPARE(readFileBytes(config), localConfigText({{"10", "Alpha", managed},
+        // Alpha's own options in its line are the ones Steam wrote.
+        QCOMPARE(readFileBytes(config), localConfigText({{"10", "Alpha", built(withOwnOptions(steamsAlpha))},
                                                          {"20", "Bravo", std::nullopt},
                                                          {"30", "Charlie", steamsCharlie}})
                                             .toUtf8());
@@ -391,7 +401,7 @@ private slots:
         w.apply();
         QCOMPARE(boxTexts(seen), QStringList());
         QCOMPARE(w.status(), QStringLiteral("Changes applied."));
-        QCOMPARE(vdfValue(config, "10"), built(GameConfig()));
+        QCOMPARE(vdfValue(config, "10"), built(withOwnOptions(shownUserOptions)));
         QCOMPARE(storedOriginal("10"), userOptions);
         QVERIFY(QFileInfo(storeDir + "/TarvikSurge.conf").isFile());
     }
@@ -611,7 +621,8 @@ private slots:
         const QMap<QString, QString> values = vdfLaunchOptions(config);
         QCOMPARE(values.size(), 50);
         for (const FixtureGame &game : games)
-            QCOMPARE(values.value(game.appId), built(GameConfig()));
+            QCOMPARE(values.value(game.appId),
+                     built(withOwnOptions(game.launchOptions ? shownUserOptions : "")));
         QCOMPARE(storedOriginal("1003"), userOptions);
     }
 
@@ -627,7 +638,7 @@ private slots:
             w.setChecked("440", true);
             w.apply();
             const QMap<QString, QString> values = vdfLaunchOptions(config);
-            QCOMPARE(values.value("440", "<unreadable>"), built(GameConfig()));
+            QCOMPARE(values.value("440", "<unreadable>"), built(withOwnOptions(shownUserOptions)));
             QCOMPARE(values.value("570", "<unreadable>"), QStringLiteral("<none>"));
         }
         {
@@ -635,7 +646,7 @@ private slots:
             QCOMPARE(w.checkState("440"), Qt::Checked);
             QCOMPARE(w.status(), pendingStatus(0));
             w.setChecked("440", false);
-            QCOMPARE(w.note(), userOptions);
+            QCOMPARE(w.note(), shownUserOptions);
             w.apply();
             QCOMPARE(w.status(), "Changes applied.");
         }

@@ -92,7 +92,10 @@ private slots:
         QCOMPARE(outcome.failures, QList<ApplyFailure>());
         QCOMPARE(steam.calls, (QStringList{"shutdown", "wait 90"}));
         const QMap<QString, QString> values = vdfLaunchOptions(config);
-        QCOMPARE(values.value("10"), built(GameConfig()));
+        // The options Steam wrote as it exited are the ones the game's line keeps.
+        GameConfig alpha;
+        alpha.ownOptions = steamsAlpha;
+        QCOMPARE(values.value("10"), built(alpha));
         QCOMPARE(values.value("20"), QStringLiteral("-windowed"));
         QCOMPARE(localConfigBackups(config).size(), 1);
         QCOMPARE(storedOriginal("10"), steamsAlpha);
@@ -146,7 +149,7 @@ private slots:
         if (fault == "latin1")
             text.replace("\"Playtime\"", "\"Spielzeit f\u00fcr\"");
         if (fault == "written")
-            text = localConfigText({{"10", "Alpha", built(GameConfig())}, {"20", "Bravo", {}}});
+            text = localConfigText({{"10", "Alpha", library.desiredLine("10")}, {"20", "Bravo", {}}});
         if (fault == "refused")
             text.replace("\t\t\t\t\t\"20\"\n\t\t\t\t\t{\n\t\t\t\t\t\t\"LastPlayed\"\t\t\"1733000000\"\n"
                          "\t\t\t\t\t\t\"Playtime\"\t\t\"42\"\n\t\t\t\t\t}\n",

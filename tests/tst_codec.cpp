@@ -1,3 +1,4 @@
+#include "config/GamescopePrefix.h"
 #include "config/LaunchOptionsCodec.h"
 #include "probe/GpuProbe.h"
 #include "support/CodecRoundTrip.h"
@@ -300,8 +301,8 @@ private slots:
         QCOMPARE(LaunchOptionsCodec::autoFrameCap(refreshHz), cap);
     }
 
-    // Only the marker makes a line the tool's; a gamescope frame-generation line without it is the
-    // user's own, though one that parse() can read.
+    // Only the marker makes a line the tool's; a gamescope line without it is the user's own,
+    // though one that parse() can read.
     void isManaged_data()
     {
         QTest::addColumn<QString>("line");
@@ -316,7 +317,15 @@ private slots:
         QTest::newRow("marker case matters") << "tarviksurge=1 %command%" << false << false;
         QTest::newRow("command case matters") << "TARVIKSURGE=1 %COMMAND%" << false << false;
         QTest::newRow("plain compositor line")
-            << "gamescope -w 1280 -h 720 -W 1920 -H 1080 -F fsr -- %command%" << false << false;
+            << "gamescope -w 1280 -h 720 -W 1920 -H 1080 -F fsr -- %command%" << false << true;
+        QTest::newRow("compositor by path") << "/usr/games/gamescope -f -- %command%" << false << true;
+        QTest::newRow("the tool's compositor without the marker")
+            << "tarviksurge-gamescope -W 2560 -H 1440 -- %command%" << false << true;
+        QTest::newRow("a program of another name") << "gamescope-session -- %command%" << false << false;
+        QTest::newRow("gamescope as the game's argument")
+            << "mangohud %command% --gamescope gamescope" << false << false;
+        QTest::newRow("gamescope in a variable's value")
+            << "LD_LIBRARY_PATH=/opt/gamescope %command%" << false << false;
         QTest::newRow("framegen compositor line without marker is the user's")
             << "GAMESCOPE_FRAMEGEN=off gamescope -f -- %command%" << false << true;
         QTest::newRow("framegen name alone with gamescope")
@@ -475,6 +484,352 @@ private slots:
         QCOMPARE(LaunchOptionsCodec::parse(line), expected);
     }
 
+    // The user's own options inside the line, each kind: what follows the compositor's "--", what
+    // reads back, and the variables the tool's line keeps for itself.
+    void ownOptionsInTheLine_data()
+    {
+        QTest::addColumn<QString>("ownOptions");
+        QTest::addColumn<GpuInfo>("render");
+        QTest::addColumn<QString>("libraryPath");
+        QTest::addColumn<bool>("framegen");
+        QTest::addColumn<QString>("game"); // the line after "-g -- "
+        QTest::addColumn<QString>("back");
+        QTest::addColumn<QStringList>("unused");
+        const QString gpuEnv =
+            QStringLiteral("env MESA_VK_DEVICE_SELECT=10de:2820 DRI_PRIME=pci-0000_01_00_0");
+        const QString nvapi = QStringLiteral("PROTON_ENABLE_NVAPI=1 %command% --launcher-skip");
+
+        QTest::newRow("none") << "" << radeon << "" << true << "%command%"
+                              << "" << QStringList();
+        QTest::newRow("a variable and an argument, one GPU")
+            << nvapi << radeon << "" << true << "env PROTON_ENABLE_NVAPI=1 %command% --launcher-skip" << nvapi
+            << QStringList();
+        QTest::newRow("a variable and an argument, in the rendering GPU's env")
+            << nvapi << nvidia << "" << true << gpuEnv + " PROTON_ENABLE_NVAPI=1 %command% --launcher-skip"
+            << nvapi << QStringList();
+        QTest::newRow("quoted values stay as written")
+            << R"(WINEDLLOVERRIDES="winmm,version=n,b" FOO='a b' %command%)" << radeon << "" << true
+            << R"(env WINEDLLOVERRIDES="winmm,version=n,b" FOO='a b' %command%)"
+            << R"(WINEDLLOVERRIDES="winmm,version=n,b" FOO='a b' %command%)" << QStringList();
+        QTest::newRow("wrappers without variables need no env")
+            << "gamemoderun mangohud %command%" << radeon << "" << true << "gamemoderun mangohud %command%"
+            << "gamemoderun mangohud %command%" << QStringList();
+        QTest::newRow("wrappers after the rendering GPU's env")
+            << "gamemoderun %command%" << nvidia << "" << true << gpuEnv + " gamemoderun %command%"
+            << "gamemoderun %command%" << QStringList();
+        QTest::newRow("every kind")
+            << "PROTON_LOG=1 DXVK_HUD=fps gamemoderun taskset -c 0-3 %command% -dx11 -skipintro" << nvidia
+            << "" << true
+            << gpuEnv + " PROTON_LOG=1 DXVK_HUD=fps gamemoderun taskset -c 0-3 %command% -dx11 -skipintro"
+            << "PROTON_LOG=1 DXVK_HUD=fps gamemoderun taskset -c 0-3 %command% -dx11 -skipintro"
+            << QStringList();
+        QTest::newRow("without %command%: arguments only")
+            << "-dx11 -skipintro" << radeon << "" << true << "%command% -dx11 -skipintro"
+            << "%command% -dx11 -skipintro" << QStringList();
+        QTest::newRow("an assignment after %command% is an argument")
+            << "%command% FOO=1" << radeon << "" << true << "%command% FOO=1"
+            << "%command% FOO=1" << QStringList();
+        QTest::newRow("the user's env is read as assignments")
+            << "env PROTON_LOG=1 %command%" << nvidia << "" << true << gpuEnv + " PROTON_LOG=1 %command%"
+            << "PROTON_LOG=1 %command%" << QStringList();
+        QTest::newRow("an env with options stays a wrapper")
+            << "env -u DISPLAY %command%" << radeon << "" << true << "env -u DISPLAY %command%"
+            << "env -u DISPLAY %command%" << QStringList();
+        QTest::newRow("blanks between words made single, not inside quotes")
+            << R"(  FOO=1    %command%   -name  "Two  Words"  )" << radeon << "" << true
+            << R"(env FOO=1 %command% -name "Two  Words")"
+            << R"(FOO=1 %command% -name "Two  Words")" << QStringList();
+        QTest::newRow("the rendering GPU's variables are the tool's, even with one GPU")
+            << "DRI_PRIME=1 MESA_VK_DEVICE_SELECT=1002:73bf PROTON_LOG=1 %command%" << radeon << "" << true
+            << "env PROTON_LOG=1 %command%"
+            << "PROTON_LOG=1 %command%" << QStringList{"DRI_PRIME", "MESA_VK_DEVICE_SELECT"};
+        QTest::newRow("the rendering GPU's variables beside the tool's")
+            << "DRI_PRIME=1 %command%" << nvidia << "" << true << gpuEnv + " %command%"
+            << "" << QStringList{"DRI_PRIME"};
+        QTest::newRow("frame generation's variables are the tool's while it sets them")
+            << "GAMESCOPE_FRAMEGEN=off GAMESCOPE_FRAMEGEN_DEBUG=1 TARVIKSURGE=0 %command%" << radeon << ""
+            << true << "env GAMESCOPE_FRAMEGEN_DEBUG=1 %command%"
+            << "GAMESCOPE_FRAMEGEN_DEBUG=1 %command%" << QStringList{"GAMESCOPE_FRAMEGEN", "TARVIKSURGE"};
+        QTest::newRow("and reach the game when frame generation is off")
+            << "GAMESCOPE_FRAMEGEN=off %command%" << radeon << "" << false
+            << "env GAMESCOPE_FRAMEGEN=off %command%"
+            << "GAMESCOPE_FRAMEGEN=off %command%" << QStringList();
+        QTest::newRow("the library path is the tool's when it sets one")
+            << "LD_LIBRARY_PATH=/mine %command%" << radeon << "/opt/tgs/lib" << true << "%command%"
+            << "" << QStringList{"LD_LIBRARY_PATH"};
+        QTest::newRow("and the game's otherwise") << "LD_LIBRARY_PATH=/mine %command%" << radeon << "" << true
+                                                  << "env LD_LIBRARY_PATH=/mine %command%"
+                                                  << "LD_LIBRARY_PATH=/mine %command%" << QStringList();
+        QTest::newRow("a refused text is left out")
+            << "PROTON_LOG=1 %command% ; rm -rf ~" << nvidia << "" << true << gpuEnv + " %command%"
+            << "" << QStringList();
+    }
+
+    void ownOptionsInTheLine()
+    {
+        QFETCH(QString, ownOptions);
+        QFETCH(GpuInfo, render);
+        QFETCH(QString, libraryPath);
+        QFETCH(bool, framegen);
+        QFETCH(QString, game);
+        QFETCH(QString, back);
+        QFETCH(QStringList, unused);
+        GameConfig c;
+        c.framegen = framegen;
+        c.ownOptions = ownOptions;
+        const QString line = LaunchOptionsCodec::build(c, radeon, render, libraryPath, {}, 144);
+        const qsizetype separator = line.indexOf(QStringLiteral(" -g -- "));
+        QVERIFY2(separator > 0, qPrintable(line));
+        QCOMPARE(line.mid(separator + 7), game);
+        QVERIFY(LaunchOptionsCodec::isManaged(line));
+
+        const GameConfig parsed = LaunchOptionsCodec::parse(line);
+        QCOMPARE(parsed, expectedRoundTrip(c, {}, 144, back));
+        GameConfig again = c;
+        again.ownOptions = parsed.ownOptions;
+        QCOMPARE(LaunchOptionsCodec::build(again, radeon, render, libraryPath, {}, 144), line);
+        QCOMPARE(LaunchOptionsCodec::unusedOwnVariables(c, radeon, render, libraryPath, {}), unused);
+    }
+
+    // Texts the compositor's command cannot carry are refused with the reason, and left out of the
+    // line; the same characters where the shell reads them as part of a word are fine.
+    void refusedOwnOptions_data()
+    {
+        QTest::addColumn<QString>("ownOptions");
+        QTest::addColumn<QString>("reason"); // empty: usable
+        const auto ends = [](const char *c) {
+            return QStringLiteral("Not used: %1 outside quotes would end the compositor's command. Put it in "
+                                  "quotes if it belongs to a value.")
+                .arg(QLatin1String(c));
+        };
+        const auto runs = [](const char *c) {
+            return QStringLiteral("Not used: %1 would run a command of its own inside the line.")
+                .arg(QLatin1String(c));
+        };
+        QTest::newRow("a second command") << "%command% ; echo done" << ends(";");
+        QTest::newRow("and") << "%command% && echo done" << ends("&");
+        QTest::newRow("a pipe") << "%command% | tee log" << ends("|");
+        QTest::newRow("output redirected") << "%command% > log" << ends(">");
+        QTest::newRow("input redirected") << "%command% < in" << ends("<");
+        QTest::newRow("a subshell") << "( %command% )" << ends("(");
+        QTest::newRow("backquotes") << "FOO=`id -u` %command%" << runs("`");
+        QTest::newRow("a command substitution") << "FOO=$(id -u) %command%" << runs("$(");
+        QTest::newRow("a substitution in double quotes") << "FOO=\"$(id -u)\" %command%" << runs("$(");
+        QTest::newRow("a comment") << "#PROTON_LOG=1 %command%"
+                                   << "Not used: a word that starts with # would hide the rest of the line "
+                                      "from the shell.";
+        QTest::newRow("a quote never closed") << "FOO=\"a %command%"
+                                              << "Not used: a quote is not closed.";
+        QTest::newRow("a backslash at the end") << "%command% -x \\"
+                                                << "Not used: it ends in a backslash.";
+        QTest::newRow("a line break") << "FOO=1\n%command%"
+                                      << "Not used: it holds a line break or another control character.";
+        QTest::newRow("%command% twice") << "%command% %command%"
+                                         << "Not used: %command% stands in it more than once.";
+        QTest::newRow("%command% inside a word")
+            << "\"%command%\" -x"
+            << "Not used: %command% must stand on its own, with a blank on each side.";
+
+        QTest::newRow("a semicolon in double quotes") << "WINEDLLOVERRIDES=\"d3d11=n;dxgi=n\" %command%"
+                                                      << "";
+        QTest::newRow("a pipe in single quotes") << "FOO='a|b' %command%"
+                                                 << "";
+        QTest::newRow("an escaped semicolon") << "FOO=a\\;b %command%"
+                                              << "";
+        QTest::newRow("a substitution in single quotes") << "FOO='$(id)' %command%"
+                                                         << "";
+        QTest::newRow("a # inside a word") << "%command% -level=#3"
+                                           << "";
+        QTest::newRow("a variable") << "FOO=$HOME/x %command%"
+                                    << "";
+        QTest::newRow("a tab between words") << "FOO=1\t%command%"
+                                             << "";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+
+    void refusedOwnOptions()
+    {
+        QFETCH(QString, ownOptions);
+        QFETCH(QString, reason);
+        QCOMPARE(LaunchOptionsCodec::ownOptionsProblem(ownOptions), reason);
+        GameConfig c;
+        c.ownOptions = ownOptions;
+        const QString line = LaunchOptionsCodec::build(c, radeon, radeon, {}, {}, 144);
+        if (!reason.isEmpty()) {
+            QVERIFY2(line.endsWith(QStringLiteral(" -g -- %command%")), qPrintable(line));
+            QCOMPARE(LaunchOptionsCodec::parse(line).ownOptions, QString());
+        } else if (!ownOptions.isEmpty()) {
+            QVERIFY2(!line.endsWith(QStringLiteral(" -g -- %command%")), qPrintable(line));
+        }
+    }
+
+    // Steam runs the line with sh: a library path with other characters than these is quoted, and a
+    // path that no quoting can carry is left out. The path never changes what parse reads.
+    void libraryPathForTheShell_data()
+    {
+        QTest::addColumn<QString>("libraryPath");
+        QTest::addColumn<QString>("element"); // empty: no LD_LIBRARY_PATH at all
+        QTest::newRow("plain") << "/opt/tgs/lib"
+                               << "LD_LIBRARY_PATH=/opt/tgs/lib";
+        QTest::newRow("every character that needs no quotes")
+            << "/opt/gs-1.2_x@y+z%,=a:/usr/lib"
+            << "LD_LIBRARY_PATH=/opt/gs-1.2_x@y+z%,=a:/usr/lib";
+        QTest::newRow("blanks") << "/home/me/My Games/gs/lib"
+                                << "LD_LIBRARY_PATH='/home/me/My Games/gs/lib'";
+        QTest::newRow("a dollar") << "/opt/$HOME/lib"
+                                  << "LD_LIBRARY_PATH='/opt/$HOME/lib'";
+        QTest::newRow("a letter outside ASCII") << "/home/j\u00fcrgen/gs"
+                                                << "LD_LIBRARY_PATH='/home/j\u00fcrgen/gs'";
+        QTest::newRow("shell characters") << "/opt/a;b&c|d"
+                                          << "LD_LIBRARY_PATH='/opt/a;b&c|d'";
+        QTest::newRow("option texts inside") << "/opt/x -w 5 -F fsr -r 9 GAMESCOPE_FRAMEGEN=auto -- %command%"
+                                             << "LD_LIBRARY_PATH='/opt/x -w 5 -F fsr -r 9 "
+                                                "GAMESCOPE_FRAMEGEN=auto -- %command%'";
+        QTest::newRow("a single quote") << "/home/o'brien/gs"
+                                        << "";
+        QTest::newRow("a double quote") << "/opt/\"gs\""
+                                        << "";
+        QTest::newRow("a backslash") << "/opt/gs\\lib"
+                                     << "";
+        QTest::newRow("a control character") << "/opt/gs\tlib"
+                                             << "";
+    }
+
+    void libraryPathForTheShell()
+    {
+        QFETCH(QString, libraryPath);
+        QFETCH(QString, element);
+        GameConfig c = allFramegenExtras();
+        c.framegen = false;
+        c.ownOptions = QStringLiteral("PROTON_LOG=1 %command% -dx11");
+        const QString line = LaunchOptionsCodec::build(c, radeon, nvidia, libraryPath, lsfgDll, 144);
+        if (element.isEmpty())
+            QVERIFY2(!line.contains(QStringLiteral("LD_LIBRARY_PATH")), qPrintable(line));
+        else
+            QVERIFY2(line.startsWith("TARVIKSURGE=1 " + element + " tarviksurge-gamescope "),
+                     qPrintable(line));
+        QCOMPARE(LaunchOptionsCodec::parse(line), LaunchOptionsCodec::parse(LaunchOptionsCodec::build(
+                                                      c, radeon, nvidia, QString(), lsfgDll, 144)));
+        QCOMPARE(unusablePrefixCharacter(libraryPath) < 0, !element.isEmpty());
+    }
+
+    // Gamescope lines the user wrote, read when the game is checked: what the controls start from,
+    // what the game keeps, and what the tool's line leaves out.
+    void gamescopeLines_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<GameConfig>("expected");
+        QTest::addColumn<QStringList>("dropped");
+        const auto record = [](int renderW, int renderH, int outputW, int outputH, int cap, bool fsr,
+                               const QString &own) {
+            GameConfig c;
+            c.upscaling = fsr;
+            if (!fsr) {
+                renderW = 1280;
+                renderH = 720;
+            }
+            c.renderW = renderW;
+            c.renderH = renderH;
+            c.outputW = outputW;
+            c.outputH = outputH;
+            c.framegen = false;
+            c.framecap = cap > 0;
+            c.caphz = cap;
+            c.renderres = false;
+            c.ownOptions = own;
+            return c;
+        };
+        QTest::newRow("plain, by name")
+            << "gamescope -w 1920 -h 1080 -W 2560 -H 1440 -F fsr -r 60 -f -- %command%"
+            << record(1920, 1080, 2560, 1440, 60, true, {}) << QStringList();
+        QTest::newRow("by path, the older -U, the game's own options")
+            << "/usr/games/gamescope -w 1280 -h 720 -W 1920 -H 1080 -U -f -- env DXVK_ASYNC=1 mangohud "
+               "%command% -dx11"
+            << record(1280, 720, 1920, 1080, 0, true, "DXVK_ASYNC=1 mangohud %command% -dx11")
+            << QStringList();
+        QTest::newRow("long options, the tool's own compositor")
+            << "~/bin/tarviksurge-gamescope --nested-width 1600 --nested-height 900 --output-width 2560 "
+               "--output-height 1440 --filter fsr --nested-refresh 72 --fsr-sharpness 5 -- %command%"
+            << record(1600, 900, 2560, 1440, 72, true, {}) << QStringList{"--fsr-sharpness 5"};
+        GameConfig framegen = record(1280, 720, 2560, 1440, 0, false, {});
+        framegen.framegen = true;
+        framegen.holdback = 2;
+        QTest::newRow("frame generation, options the tool does not carry")
+            << "GAMESCOPE_FRAMEGEN=auto GAMESCOPE_FRAMEGEN_HOLDBACK=2 gamescope -W 2560 -H 1440 --mangoapp "
+               "-o 30 "
+               "-e -b -- %command%"
+            << framegen << QStringList{"--mangoapp", "-o 30", "-e", "-b"};
+        QTest::newRow("commands and variables around the compositor")
+            << "DXVK_HDR=1 gamemoderun gamescope --hdr-enabled -W 3840 -H 2160 -F nis --backend drm -- env "
+               "DRI_PRIME=1 PROTON_LOG=1 %command%"
+            << record(1280, 720, 3840, 2160, 0, false, "DXVK_HDR=1 PROTON_LOG=1 %command%")
+            << QStringList{"gamemoderun", "--hdr-enabled", "-F nis", "--backend drm", "DRI_PRIME=1"};
+        QTest::newRow("the compositor's libraries")
+            << "LD_LIBRARY_PATH=/opt/gs/lib gamescope -- %command%"
+            << record(1280, 720, 1920, 1080, 0, false, {}) << QStringList{"LD_LIBRARY_PATH=/opt/gs/lib"};
+        QTest::newRow("a quoted path")
+            << "\"/opt/My Games/gamescope\" -W 1920 -H 1200 -- %command% -windowed"
+            << record(1280, 720, 1920, 1200, 0, false, "%command% -windowed") << QStringList();
+        QTest::newRow("without --") << "gamescope -W 2560 -H 1440 %command%"
+                                    << record(1280, 720, 2560, 1440, 0, false, {}) << QStringList();
+    }
+
+    void gamescopeLines()
+    {
+        QFETCH(QString, line);
+        QFETCH(GameConfig, expected);
+        QFETCH(QStringList, dropped);
+        QVERIFY(LaunchOptionsCodec::isUnmarkedGamescopeLine(line));
+        QCOMPARE(LaunchOptionsCodec::parse(line), expected);
+        QCOMPARE(LaunchOptionsCodec::droppedGamescopeOptions(line), dropped);
+        QCOMPARE(LaunchOptionsCodec::takeOverOwnOptions(line), expected.ownOptions);
+    }
+
+    // Lines as the build before the user's own options wrote them, with every kind of library path
+    // it let through, read as they were: the line's part after "--" holds only the tool's.
+    void linesWrittenBefore_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<GameConfig>("expected");
+        const QString tail = QStringLiteral(
+            "GAMESCOPE_FRAMEGEN=auto GAMESCOPE_FRAMEGEN_HOLDBACK=2 TARVIKSURGE_FG_RENDER_RES=1 "
+            "tarviksurge-gamescope --backend sdl --prefer-vk-device 1002:73bf -w 1600 -h 900 -W 2560 -H 1440 "
+            "-F fsr -r 72 -f --force-windows-fullscreen -g -- env MESA_VK_DEVICE_SELECT=10de:2820 "
+            "DRI_PRIME=pci-0000_01_00_0 %command%");
+        const GameConfig record = with([](GameConfig &c) {
+            c.renderW = 1600;
+            c.renderH = 900;
+            c.outputW = 2560;
+            c.outputH = 1440;
+            c.holdback = 2;
+            c.caphz = 72;
+        });
+        QTest::newRow("no library path") << "TARVIKSURGE=1 " + tail << record;
+        QTest::newRow("a plain library path")
+            << "TARVIKSURGE=1 LD_LIBRARY_PATH=/opt/tgs/lib " + tail << record;
+        QTest::newRow("a library path with blanks")
+            << "TARVIKSURGE=1 LD_LIBRARY_PATH=/home/me/My Games/gs/lib " + tail << record;
+        QTest::newRow("a library path with a single quote")
+            << "TARVIKSURGE=1 LD_LIBRARY_PATH=/home/o'brien/gs " + tail << record;
+        QTest::newRow("example C") << "TARVIKSURGE=1 tarviksurge-gamescope --backend sdl --prefer-vk-device "
+                                      "1002:73bf -w 1280 -h 720 "
+                                      "-W 1920 -H 1080 -F fsr -f --force-windows-fullscreen -g -- %command%"
+                                   << with([](GameConfig &c) {
+                                          c.framegen = false;
+                                          c.framecap = false;
+                                          c.renderres = false;
+                                      });
+    }
+
+    void linesWrittenBefore()
+    {
+        QFETCH(QString, line);
+        QFETCH(GameConfig, expected);
+        QVERIFY(LaunchOptionsCodec::isManaged(line));
+        QCOMPARE(LaunchOptionsCodec::parse(line), expected);
+    }
+
     // Each row changes fields of the default record; the expected record is the default changed by
     // `fixed`. The line built from the result never holds a negative number.
     void clampToEditorRanges_data()
@@ -622,20 +977,29 @@ private slots:
             const GpuInfo &compositor = gpus[random.bounded(4)];
             const GpuInfo &render = gpus[random.bounded(4)];
 
+            const OwnOptionsSample &own =
+                ownOptionsSamples()[random.bounded(int(ownOptionsSamples().size()))];
+            c.ownOptions = own.text;
             const QString line =
                 LaunchOptionsCodec::build(c, compositor, render, libraryPath, lsfgPath, refreshHz);
 
-            const GameConfig expected = expectedRoundTrip(c, lsfgPath, refreshHz);
+            const GameConfig expected = expectedRoundTrip(c, lsfgPath, refreshHz, own.back);
 
             QVERIFY2(LaunchOptionsCodec::isManaged(line), qPrintable(line));
             QVERIFY2(line.startsWith(QStringLiteral("TARVIKSURGE=1 ")), qPrintable(line));
-            QVERIFY2(line.endsWith(QStringLiteral(" %command%")), qPrintable(line));
-            QVERIFY2(!line.contains(QStringLiteral("  ")), qPrintable(line));
+            QVERIFY2(line.contains(QStringLiteral(" %command%")), qPrintable(line));
+            if (!own.text.contains(QStringLiteral("  ")))
+                QVERIFY2(!line.contains(QStringLiteral("  ")), qPrintable(line));
             const GameConfig parsed = LaunchOptionsCodec::parse(line);
             if (!(parsed == expected)) {
                 qWarning("record %d, line: %s", i, qPrintable(line));
                 QCOMPARE(parsed, expected);
             }
+            // What parse gives builds the same line again.
+            GameConfig again = c;
+            again.ownOptions = parsed.ownOptions;
+            QCOMPARE(LaunchOptionsCodec::build(again, compositor, render, libraryPath, lsfgPath, refreshHz),
+                     line);
         }
     }
 };

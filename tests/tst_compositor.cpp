@@ -22,6 +22,13 @@ QString prefixText(const QString &folder)
         .arg(folder);
 }
 
+QString unusableText(const QString &prefix, const QString &character)
+{
+    return QStringLiteral("The gamescope library path %1 holds %2, which no launch line can carry. Managed "
+                          "games start without it until it is changed.")
+        .arg(prefix, character);
+}
+
 QFrame *warningOf(MainWindow &window)
 {
     return window.findChild<QFrame *>(QStringLiteral("compositorWarning"));
@@ -90,6 +97,18 @@ private slots:
             << 1 << lib + ":" + gone + ":" << QStringList{prefixText(gone)};
         QTest::newRow("prefix names a file")
             << 1 << lib + "/libfoo.so" << QStringList{prefixText(lib + "/libfoo.so")};
+        // A path that no launch line can carry is named with its character, folder or not.
+        QTest::newRow("a single quote in the prefix")
+            << 1 << "/home/o'brien/gs" << QStringList{unusableText("/home/o'brien/gs", "a single quote (')")};
+        QTest::newRow("a double quote in the prefix")
+            << 1 << lib + "\"x" << QStringList{unusableText(lib + "\"x", "a double quote (\")")};
+        QTest::newRow("a backslash in the prefix")
+            << 1 << lib + "\\x" << QStringList{unusableText(lib + "\\x", "a backslash (\\)")};
+        QTest::newRow("a control character in the prefix")
+            << 0 << gone + "\x1b"
+            << QStringList{missingText, unusableText(gone + "\x1b", "a control character (U+001B)")};
+        QTest::newRow("blanks are quoted, not refused")
+            << 1 << fixtures.path() + "/My Games" << QStringList{};
     }
 
     void strip()
@@ -98,7 +117,9 @@ private slots:
         QFETCH(QString, prefix);
         QFETCH(QStringList, lines);
         writeTree(fixtures.path(), {{"lib/libfoo.so", "\x7f"
-                                                      "ELF"}});
+                                                      "ELF"},
+                                    {"My Games/libfoo.so", "\x7f"
+                                                           "ELF"}});
         if (compositor > 0)
             installCompositor(compositor == 1);
         ScopedPath path(bin, true);
@@ -112,7 +133,7 @@ private slots:
         }
         if (compositor == 0)
             QVERIFY(warningOf(window)->toolTip().contains("PATH"));
-        if (prefix.contains("gone") || prefix.contains("libfoo"))
+        if (prefix.contains("gone") || prefix.contains("libfoo") || prefix.contains("'"))
             QVERIFY(warningOf(window)->toolTip().contains("TARVIKSURGE_GAMESCOPE_PREFIX"));
         QVERIFY(!QFile::exists(fixtures.path() + "/ran")); // looked up, never run
     }

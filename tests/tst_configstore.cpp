@@ -184,6 +184,7 @@ private slots:
             c.renderres = false;
             c.pacing = 14;
             c.debugoverlay = true;
+            c.ownOptions = R"(WINEDLLOVERRIDES="winmm,version=n,b" gamemoderun %command% -dx11 'two words')";
         });
         QTest::newRow("values no editor makes") << with([](GameConfig &c) {
             c.renderW = INT_MAX;
@@ -222,9 +223,9 @@ private slots:
         settings->beginGroup(QStringLiteral("config/570"));
         QStringList keys = settings->childKeys();
         keys.sort();
-        QStringList expectedKeys{"upscaling", "renderW",   "renderH",     "outputW",  "outputH",
-                                 "framegen",  "fgbackend", "holdback",    "framecap", "caphz",
-                                 "renderres", "pacing",    "debugoverlay"};
+        QStringList expectedKeys{"upscaling", "renderW",   "renderH",      "outputW",   "outputH",
+                                 "framegen",  "fgbackend", "holdback",     "framecap",  "caphz",
+                                 "renderres", "pacing",    "debugoverlay", "ownOptions"};
         expectedKeys.sort();
         QCOMPARE(keys, expectedKeys);
         for (const char *key : {"upscaling", "framegen", "framecap", "renderres", "debugoverlay"})

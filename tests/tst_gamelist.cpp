@@ -29,6 +29,7 @@
 namespace {
 
 const QString customOptions = QStringLiteral("WINEDLLOVERRIDES=\\\"dinput8=n,b\\\" %command%");
+const QString shownCustom = QStringLiteral("WINEDLLOVERRIDES=\"dinput8=n,b\" %command%");
 
 using Window = TestWindow;
 
@@ -223,8 +224,11 @@ private slots:
         QTest::addColumn<int>("pending");
         using O = std::optional<QString>;
         const QString managed = built(GameConfig());
-        QTest::newRow("custom options, untouched") << O(customOptions) << "" << 0 << customOptions << 0;
-        QTest::newRow("custom options, checked") << O(customOptions) << "" << 1 << "BUILT" << 1;
+        // The note shows the options as Steam's box does, without the file's escapes.
+        QTest::newRow("custom options, untouched") << O(customOptions) << "" << 0 << shownCustom << 0;
+        QTest::newRow("custom options, checked: kept in the line")
+            << O(customOptions) << "" << 1 << built(with([](GameConfig &c) { c.ownOptions = shownCustom; }))
+            << 1;
         QTest::newRow("managed line as built is not pending") << O(managed) << "" << 0 << "BUILT" << 0;
         QTest::newRow("managed, unchecked, saved options come back")
             << O(managed) << "PROTON_LOG=1 %command%" << -1 << "PROTON_LOG=1 %command%" << 1;
@@ -262,8 +266,10 @@ private slots:
         Window w(host);
         QCOMPARE(w.item("1").data(Qt::DisplayRole).toString(), QStringLiteral("<b>Quake</b>"));
         const QString tip = w.toolTip("1");
-        QCOMPARE(tip,
-                 "Has custom launch options; enabling will replace them (restored on disable):\n" + options);
+        QCOMPARE(tip, "Has custom launch options; enabling keeps them for the game inside TarvikSurge's line "
+                      "(restored as "
+                      "they are on disable):\n" +
+                          options);
         QVERIFY(!Qt::mightBeRichText(tip));
         QVERIFY(w.toolTip("2").isEmpty());
         w.select("1");
@@ -440,8 +446,10 @@ private slots:
         }
         Window w(host);
         QCOMPARE(w.checkState("2"), Qt::Unchecked);
-        QCOMPARE(w.toolTip("2"),
-                 "Has custom launch options; enabling will replace them (restored on disable):\n" + line);
+        QCOMPARE(w.toolTip("2"), "Has custom launch options; enabling keeps them for the game inside "
+                                 "TarvikSurge's line (restored as "
+                                 "they are on disable):\n" +
+                                     line);
         QCOMPARE(w.status(), pendingStatus(0));
         w.select("2");
         QCOMPARE(w.note(), line);

@@ -6,6 +6,7 @@
 #include "config/LaunchOptionsCodec.h"
 #include "library/GameLibrary.h"
 #include "probe/GpuProbe.h"
+#include "steam/VdfText.h"
 #include "support/RecordPrinting.h"
 #include "support/TestSupport.h"
 #include "support/WindowDriver.h"
@@ -20,6 +21,7 @@
 namespace {
 
 const QString custom = QStringLiteral("WINEDLLOVERRIDES=\\\"dinput8=n,b\\\" %command%");
+const QString unescapedCustom = QStringLiteral("WINEDLLOVERRIDES=\"dinput8=n,b\" %command%");
 
 GameConfig with(const std::function<void(GameConfig &)> &change)
 {
@@ -104,8 +106,10 @@ private slots:
         const QString managed = built(GameConfig());
         QTest::newRow("the user's options stay theirs")
             << O(custom) << "" << 0 << true << "" << custom << false;
-        QTest::newRow("checked: the tool's line") << O(custom) << "" << 1 << true << ""
-                                                  << "BUILT" << true;
+        // The user's options stay in the tool's line, written with Steam's escapes.
+        QTest::newRow("checked: the tool's line with the user's options")
+            << O(custom) << "" << 1 << true << ""
+            << escapedVdfValue(built(with([](GameConfig &c) { c.ownOptions = unescapedCustom; }))) << true;
         QTest::newRow("the tool's line as built is not pending") << O(managed) << "" << 0 << true << ""
                                                                  << "BUILT" << false;
         QTest::newRow("unchecked: the saved options come back")
@@ -212,10 +216,48 @@ private slots:
                    c.renderres = false;
                })
             << false;
-        QTest::newRow("the user's own line: the stored record, clamped")
-            << C(with([](GameConfig &c) { c.outputH = 99999; })) << "-novid %command%" << C() << 0
-            << with([](GameConfig &c) { c.outputH = 4320; }) << false;
+        QTest::newRow("the user's own line: the stored record, clamped, with the line as own options")
+            << C(with([](GameConfig &c) {
+                   c.outputH = 99999;
+                   c.ownOptions = "-dx11";
+               }))
+            << "-novid %command%" << C() << 0 << with([](GameConfig &c) {
+                   c.outputH = 4320;
+                   c.ownOptions = "-novid %command%";
+               })
+            << false;
         QTest::newRow("nothing at all: the defaults") << C() << "" << C() << 0 << GameConfig() << false;
+        // The user added an argument to the tool's line in Steam: it is the game's own now, and the
+        // rest of the record is still the stored one (its cap automatic).
+        const GameConfig nvapi =
+            with([](GameConfig &c) { c.ownOptions = "PROTON_ENABLE_NVAPI=1 %command%"; });
+        const GameConfig nvapiDx11 =
+            with([](GameConfig &c) { c.ownOptions = "PROTON_ENABLE_NVAPI=1 %command% -dx11"; });
+        QTest::newRow("options added in Steam are adopted beside the stored record")
+            << C(nvapi) << "" << C(nvapiDx11) << 144 << nvapiDx11 << true;
+        QTest::newRow("also in a line built at another rate")
+            << C(nvapi) << "" << C(nvapiDx11) << 60 << nvapiDx11 << true;
+        QTest::newRow("without a stored record, from the line")
+            << C() << "" << C(nvapiDx11) << 144 << with([](GameConfig &c) {
+                   c.caphz = 108;
+                   c.ownOptions = "PROTON_ENABLE_NVAPI=1 %command% -dx11";
+               })
+            << true;
+        QTest::newRow("a gamescope line: what follows its -- is the game's own")
+            << C() << "gamescope -W 2560 -H 1440 -- env DXVK_ASYNC=1 mangohud %command% -dx11" << C() << 0
+            << with([](GameConfig &c) {
+                   c.upscaling = false;
+                   c.outputW = 2560;
+                   c.outputH = 1440;
+                   c.framegen = false;
+                   c.framecap = false;
+                   c.renderres = false;
+                   c.ownOptions = "DXVK_ASYNC=1 mangohud %command% -dx11";
+               })
+            << false;
+        QTest::newRow("a line with Steam's escapes, taken as Steam shows it")
+            << C() << custom << C() << 0 << with([](GameConfig &c) { c.ownOptions = unescapedCustom; })
+            << false;
     }
 
     void firstRecord()
@@ -258,7 +300,7 @@ private slots:
         QCOMPARE(changedIds(changed), (QList<QStringList>{{"10", "40"}}));
         QCOMPARE(library.config("10"), edited);
         QCOMPARE(library.config("40"), edited);
-        QCOMPARE(library.config("30"), GameConfig());
+        QCOMPARE(library.config("30"), with([](GameConfig &c) { c.ownOptions = unescapedCustom; }));
         QCOMPARE(ids(library.pendingChanges()), (QStringList{"10", "20", "40"}));
 
         library.setManaged("10", false);
@@ -316,6 +358,51 @@ private slots:
         QVERIFY(!library.game("99"));
     }
 
+    // A game's own options are taken from its line until the user edits them: a line changed in
+    // Steam while the tool runs (seen by Refresh, or in the file Apply reads) gives the record
+    // its new options, for a game not yet taken over.
+    void ownOptionsFollowTheLineUntilEdited()
+    {
+        GameLibrary library;
+        setUp(library);
+        library.load(scanOf({{"10", "-novid"}, {"20", "-novid"}, {"30", "-novid"}}));
+        library.setManaged("20", true);
+        library.setManaged("30", true);
+        library.setConfig("30", with([](GameConfig &c) { c.ownOptions = "-mine"; }));
+
+        library.load(scanOf({{"10", "gamemoderun %command%"}, {"20", "-dx11"}, {"30", "-dx11"}}));
+        QCOMPARE(library.config("10").ownOptions, QStringLiteral("gamemoderun %command%"));
+        QCOMPARE(library.config("20").ownOptions, QStringLiteral("-dx11"));
+        QCOMPARE(library.config("30").ownOptions, QStringLiteral("-mine"));
+        QCOMPARE(library.desiredLine("20"), built(with([](GameConfig &c) { c.ownOptions = "-dx11"; })));
+
+        // An unchecked game's record edited before (checked, changed, unchecked) stays as it is.
+        library.setManaged("10", true);
+        library.setConfig("10", with([](GameConfig &c) {
+                              c.outputW = 2560;
+                              c.ownOptions = "gamemoderun %command%";
+                          }));
+        library.setManaged("10", false);
+        library.setCurrentLaunchOptions({{"10", "-windowed"}, {"20", "-dx12"}, {"30", "-dx12"}});
+        QCOMPARE(library.config("10").ownOptions, QStringLiteral("gamemoderun %command%"));
+        QCOMPARE(library.config("20").ownOptions, QStringLiteral("-dx12"));
+        QCOMPARE(library.config("30").ownOptions, QStringLiteral("-mine"));
+    }
+
+    // A library path that no launch line can carry is left out of every line.
+    void unusablePrefixIsLeftOut()
+    {
+        GameLibrary library;
+        setUp(library);
+        library.setGamescopePrefix(QStringLiteral("/home/o'brien/gs"));
+        library.load(scanOf({{"10", std::nullopt}}));
+        library.setManaged("10", true);
+        QCOMPARE(library.desiredLine("10"), built(GameConfig()));
+        library.setGamescopePrefix(QStringLiteral("/home/me/My Games/gs"));
+        QVERIFY(
+            library.desiredLine("10").contains(QStringLiteral(" LD_LIBRARY_PATH='/home/me/My Games/gs' ")));
+    }
+
     // What Steam's file holds now, and what Apply wrote, become the current lines.
     void currentLinesFromTheFile()
     {
@@ -329,8 +416,12 @@ private slots:
         QCOMPARE(changedIds(changed), (QList<QStringList>{{"10"}}));
         QCOMPARE(library.game("10")->launchOptions, QStringLiteral("-novid %command%"));
         QCOMPARE(library.game("30")->launchOptions, QString());
-        library.setWrittenLaunchOptions({{"10", managed}, {"99", "-y"}});
-        QCOMPARE(library.game("10")->launchOptions, managed);
+        // The game is being taken over: its own options are what the file holds now.
+        QCOMPARE(library.config("10").ownOptions, QStringLiteral("-novid %command%"));
+        const QString taken = built(with([](GameConfig &c) { c.ownOptions = "-novid %command%"; }));
+        QCOMPARE(library.desiredLine("10"), taken);
+        library.setWrittenLaunchOptions({{"10", taken}, {"99", "-y"}});
+        QCOMPARE(library.game("10")->launchOptions, taken);
         QCOMPARE(library.pendingCount(), 0);
     }
 

@@ -24,6 +24,7 @@ private slots:
         QCOMPARE(c.renderres, true);
         QCOMPARE(c.pacing, 0);
         QCOMPARE(c.debugoverlay, false);
+        QCOMPARE(c.ownOptions, QString());
     }
 
     void freshRecordsAreEmpty()

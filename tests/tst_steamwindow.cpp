@@ -111,7 +111,11 @@ private slots:
 
         w.setChecked("10", true);
         w.apply(); // Steam is not running: no question
-        QCOMPARE(vdfLaunchOptions(files[1]).value("10", "<unreadable>"), built(GameConfig()));
+        // Bob's own options for the game stay in its line, after %command%.
+        GameConfig bobs;
+        bobs.ownOptions = QStringLiteral("-bob");
+        QCOMPARE(vdfLaunchOptions(files[1]).value("10", "<unreadable>"), built(bobs));
+        QVERIFY(built(bobs).endsWith(QStringLiteral(" %command% -bob")));
         QCOMPARE(localConfigBackups(files[1]).size(), 1);
         QCOMPARE(readFileBytes(files[0]), aliceBefore);
         QCOMPARE(localConfigBackups(files[0]), QStringList());

@@ -3,6 +3,7 @@
 #include "app/LazyFileIcon.h"
 #include "config/LaunchOptionsCodec.h"
 #include "library/GameLibrary.h"
+#include "steam/VdfText.h"
 
 #include <algorithm>
 
@@ -49,8 +50,9 @@ QVariant GameListModel::data(const QModelIndex &index, int role) const
         if (!library.isManaged(game.appId) && !game.launchOptions.isEmpty() &&
             !LaunchOptionsCodec::isManaged(game.launchOptions)) {
             // The fixed first line holds no markup, so Qt shows the whole tooltip as plain text.
-            return tr("Has custom launch options; enabling will replace them (restored on disable):\n%1")
-                .arg(game.launchOptions);
+            return tr("Has custom launch options; enabling keeps them for the game inside TarvikSurge's "
+                      "line (restored as they are on disable):\n%1")
+                .arg(unescapedVdfValue(game.launchOptions));
         }
         return {};
     default:

@@ -84,6 +84,8 @@ private:
     void openAdvanced();
     void updatePendingSummary();
     void showLaunchPreview();
+    // Under the game's own options: why they cannot be used, or what of them the line leaves out.
+    void showOwnOptionsNote();
 
     // Which Steam and which account the list shows, and what an empty list means
     // (MainWindowAccounts.cpp)
@@ -123,6 +125,10 @@ private:
     // The title of the window's message boxes; the grey style of the notes under the controls.
     static inline const QString boxTitle = QStringLiteral("TarvikSurge");
     static inline const QString noteStyle = QStringLiteral("color: gray; font-size: 8pt;");
+    // A text the tool cannot use: the field framed and the note under it in red.
+    static inline const QString invalidNoteStyle = QStringLiteral("color: rgb(218, 68, 83); font-size: 8pt;");
+    static inline const QString invalidEditStyle =
+        QStringLiteral("QLineEdit { border: 1px solid rgb(218, 68, 83); border-radius: 2px; padding: 1px; }");
 
     HostPaths host;
     // The games and their state; the list's model over it; the rows the search and "Managed only"
@@ -148,6 +154,8 @@ private:
     QComboBox *fgMethodCombo = nullptr;
     QComboBox *holdBackCombo = nullptr;
     QCheckBox *frameCapCheck = nullptr;
+    QLineEdit *ownOptionsEdit = nullptr;
+    QLabel *ownOptionsNoteLabel = nullptr;
     QPushButton *advancedButton = nullptr;
     QLabel *noteLabel = nullptr;
     QLabel *copyBudgetLabel = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "config/CompositorCheck.h"
+#include "config/GamescopePrefix.h"
 #include "library/GameLibrary.h"
 
 #include <QFrame>
@@ -43,6 +44,23 @@ QWidget *MainWindow::buildCompositorWarning()
     return compositorWarning;
 }
 
+namespace {
+
+// The character as the strip names it.
+QString prefixCharacterName(QChar c)
+{
+    if (c == u'\'')
+        return MainWindow::tr("a single quote (')");
+    if (c == u'"')
+        return MainWindow::tr("a double quote (\")");
+    if (c == u'\\')
+        return MainWindow::tr("a backslash (\\)");
+    return MainWindow::tr("a control character (U+%1)")
+        .arg(QString::number(c.unicode(), 16).rightJustified(4, QLatin1Char('0')).toUpper());
+}
+
+} // namespace
+
 // Looks the compositor up on PATH (it is never run) and checks the folders of the gamescope
 // library prefix, then shows or hides the strip.
 void MainWindow::checkCompositor()
@@ -56,7 +74,18 @@ void MainWindow::checkCompositor()
                      "such as /usr/local/bin or ~/.local/bin, then click Check again. In a terminal, "
                      "\"command -v tarviksurge-gamescope\" prints where it is found.");
     }
-    const QStringList missing = missingPrefixFolders(library->gamescopePrefix());
+    const QString &prefix = library->gamescopePrefix();
+    const qsizetype unusable = unusablePrefixCharacter(prefix);
+    if (unusable >= 0) {
+        lines << tr("The gamescope library path %1 holds %2, which no launch line can carry. Managed games "
+                    "start without it until it is changed.")
+                     .arg(prefix, prefixCharacterName(prefix[unusable]));
+        advice << tr("The path comes from TARVIKSURGE_GAMESCOPE_PREFIX, or else from "
+                     "~/.config/tarviksurge/gamescope-prefix. Move the build's libraries to a folder whose "
+                     "path has no quotes, backslashes or control characters, point the prefix there, then "
+                     "restart TarvikSurge.");
+    }
+    const QStringList missing = unusable >= 0 ? QStringList() : missingPrefixFolders(prefix);
     for (const QString &folder : missing) {
         lines << tr("The gamescope library folder %1 does not exist, so managed games cannot load the "
                     "compositor's libraries from it.")

@@ -6,11 +6,13 @@
 #include "config/LaunchOptionsCodec.h"
 #include "dialogs/AdvancedDialog.h"
 #include "library/GameLibrary.h"
+#include "steam/VdfText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <utility>
@@ -66,6 +68,10 @@ void MainWindow::showGameConfig()
     holdBackCombo->setEnabled(config.framegen);
     frameCapCheck->setText(frameCapText());
     frameCapCheck->setChecked(config.framecap);
+    if (ownOptionsEdit->text() != config.ownOptions) {
+        ownOptionsEdit->setText(config.ownOptions);
+        ownOptionsEdit->setCursorPosition(0); // where the options begin, like the other fields
+    }
     updatingControls = false;
 
     showLaunchPreview();
@@ -98,6 +104,7 @@ void MainWindow::onControlChanged()
     config.fgbackend = fgMethodCombo->currentIndex() == 1 && library->lsfgAvailable() ? 1 : 0;
     config.holdback = holdBackCombo->currentIndex() == 1 ? 2 : 1;
     config.framecap = frameCapCheck->isChecked();
+    config.ownOptions = ownOptionsEdit->text();
 
     renderResCombo->setEnabled(config.upscaling);
     fgMethodCombo->setEnabled(config.framegen);
@@ -136,6 +143,32 @@ void MainWindow::updatePendingSummary()
 void MainWindow::showLaunchPreview()
 {
     const GameEntry *game = currentGame();
-    noteLabel->setText(game ? library->desiredLine(*game) : QString());
+    // As Steam's launch options box shows it, without the escapes of Steam's file.
+    noteLabel->setText(game ? unescapedVdfValue(library->desiredLine(*game)) : QString());
+    showOwnOptionsNote();
     updateCopyBudget();
+}
+
+void MainWindow::showOwnOptionsNote()
+{
+    const GameEntry *game = currentGame();
+    QStringList lines;
+    QString problem;
+    if (game) {
+        problem = LaunchOptionsCodec::ownOptionsProblem(library->config(game->appId).ownOptions);
+        if (!problem.isEmpty())
+            lines << problem;
+        const QStringList unused = library->unusedOwnVariables(game->appId);
+        if (!unused.isEmpty())
+            lines << tr("TarvikSurge sets these itself, so yours are not used: %1")
+                         .arg(unused.join(QStringLiteral(", ")));
+        const QStringList dropped = library->droppedGamescopeOptions(game->appId);
+        if (!dropped.isEmpty())
+            lines << tr("Not carried over from your gamescope line: %1")
+                         .arg(dropped.join(QStringLiteral(", ")));
+    }
+    ownOptionsNoteLabel->setText(lines.join(QLatin1Char('\n')));
+    ownOptionsNoteLabel->setStyleSheet(problem.isEmpty() ? noteStyle : invalidNoteStyle);
+    ownOptionsNoteLabel->setVisible(!lines.isEmpty());
+    ownOptionsEdit->setStyleSheet(problem.isEmpty() ? QString() : invalidEditStyle);
 }

@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QSplitter>
@@ -95,6 +96,19 @@ void MainWindow::buildUi()
         "only way to get one. The cost is slightly more input delay. Use the Advanced\u2026 button to set an "
         "exact value."));
     settingsLayout->addWidget(frameCapCheck);
+    ownOptionsEdit = named(new QLineEdit, "ownOptionsEdit");
+    ownOptionsEdit->setPlaceholderText(QStringLiteral("PROTON_ENABLE_NVAPI=1 %command% -dx11"));
+    ownOptionsEdit->setToolTip(
+        tr("Your own launch options for this game, written as in Steam's launch options box. Variables "
+           "and commands such as gamemoderun before %command% act on the game inside the compositor; "
+           "what follows %command% goes to the game as its arguments. Without %command%, everything "
+           "is the game's arguments."));
+    addRow(settingsLayout, tr("Your own options:"), ownOptionsEdit);
+    ownOptionsNoteLabel = named(new QLabel, "ownOptionsNoteLabel");
+    ownOptionsNoteLabel->setWordWrap(true);
+    ownOptionsNoteLabel->setTextFormat(Qt::PlainText); // it quotes the user's text
+    ownOptionsNoteLabel->hide();
+    settingsLayout->addWidget(ownOptionsNoteLabel);
     noteLabel = named(new QLabel, "noteLabel");
     noteLabel->setWordWrap(true);
     noteLabel->setTextFormat(Qt::PlainText); // the line holds paths and names from outside
@@ -154,6 +168,7 @@ void MainWindow::buildUi()
     for (QComboBox *combo : {renderResCombo, outputResCombo})
         connect(combo, &QComboBox::currentTextChanged, this, [this] { onControlChanged(); });
     connect(holdBackCombo, &QComboBox::currentIndexChanged, this, [this] { onControlChanged(); });
+    connect(ownOptionsEdit, &QLineEdit::textChanged, this, [this] { onControlChanged(); });
     connect(fgMethodCombo, &QComboBox::currentIndexChanged, this, [this] { onControlChanged(); });
     setupSearch();
     setupSettingsCopy();

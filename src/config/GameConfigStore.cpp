@@ -52,6 +52,7 @@ std::optional<GameConfig> GameConfigStore::load(const QString &appId) const
     config.renderres = boolean("renderres", true);
     config.pacing = integer("pacing", 0);
     config.debugoverlay = boolean("debugoverlay", false);
+    config.ownOptions = settings.value(configKey(appId, "ownOptions")).toString();
     return config;
 }
 
@@ -70,6 +71,7 @@ void GameConfigStore::save(const QString &appId, const GameConfig &config)
     settings.setValue(configKey(appId, "renderres"), config.renderres);
     settings.setValue(configKey(appId, "pacing"), config.pacing);
     settings.setValue(configKey(appId, "debugoverlay"), config.debugoverlay);
+    settings.setValue(configKey(appId, "ownOptions"), config.ownOptions);
 }
 
 QString GameConfigStore::previousLaunchOptions(const QString &appId) const

@@ -13,3 +13,13 @@ QString readGamescopePrefix()
         return {};
     return QString::fromUtf8(file.readAll()).trimmed();
 }
+
+qsizetype unusablePrefixCharacter(const QString &prefix)
+{
+    for (qsizetype i = 0; i < prefix.size(); ++i) {
+        const char16_t c = prefix[i].unicode();
+        if (c == u'\'' || c == u'"' || c == u'\\' || c < 0x20 || c == 0x7f)
+            return i;
+    }
+    return -1;
+}

@@ -1,11 +1,15 @@
 #include "config/LaunchOptionsCodec.h"
 
+#include "config/GamescopePrefix.h"
+#include "config/ShellWords.h"
+
+#include <QCoreApplication>
 #include <QRegularExpression>
-#include <QStringList>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 
 namespace LaunchOptionsCodec {
 
@@ -14,6 +18,13 @@ const QString managedMarker = QStringLiteral("TARVIKSURGE=1");
 namespace {
 
 const QString commandPlaceholder = QStringLiteral("%command%");
+const QString libraryPathName = QStringLiteral("LD_LIBRARY_PATH");
+
+// The variables the tool's line may set for the game after the compositor's "--": those that hand
+// it the rendering GPU. The rendering GPU is chosen in the tool, so they are always the tool's,
+// wherever they stand: never passed on from the user's options, never read back as theirs.
+const QStringList toolGameVariableNames = {QStringLiteral("MESA_VK_DEVICE_SELECT"),
+                                           QStringLiteral("DRI_PRIME")};
 
 // The first capture of the pattern as a decimal int; fallback when the pattern does not match,
 // 0 when the digits do not fit in an int.
@@ -25,40 +36,226 @@ int captureInt(const QRegularExpression &pattern, const QString &line, int fallb
     return match.captured(1).toInt(nullptr, 10);
 }
 
-} // namespace
-
-bool isManaged(const QString &launchOptions)
+bool isBlank(QChar c)
 {
-    if (!launchOptions.contains(commandPlaceholder))
+    return c == u' ' || c == u'\t' || c == u'\n';
+}
+
+// The words from `from` on, as written, one blank between them: the shell splits them the same.
+QString wordsFrom(QStringView line, const QList<ShellWord> &words, qsizetype from)
+{
+    QStringList result;
+    for (qsizetype i = from; i < words.size(); ++i)
+        result << line.mid(words[i].start, words[i].end - words[i].start).toString();
+    return result.join(QLatin1Char(' '));
+}
+
+// The variables the tool's settings are read from before the compositor.
+bool isToolSettingName(QStringView name)
+{
+    return name == u"TARVIKSURGE" || name.startsWith(u"TARVIKSURGE_") ||
+           name.startsWith(u"GAMESCOPE_FRAMEGEN");
+}
+
+bool isCompositorProgram(QStringView word)
+{
+    if (isShellAssignment(word))
         return false;
-    return launchOptions.contains(managedMarker);
+    const QString program = shellUnquoted(word);
+    const QStringView name = QStringView(program).mid(program.lastIndexOf(QLatin1Char('/')) + 1);
+    return name == u"gamescope" || name == u"tarviksurge-gamescope";
 }
 
-bool isUnmarkedGamescopeLine(const QString &launchOptions)
+// Where a line's parts stand, as indexes into its words; -1 for a part it does not have.
+struct LineLayout
 {
-    return launchOptions.contains(commandPlaceholder) && !launchOptions.contains(managedMarker) &&
-           launchOptions.contains(QStringLiteral("GAMESCOPE_FRAMEGEN")) &&
-           launchOptions.contains(QStringLiteral("gamescope "));
+    QList<ShellWord> words;
+    qsizetype command = -1;   // the word "%command%"
+    qsizetype program = -1;   // the compositor program before it
+    qsizetype separator = -1; // the "--" that ends the compositor's options
+    qsizetype end() const { return command >= 0 ? command : words.size(); }
+};
+
+LineLayout layoutOf(const QString &line)
+{
+    ShellWords split = splitShellWords(line);
+    if (!split.complete) {
+        // A quote that is never closed (an older line's library path could hold one) would swallow
+        // the rest of the line: the line's blanks are all that still tells its words apart.
+        split.words.clear();
+        for (qsizetype i = 0, n = line.size(); i < n;) {
+            while (i < n && isBlank(line[i]))
+                ++i;
+            const qsizetype start = i;
+            while (i < n && !isBlank(line[i]))
+                ++i;
+            if (i > start)
+                split.words.append({start, i});
+        }
+    }
+    LineLayout layout;
+    layout.words = split.words;
+    const auto word = [&](qsizetype i) {
+        return QStringView(line).mid(layout.words[i].start, layout.words[i].end - layout.words[i].start);
+    };
+    for (qsizetype i = 0; i < layout.words.size() && layout.command < 0; ++i) {
+        if (word(i) == commandPlaceholder)
+            layout.command = i;
+    }
+    for (qsizetype i = 0; i < layout.end() && layout.program < 0; ++i) {
+        if (isCompositorProgram(word(i)))
+            layout.program = i;
+    }
+    for (qsizetype i = layout.program + 1; layout.program >= 0 && i < layout.end(); ++i) {
+        if (word(i) == u"--") {
+            layout.separator = i;
+            break;
+        }
+    }
+    return layout;
 }
 
-GameConfig parse(const QString &launchOptions)
+// The part of the line the tool's settings are read from: up to the compositor's "--", or up to
+// "%command%" in a line without a compositor, with the library path blanked out, so that a path
+// never reads as an option. Everything else stands where it stood, so the patterns see the text
+// as the line has it.
+QString settingsText(const QString &line, const LineLayout &layout)
 {
-    static const QRegularExpression renderWidth(QStringLiteral("-w (\\d+)"));
-    static const QRegularExpression renderHeight(QStringLiteral("-h (\\d+)"));
-    static const QRegularExpression outputWidth(QStringLiteral("-W (\\d+)"));
-    static const QRegularExpression outputHeight(QStringLiteral("-H (\\d+)"));
-    static const QRegularExpression holdback(QStringLiteral("GAMESCOPE_FRAMEGEN_HOLDBACK=(\\d)"));
-    static const QRegularExpression cap(QStringLiteral("-r (\\d+)"));
-    static const QRegularExpression lowLatency(QStringLiteral("TARVIKSURGE_LOW_LATENCY=([0-9]+)\\.([0-9])"));
+    qsizetype end = layout.end();
+    if (layout.separator >= 0)
+        end = layout.separator;
+    QString text = end < layout.words.size() ? line.left(layout.words[end].start) : line;
+    for (qsizetype i = 0; i < end; ++i) {
+        const ShellWord &w = layout.words[i];
+        if (assignmentName(QStringView(line).mid(w.start, w.end - w.start)) == libraryPathName)
+            text.replace(w.start, w.end - w.start, QString(w.end - w.start, QLatin1Char(' ')));
+    }
+    return text;
+}
 
-    const QString &line = launchOptions;
+// Own options in their parts.
+struct OwnOptions
+{
+    QStringList assignments; // NAME=value words, as written
+    QStringList wrappers;    // the words of the commands before the game's, as written
+    QString arguments;       // the game's arguments, as written, one blank between words
+};
+
+QString ownOptionsText(const OwnOptions &own)
+{
+    const QStringList before = own.assignments + own.wrappers;
+    if (before.isEmpty() && own.arguments.isEmpty())
+        return {};
+    QStringList parts = before;
+    parts << commandPlaceholder;
+    if (!own.arguments.isEmpty())
+        parts << own.arguments;
+    return parts.join(QLatin1Char(' '));
+}
+
+// The words from `from` to `to` as the game's command before "%command%": an `env` with its
+// assignments (or assignments alone), then the wrappers. Assignments that `keep` refuses go to
+// `dropped`, if given.
+void readGameCommand(const QString &line, const QList<ShellWord> &words, qsizetype from, qsizetype to,
+                     OwnOptions &own, const std::function<bool(QStringView)> &keep, QStringList *dropped)
+{
+    const auto word = [&](qsizetype i) {
+        return QStringView(line).mid(words[i].start, words[i].end - words[i].start);
+    };
+    qsizetype i = from;
+    if (i + 1 < to && word(i) == u"env" && isShellAssignment(word(i + 1)))
+        ++i;
+    for (; i < to && isShellAssignment(word(i)); ++i) {
+        if (keep(assignmentName(word(i))))
+            own.assignments << word(i).toString();
+        else if (dropped)
+            *dropped << word(i).toString();
+    }
+    for (; i < to; ++i)
+        own.wrappers << word(i).toString();
+}
+
+OwnOptions splitOwnOptions(const QString &ownOptions)
+{
+    OwnOptions own;
+    if (!ownOptionsProblem(ownOptions).isEmpty())
+        return own;
+    const QList<ShellWord> words = splitShellWords(ownOptions).words;
+    qsizetype command = -1;
+    for (qsizetype i = 0; i < words.size() && command < 0; ++i) {
+        if (QStringView(ownOptions).mid(words[i].start, words[i].end - words[i].start) == commandPlaceholder)
+            command = i;
+    }
+    // As in Steam, a text without %command% is the game's arguments.
+    if (command < 0) {
+        own.arguments = wordsFrom(ownOptions, words, 0);
+        return own;
+    }
+    readGameCommand(
+        ownOptions, words, 0, command, own, [](QStringView) { return true; }, nullptr);
+    own.arguments = wordsFrom(ownOptions, words, command + 1);
+    return own;
+}
+
+// What parse reads, and what it leaves behind of the line.
+struct ParsedLine
+{
     GameConfig config;
+    QStringList dropped;
+};
+
+// The compositor's options from `from` to `to`, each with its values: the ones parse does not read
+// and the tool's own line does not hold go to `dropped`.
+void dropCompositorOptions(const QString &line, const QList<ShellWord> &words, qsizetype from, qsizetype to,
+                           QStringList &dropped)
+{
+    static const QStringList read = {QStringLiteral("-w"), QStringLiteral("--nested-width"),
+                                     QStringLiteral("-h"), QStringLiteral("--nested-height"),
+                                     QStringLiteral("-W"), QStringLiteral("--output-width"),
+                                     QStringLiteral("-H"), QStringLiteral("--output-height"),
+                                     QStringLiteral("-r"), QStringLiteral("--nested-refresh"),
+                                     QStringLiteral("-U"), QStringLiteral("--fsr-upscaling")};
+    static const QStringList toolsOwn = {
+        QStringLiteral("-f"), QStringLiteral("--fullscreen"), QStringLiteral("--force-windows-fullscreen"),
+        QStringLiteral("-g"), QStringLiteral("--grab"),       QStringLiteral("--prefer-vk-device")};
+    const auto word = [&](qsizetype i) {
+        return line.mid(words[i].start, words[i].end - words[i].start);
+    };
+    for (qsizetype i = from; i < to;) {
+        QStringList option{word(i)};
+        for (++i; i < to && !word(i).startsWith(QLatin1Char('-')); ++i)
+            option << word(i);
+        const QString &name = option.first();
+        const bool fsrFilter =
+            (name == u"-F" || name == u"--filter") && option.size() == 2 && option[1] == u"fsr";
+        const bool sdlBackend = name == u"--backend" && option.size() == 2 && option[1] == u"sdl";
+        if (!read.contains(name) && !toolsOwn.contains(name) && !fsrFilter && !sdlBackend)
+            dropped << option.join(QLatin1Char(' '));
+    }
+}
+
+ParsedLine parseLine(const QString &launchOptions)
+{
+    static const QRegularExpression renderWidth(QStringLiteral("(?:-w|--nested-width) (\\d+)"));
+    static const QRegularExpression renderHeight(QStringLiteral("(?:-h|--nested-height) (\\d+)"));
+    static const QRegularExpression outputWidth(QStringLiteral("(?:-W|--output-width) (\\d+)"));
+    static const QRegularExpression outputHeight(QStringLiteral("(?:-H|--output-height) (\\d+)"));
+    static const QRegularExpression holdback(QStringLiteral("GAMESCOPE_FRAMEGEN_HOLDBACK=(\\d)"));
+    static const QRegularExpression cap(QStringLiteral("(?:-r|--nested-refresh) (\\d+)"));
+    static const QRegularExpression lowLatency(QStringLiteral("TARVIKSURGE_LOW_LATENCY=([0-9]+)\\.([0-9])"));
+    static const QRegularExpression fsr(
+        QStringLiteral("(?:-F fsr|--filter fsr|(?:^|[ \\t\\n])(?:-U|--fsr-upscaling)(?=[ \\t\\n]|$))"));
+
+    const LineLayout layout = layoutOf(launchOptions);
+    const QString line = settingsText(launchOptions, layout);
+    ParsedLine parsed;
+    GameConfig &config = parsed.config;
 
     const int w = captureInt(renderWidth, line, 1280);
     const int h = captureInt(renderHeight, line, 720);
     config.outputW = captureInt(outputWidth, line, 1920);
     config.outputH = captureInt(outputHeight, line, 1080);
-    if (line.contains(QStringLiteral("-F fsr")) && (w != config.outputW || h != config.outputH)) {
+    if (fsr.match(line).hasMatch() && (w != config.outputW || h != config.outputH)) {
         config.upscaling = true;
         config.renderW = w;
         config.renderH = h;
@@ -84,7 +281,251 @@ GameConfig parse(const QString &launchOptions)
         const long long value = 10 * whole + tenths;
         config.pacing = value <= INT_MAX ? static_cast<int>(value) : 0;
     }
-    return config;
+
+    // The user's own options: around the compositor, what is the game's.
+    OwnOptions own;
+    const QList<ShellWord> &words = layout.words;
+    const auto word = [&](qsizetype i) {
+        return QStringView(launchOptions).mid(words[i].start, words[i].end - words[i].start);
+    };
+    const auto notToolsGameVariable = [](QStringView name) {
+        return !toolGameVariableNames.contains(name);
+    };
+    if (layout.program >= 0) {
+        for (qsizetype i = 0; i < layout.program; ++i) {
+            const QStringView name = assignmentName(word(i));
+            if (name.isEmpty() || name == libraryPathName || !notToolsGameVariable(name))
+                parsed.dropped << word(i).toString();
+            else if (!isToolSettingName(name))
+                own.assignments << word(i).toString();
+        }
+        const qsizetype optionsEnd = layout.separator >= 0 ? layout.separator : layout.end();
+        dropCompositorOptions(launchOptions, words, layout.program + 1, optionsEnd, parsed.dropped);
+        if (layout.separator >= 0)
+            readGameCommand(launchOptions, words, layout.separator + 1, layout.end(), own,
+                            notToolsGameVariable, &parsed.dropped);
+    }
+    if (layout.command >= 0)
+        own.arguments = wordsFrom(launchOptions, words, layout.command + 1);
+    config.ownOptions = ownOptionsText(own);
+    return parsed;
+}
+
+// The tool's elements in front of the compositor: the marker, the library path, and the variables
+// of frame generation, which the compositor reads.
+QStringList compositorEnvironment(const GameConfig &config, const QString &libraryPath,
+                                  const QString &lsfgDllPath)
+{
+    QStringList elements;
+    elements << managedMarker;
+    // Steam runs the line with sh, so a path with blanks or other special characters is quoted.
+    if (!libraryPath.isEmpty() && unusablePrefixCharacter(libraryPath) < 0)
+        elements << libraryPathName + QLatin1Char('=') + shellQuotedPath(libraryPath);
+
+    if (config.framegen) {
+        elements << QStringLiteral("GAMESCOPE_FRAMEGEN=auto");
+        elements << QStringLiteral("GAMESCOPE_FRAMEGEN_HOLDBACK=%1").arg(config.holdback);
+        if (config.fgbackend == 1 && !lsfgDllPath.isEmpty())
+            elements << QStringLiteral("GAMESCOPE_FRAMEGEN_BACKEND=lsfg");
+        if (config.renderres)
+            elements << QStringLiteral("TARVIKSURGE_FG_RENDER_RES=1");
+        if (config.pacing != 0)
+            elements << QStringLiteral("TARVIKSURGE_LOW_LATENCY=%1.%2")
+                            .arg(config.pacing / 10)
+                            .arg(config.pacing % 10);
+        if (config.debugoverlay)
+            elements << QStringLiteral("GAMESCOPE_FRAMEGEN_DEBUG=1");
+    }
+    return elements;
+}
+
+// The compositor with its options, up to the "--" after which the game's command follows.
+QStringList compositorCommand(const GameConfig &config, const GpuInfo &compositorGpu, int refreshHz)
+{
+    QStringList elements;
+    elements << QStringLiteral("tarviksurge-gamescope --backend sdl");
+    elements << QStringLiteral("--prefer-vk-device ") + compositorGpu.pciId;
+    const int gameW = config.upscaling ? config.renderW : config.outputW;
+    const int gameH = config.upscaling ? config.renderH : config.outputH;
+    elements << QStringLiteral("-w %1 -h %2 -W %3 -H %4")
+                    .arg(gameW)
+                    .arg(gameH)
+                    .arg(config.outputW)
+                    .arg(config.outputH);
+    if (config.upscaling)
+        elements << QStringLiteral("-F fsr");
+    if (config.framecap) {
+        const int cap = config.caphz >= 1 ? config.caphz : autoFrameCap(refreshHz);
+        elements << QStringLiteral("-r %1").arg(cap);
+    }
+    elements << QStringLiteral("-f --force-windows-fullscreen -g --");
+    return elements;
+}
+
+// The tool's variables for the game alone, after the compositor's "--": a render GPU other than
+// the compositor's.
+QStringList toolGameVariables(const GpuInfo &compositorGpu, const GpuInfo &renderGpu)
+{
+    if (renderGpu.pciId == compositorGpu.pciId && renderGpu.pciAddress == compositorGpu.pciAddress)
+        return {};
+    return {QStringLiteral("MESA_VK_DEVICE_SELECT=") + renderGpu.pciId,
+            QStringLiteral("DRI_PRIME=") + renderGpu.pciTag};
+}
+
+// Every name the tool's part of the line assigns, and the rendering GPU's.
+QStringList toolVariableNames(const QStringList &compositorEnv, const QStringList &gameVariables)
+{
+    QStringList names = toolGameVariableNames;
+    for (const QString &element : compositorEnv + gameVariables)
+        names << assignmentName(element).toString();
+    return names;
+}
+
+// The game's environment: the tool's variables, then the user's that the tool does not set, so the
+// tool's win.
+QStringList gameEnvironment(const QStringList &toolVariables, const QStringList &userAssignments,
+                            const QStringList &toolNames)
+{
+    QStringList environment = toolVariables;
+    for (const QString &assignment : userAssignments) {
+        if (!toolNames.contains(assignmentName(assignment)))
+            environment << assignment;
+    }
+    return environment;
+}
+
+// What follows the compositor's "--" up to %command%: an `env` that sets the game's environment
+// (after "--" comes a command, where a bare assignment would be taken for a program), then the
+// user's wrappers.
+QStringList gameCommand(const QStringList &environment, const QStringList &wrappers)
+{
+    QStringList elements;
+    if (!environment.isEmpty())
+        elements << QStringLiteral("env ") + environment.join(QLatin1Char(' '));
+    return elements + wrappers;
+}
+
+} // namespace
+
+bool isManaged(const QString &launchOptions)
+{
+    if (!launchOptions.contains(commandPlaceholder))
+        return false;
+    return launchOptions.contains(managedMarker);
+}
+
+bool isUnmarkedGamescopeLine(const QString &launchOptions)
+{
+    if (!launchOptions.contains(commandPlaceholder) || launchOptions.contains(managedMarker))
+        return false;
+    const LineLayout layout = layoutOf(launchOptions);
+    return layout.command >= 0 && layout.program >= 0;
+}
+
+GameConfig parse(const QString &launchOptions)
+{
+    return parseLine(launchOptions).config;
+}
+
+QStringList droppedGamescopeOptions(const QString &launchOptions)
+{
+    return parseLine(launchOptions).dropped;
+}
+
+QString ownOptionsProblem(const QString &ownOptions)
+{
+    enum { Unquoted, Single, Double } quote = Unquoted;
+    bool wordStart = true;
+    const qsizetype n = ownOptions.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = ownOptions[i];
+        if ((c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7f)
+            return QCoreApplication::translate(
+                "LaunchOptionsCodec", "Not used: it holds a line break or another control character.");
+        const bool substitution = c == u'`' || (c == u'$' && i + 1 < n && ownOptions[i + 1] == u'(');
+        if (quote == Single) {
+            if (c == u'\'')
+                quote = Unquoted;
+            continue;
+        }
+        if (quote == Double) {
+            if (c == u'\\')
+                ++i;
+            else if (c == u'"')
+                quote = Unquoted;
+            else if (substitution)
+                return QCoreApplication::translate(
+                           "LaunchOptionsCodec",
+                           "Not used: %1 would run a command of its own inside the line.")
+                    .arg(c == u'`' ? QStringLiteral("`") : QStringLiteral("$("));
+            continue;
+        }
+        if (isBlank(c)) {
+            wordStart = true;
+            continue;
+        }
+        if (c == u'\\') {
+            if (i + 1 >= n)
+                return QCoreApplication::translate("LaunchOptionsCodec", "Not used: it ends in a backslash.");
+            ++i;
+        } else if (c == u'\'') {
+            quote = Single;
+        } else if (c == u'"') {
+            quote = Double;
+        } else if (substitution) {
+            return QCoreApplication::translate("LaunchOptionsCodec",
+                                               "Not used: %1 would run a command of its own inside the line.")
+                .arg(c == u'`' ? QStringLiteral("`") : QStringLiteral("$("));
+        } else if (QStringView(u";&|<>()").contains(c)) {
+            return QCoreApplication::translate(
+                       "LaunchOptionsCodec",
+                       "Not used: %1 outside quotes would end the compositor's command. Put it in quotes "
+                       "if it belongs to a value.")
+                .arg(c);
+        } else if (c == u'#' && wordStart) {
+            return QCoreApplication::translate(
+                "LaunchOptionsCodec",
+                "Not used: a word that starts with # would hide the rest of the line from the shell.");
+        }
+        wordStart = false;
+    }
+    if (quote != Unquoted)
+        return QCoreApplication::translate("LaunchOptionsCodec", "Not used: a quote is not closed.");
+    if (ownOptions.count(commandPlaceholder) > 1)
+        return QCoreApplication::translate("LaunchOptionsCodec",
+                                           "Not used: %command% stands in it more than once.");
+    if (ownOptions.contains(commandPlaceholder)) {
+        bool alone = false;
+        for (const ShellWord &w : splitShellWords(ownOptions).words)
+            alone = alone || QStringView(ownOptions).mid(w.start, w.end - w.start) == commandPlaceholder;
+        if (!alone)
+            return QCoreApplication::translate(
+                "LaunchOptionsCodec",
+                "Not used: %command% must stand on its own, with a blank on each side.");
+    }
+    return {};
+}
+
+QStringList unusedOwnVariables(const GameConfig &config, const GpuInfo &compositorGpu,
+                               const GpuInfo &renderGpu, const QString &libraryPath,
+                               const QString &lsfgDllPath)
+{
+    const QStringList toolNames = toolVariableNames(compositorEnvironment(config, libraryPath, lsfgDllPath),
+                                                    toolGameVariables(compositorGpu, renderGpu));
+    QStringList unused;
+    for (const QString &assignment : splitOwnOptions(config.ownOptions).assignments) {
+        const QString name = assignmentName(assignment).toString();
+        if (toolNames.contains(name) && !unused.contains(name))
+            unused << name;
+    }
+    return unused;
+}
+
+QString takeOverOwnOptions(const QString &launchOptions)
+{
+    if (isManaged(launchOptions) || isUnmarkedGamescopeLine(launchOptions))
+        return parse(launchOptions).ownOptions;
+    return launchOptions;
 }
 
 GameConfig clampToEditorRanges(const GameConfig &config)
@@ -113,52 +554,23 @@ int autoFrameCap(int refreshHz)
     return static_cast<int>(std::floor(refreshHz * 0.75 + 0.5));
 }
 
+// The tool's environment and compositor, then the game's command: the tool's variables for the
+// game and the user's, the user's wrappers, %command%, and the user's arguments.
 QString build(const GameConfig &config, const GpuInfo &compositorGpu, const GpuInfo &renderGpu,
               const QString &libraryPath, const QString &lsfgDllPath, int refreshHz)
 {
-    QStringList elements;
-    elements << managedMarker;
-    if (!libraryPath.isEmpty())
-        elements << QStringLiteral("LD_LIBRARY_PATH=") + libraryPath;
+    const QStringList environment = compositorEnvironment(config, libraryPath, lsfgDllPath);
+    const QStringList gameVariables = toolGameVariables(compositorGpu, renderGpu);
+    const OwnOptions own = splitOwnOptions(config.ownOptions);
 
-    if (config.framegen) {
-        elements << QStringLiteral("GAMESCOPE_FRAMEGEN=auto");
-        elements << QStringLiteral("GAMESCOPE_FRAMEGEN_HOLDBACK=%1").arg(config.holdback);
-        if (config.fgbackend == 1 && !lsfgDllPath.isEmpty())
-            elements << QStringLiteral("GAMESCOPE_FRAMEGEN_BACKEND=lsfg");
-        if (config.renderres)
-            elements << QStringLiteral("TARVIKSURGE_FG_RENDER_RES=1");
-        if (config.pacing != 0)
-            elements << QStringLiteral("TARVIKSURGE_LOW_LATENCY=%1.%2")
-                            .arg(config.pacing / 10)
-                            .arg(config.pacing % 10);
-        if (config.debugoverlay)
-            elements << QStringLiteral("GAMESCOPE_FRAMEGEN_DEBUG=1");
-    }
-
-    elements << QStringLiteral("tarviksurge-gamescope --backend sdl");
-    elements << QStringLiteral("--prefer-vk-device ") + compositorGpu.pciId;
-    const int gameW = config.upscaling ? config.renderW : config.outputW;
-    const int gameH = config.upscaling ? config.renderH : config.outputH;
-    elements << QStringLiteral("-w %1 -h %2 -W %3 -H %4")
-                    .arg(gameW)
-                    .arg(gameH)
-                    .arg(config.outputW)
-                    .arg(config.outputH);
-    if (config.upscaling)
-        elements << QStringLiteral("-F fsr");
-    if (config.framecap) {
-        const int cap = config.caphz >= 1 ? config.caphz : autoFrameCap(refreshHz);
-        elements << QStringLiteral("-r %1").arg(cap);
-    }
-    elements << QStringLiteral("-f --force-windows-fullscreen -g --");
-
-    // After the compositor's "--": a different render GPU is handed to the game alone.
-    if (renderGpu.pciId != compositorGpu.pciId || renderGpu.pciAddress != compositorGpu.pciAddress)
-        elements << QStringLiteral("env MESA_VK_DEVICE_SELECT=%1 DRI_PRIME=%2")
-                        .arg(renderGpu.pciId, renderGpu.pciTag);
-
+    QStringList elements = environment;
+    elements << compositorCommand(config, compositorGpu, refreshHz);
+    elements << gameCommand(
+        gameEnvironment(gameVariables, own.assignments, toolVariableNames(environment, gameVariables)),
+        own.wrappers);
     elements << commandPlaceholder;
+    if (!own.arguments.isEmpty())
+        elements << own.arguments;
     return elements.join(QLatin1Char(' '));
 }
 

@@ -4,7 +4,10 @@
 #include "records/GpuInfo.h"
 
 #include <QString>
+#include <QStringList>
 
+// Launch options here are the text Steam hands to `sh -c`, as Steam's own box shows it: without
+// the escapes of Steam's file (see unescapedVdfValue in steam/VdfText.h).
 namespace LaunchOptionsCodec {
 
 // Opens every line the tool builds.
@@ -13,11 +16,20 @@ extern const QString managedMarker;
 // A line is the tool's only when it carries the marker (and Steam's "%command%").
 bool isManaged(const QString &launchOptions);
 
-// A gamescope frame-generation line without the marker: written by the user, not by the tool, but
-// in a form parse() can read, so the game's settings can start from it when the user checks it.
+// A line without the marker that starts a gamescope compositor before "%command%": the program
+// gamescope or tarviksurge-gamescope, by name or path. Written by the user, not by the tool, but
+// parse() reads it, so the game's settings can start from it when the user checks it.
 bool isUnmarkedGamescopeLine(const QString &launchOptions);
 
 // The record a line stands for; any text gives one, with defaults for what it does not hold.
+// The tool's settings are read from what stands before the compositor's "--" (before "%command%"
+// in a line without a compositor), the path after LD_LIBRARY_PATH= left out; ownOptions from what
+// follows it: the variables of a leading `env` other than the rendering GPU's and any variable
+// before the compositor that is not one of the tool's, then the wrapper commands, "%command%" and
+// the game's arguments. Besides the tool's own options, a gamescope line's long forms
+// (--nested-width, --output-width, ..., --filter fsr, --nested-refresh) and the older -U
+// (--fsr-upscaling) are read.
+//
 // For a line that build made from a record, parse gives that record back except for what the
 // line does not carry:
 // - the frame-rate cap: with framecap off, caphz reads back as 0; with framecap on and caphz
@@ -27,16 +39,43 @@ bool isUnmarkedGamescopeLine(const QString &launchOptions);
 // - with framegen off, fgbackend, holdback, renderres, pacing and debugoverlay read back as their
 //   defaults 0, 1, false, 0 and false; with fgbackend 1 but no LSFG library, fgbackend reads back as 0;
 // - only the first digit of a holdback of 10 or more is read (the editors never set one);
-// - a library path that holds one of the option texts read here ("-w ", "-r ",
-//   "GAMESCOPE_FRAMEGEN" and the like) is read as that option, since it comes first in the line.
+// - ownOptions reads back in the form build writes it: blanks between words made single, the
+//   variables the tool's line sets and a text that ownOptionsProblem() refuses left out, and
+//   empty when nothing of it is in the line.
 GameConfig parse(const QString &launchOptions);
+
+// What parse() does not carry over from a gamescope line: compositor options other than the sizes,
+// the filter, FSR and the cap (and the ones the tool's own line has anyway), commands and
+// LD_LIBRARY_PATH before the compositor, and the rendering GPU's variables after it; each as it
+// stands in the line, an option with its values.
+QStringList droppedGamescopeOptions(const QString &launchOptions);
 
 QString build(const GameConfig &config, const GpuInfo &compositorGpu, const GpuInfo &renderGpu,
               const QString &libraryPath, const QString &lsfgDllPath, int refreshHz);
 
+// Why the line cannot carry these own options inside the compositor's command, as a sentence for
+// the window; empty when it can. Refused: shell control characters outside quotes (; & | < > ( )),
+// a command substitution ($( or a backquote) outside single quotes, a word that starts a comment
+// (#), a quote never closed or a backslash at the end, a control character, and "%command%" more
+// than once or inside another word.
+QString ownOptionsProblem(const QString &ownOptions);
+
+// The names of the record's own variables that the built line does not pass on because the tool
+// sets them itself: any variable its line assigns, and always the rendering GPU's variables
+// (MESA_VK_DEVICE_SELECT, DRI_PRIME), since the rendering GPU is chosen in the tool. In the order
+// of the own options, each once.
+QStringList unusedOwnVariables(const GameConfig &config, const GpuInfo &compositorGpu,
+                               const GpuInfo &renderGpu, const QString &libraryPath,
+                               const QString &lsfgDllPath);
+
+// The own options a game starts with when the tool takes over its line: what the tool's line or a
+// gamescope line holds for the game (parse().ownOptions), or any other line whole.
+QString takeOverOwnOptions(const QString &launchOptions);
+
 // The record as the editors can hold it: resolutions within 320x200..7680x4320, hold-back 1 or 2,
 // backend 0 or 1, cap 0 (automatic) or 20..480, pacing one of the dialog's values. Anything else
 // becomes what the editors show for it, so the line built from the result is what they show.
+// ownOptions stays as it is.
 GameConfig clampToEditorRanges(const GameConfig &config);
 
 // 75 % of the refresh rate, halves up; 45 when the rate is unknown.

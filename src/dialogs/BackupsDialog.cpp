@@ -1,5 +1,7 @@
 #include "dialogs/BackupsDialog.h"
 
+#include "steam/VdfText.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -37,7 +39,9 @@ W *named(W *widget, const char *name)
 
 QString shownValue(const QString &launchOptions)
 {
-    return launchOptions.isEmpty() ? QCoreApplication::translate("BackupsDialog", "(none)") : launchOptions;
+    // As Steam's launch options box shows it, without the escapes of the file.
+    return launchOptions.isEmpty() ? QCoreApplication::translate("BackupsDialog", "(none)")
+                                   : unescapedVdfValue(launchOptions);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "config/GameConfigStore.h"
 #include "config/LaunchOptionsCodec.h"
 #include "library/GpuChoice.h"
+#include "steam/VdfText.h"
 
 #include <optional>
 
@@ -103,6 +104,12 @@ void GameLibrary::list(SteamScan scan)
         }
     }
 
+    // The lines the games had when they were listed last, for records that follow their line.
+    QHash<QString, QString> linesBefore;
+    if (steamScan.accountId == previousAccount) {
+        for (const GameEntry &entry : std::as_const(listed))
+            linesBefore.insert(entry.appId, entry.launchOptions);
+    }
     listed = std::exchange(steamScan.games, {});
     rows.clear();
     rows.reserve(listed.size());
@@ -110,8 +117,12 @@ void GameLibrary::list(SteamScan scan)
         const GameEntry &entry = listed[row];
         rows.insert(entry.appId, row);
         // Records and checks of games listed before stay: Refresh keeps what was not applied.
-        if (configs.contains(entry.appId))
+        if (configs.contains(entry.appId)) {
+            const auto before = linesBefore.constFind(entry.appId);
+            if (before != linesBefore.cend())
+                followLine(entry.appId, *before, entry.launchOptions);
             continue;
+        }
         auto [config, on] = firstRecord(entry);
         configs.insert(entry.appId, config);
         if (on)
@@ -188,40 +199,102 @@ qsizetype GameLibrary::pendingCount() const
 
 QString GameLibrary::buildLine(const GameConfig &config) const
 {
-    return LaunchOptionsCodec::build(config, gpuList[compositing], gpuList[rendering], prefix,
-                                     steamScan.losslessDll, refresh);
+    // The codec speaks the line as Steam shows it; Steam's file holds it with Steam's escapes.
+    return escapedVdfValue(LaunchOptionsCodec::build(config, gpuList[compositing], gpuList[rendering], prefix,
+                                                     steamScan.losslessDll, refresh));
+}
+
+QStringList GameLibrary::unusedOwnVariables(const QString &appId) const
+{
+    if (compositing < 0)
+        return {};
+    return LaunchOptionsCodec::unusedOwnVariables(configs.value(appId), gpuList[compositing],
+                                                  gpuList[rendering], prefix, steamScan.losslessDll);
+}
+
+QStringList GameLibrary::droppedGamescopeOptions(const QString &appId) const
+{
+    const GameEntry *entry = game(appId);
+    if (!entry)
+        return {};
+    const QString line = unescapedVdfValue(entry->launchOptions);
+    if (!LaunchOptionsCodec::isUnmarkedGamescopeLine(line))
+        return {};
+    return LaunchOptionsCodec::droppedGamescopeOptions(line);
 }
 
 std::pair<GameConfig, bool> GameLibrary::firstRecord(const GameEntry &entry) const
 {
     namespace Codec = LaunchOptionsCodec; // isManaged() alone would be the library's own
     const QString &line = entry.launchOptions;
+    const QString shown = unescapedVdfValue(line); // the line as the codec and the user read it
     const std::optional<GameConfig> stored = GameConfigStore(store).load(entry.appId);
 
-    if (Codec::isManaged(line)) {
+    if (Codec::isManaged(shown)) {
         // The line cannot tell an automatic cap from a fixed one, nor carry what frame generation
         // or upscaling left out; the record Apply stored beside it can, as long as it is what the
         // line was built from. Otherwise the line was changed elsewhere and speaks for itself.
         // parse() reads only unsigned digits, so the line rebuilt from its result is well formed;
         // it is not clamped, which would make a game pending that nobody touched.
+        const GameConfig parsed = Codec::parse(shown);
         if (stored) {
-            const GameConfig config = Codec::clampToEditorRanges(*stored);
+            GameConfig config = Codec::clampToEditorRanges(*stored);
+            if (builtFromStoredRecord(config, line))
+                return {config, true};
+            // Options the user changed in Steam, around the tool's part of the line, are the
+            // game's own options now; the rest of the record is still what Apply stored.
+            config.ownOptions = parsed.ownOptions;
             if (builtFromStoredRecord(config, line))
                 return {config, true};
         }
-        return {Codec::parse(line), true};
+        return {parsed, true};
     }
 
-    // The user's own gamescope line stays theirs and unchecked; its settings are where the controls
-    // start when the user checks it. It wins over a stored record, because Apply stores a record
-    // for every listed game, so a stored record does not show that the user ever chose it, while
-    // the line is what the game runs with. The tool's line replaces this one, so it is clamped to
-    // what the editors show.
-    if (Codec::isUnmarkedGamescopeLine(line))
-        return {Codec::clampToEditorRanges(Codec::parse(line)), false};
+    // The user's own gamescope line stays theirs and unchecked; its settings and what it starts
+    // the game with are where the controls start when the user checks it. It wins over a stored
+    // record, because Apply stores a record for every listed game, so a stored record does not
+    // show that the user ever chose it, while the line is what the game runs with. The tool's line
+    // replaces this one, so it is clamped to what the editors show.
+    if (Codec::isUnmarkedGamescopeLine(shown))
+        return {Codec::clampToEditorRanges(Codec::parse(shown)), false};
 
-    // A stored record may hold anything the settings file was edited to.
-    return {Codec::clampToEditorRanges(stored.value_or(GameConfig())), false};
+    // A stored record may hold anything the settings file was edited to. The game's own options
+    // are what it has now.
+    GameConfig config = Codec::clampToEditorRanges(stored.value_or(GameConfig()));
+    config.ownOptions = Codec::takeOverOwnOptions(shown);
+    return {config, false};
+}
+
+void GameLibrary::followLine(const QString &appId, const QString &before, const QString &now)
+{
+    namespace Codec = LaunchOptionsCodec;
+    if (before == now)
+        return;
+    const QString shownBefore = unescapedVdfValue(before);
+    const QString shownNow = unescapedVdfValue(now);
+    // The tool's own lines are matched to their records when the games are first listed.
+    if (Codec::isManaged(shownBefore) || Codec::isManaged(shownNow))
+        return;
+    const auto it = configs.find(appId);
+    if (it == configs.end())
+        return;
+    // A record the user has not edited since it was taken from the line takes the new line; a
+    // checked game keeps the settings chosen for it, and only its own options follow.
+    if (managed.contains(appId)) {
+        if (it->ownOptions == Codec::takeOverOwnOptions(shownBefore))
+            it->ownOptions = Codec::takeOverOwnOptions(shownNow);
+        return;
+    }
+    const GameEntry *entry = game(appId);
+    if (!entry)
+        return;
+    GameEntry old = *entry;
+    old.launchOptions = before;
+    if (*it == firstRecord(old).first) {
+        GameEntry fresh = *entry;
+        fresh.launchOptions = now;
+        *it = firstRecord(fresh).first;
+    }
 }
 
 bool GameLibrary::builtFromStoredRecord(const GameConfig &stored, const QString &line) const
@@ -255,8 +328,12 @@ void GameLibrary::copySettings(const QString &appId)
     if (targets.isEmpty())
         return;
     const GameConfig source = configs.value(appId);
-    for (const QString &target : targets)
-        configs[target] = source;
+    // A game's own options (its arguments, its wrappers) are its own: each target keeps its.
+    for (const QString &target : targets) {
+        GameConfig copy = source;
+        copy.ownOptions = configs.value(target).ownOptions;
+        configs[target] = copy;
+    }
     emitChanged(targets);
 }
 
@@ -266,7 +343,8 @@ void GameLibrary::setCurrentLaunchOptions(const QHash<QString, QString> &byAppId
     for (GameEntry &entry : listed) {
         QString now = byAppId.value(entry.appId);
         if (now != entry.launchOptions) {
-            entry.launchOptions = std::move(now);
+            const QString before = std::exchange(entry.launchOptions, std::move(now));
+            followLine(entry.appId, before, entry.launchOptions);
             changed.append(entry.appId);
         }
     }

@@ -95,9 +95,16 @@ public:
     QList<LaunchOptionsChange> pendingChanges() const;
     qsizetype pendingCount() const;
 
-    // The managed line for a record on this machine as it is now. Needs a GPU.
+    // The managed line for a record on this machine as it is now, as Steam's file holds it (with
+    // Steam's escapes). Needs a GPU.
     QString buildLine(const GameConfig &config) const;
-    // The record a game gets when it is first listed, and whether it starts managed.
+    // The game's own variables that its line does not pass on, because the tool sets them itself.
+    QStringList unusedOwnVariables(const QString &appId) const;
+    // What the tool's line would not carry over from the game's current line, when that is the
+    // user's own gamescope line (LaunchOptionsCodec::droppedGamescopeOptions).
+    QStringList droppedGamescopeOptions(const QString &appId) const;
+    // The record a game gets when it is first listed, and whether it starts managed. Its own
+    // options are what its line holds for the game (LaunchOptionsCodec::takeOverOwnOptions).
     std::pair<GameConfig, bool> firstRecord(const GameEntry &game) const;
     // Whether `line` is the line built from the stored record: with today's machine, or, for an
     // automatic cap, with the cap the line carries (worked out from the refresh rate at the time).
@@ -105,10 +112,11 @@ public:
 
     // The listed managed games other than appId, each once, in list order.
     QStringList copyTargets(const QString &appId) const;
-    // Gives each of copyTargets(appId) a copy of the game's record.
+    // Gives each of copyTargets(appId) a copy of the game's record; each keeps its own options.
     void copySettings(const QString &appId);
 
-    // What Steam's file holds now for every listed game (absent apps have no launch options).
+    // What Steam's file holds now for every listed game (absent apps have no launch options). A
+    // record not edited since it was taken from a user's line follows the new line.
     void setCurrentLaunchOptions(const QHash<QString, QString> &byAppId);
     // Lines that were just written into Steam's file.
     void setWrittenLaunchOptions(const QList<LaunchOptionsChange> &written);
@@ -126,6 +134,9 @@ signals:
 
 private:
     void list(SteamScan scan);
+    // The game's line changed from `before` to `now` (both as Steam's file holds them) outside the
+    // tool: a record still as it was taken from the line follows it.
+    void followLine(const QString &appId, const QString &before, const QString &now);
     QStringList listedIds() const;
     void emitChanged(const QStringList &appIds);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // One game's choices for running it inside the gamescope compositor.
 // The field names double as the keys of the settings store.
 struct GameConfig
@@ -17,6 +19,11 @@ struct GameConfig
     bool renderres = true; // interpolate at render resolution
     int pacing = 0;        // presenter pacing times ten: 0 off, 22 balanced, 14 aggressive
     bool debugoverlay = false;
+    // The user's own launch options in Steam's form, "PROTON_ENABLE_NVAPI=1 gamemoderun %command%
+    // -dx11": variable assignments, then wrapper commands, before %command%, the game's arguments
+    // after it; a text without %command% is arguments only. Written as Steam's box shows it,
+    // without the escapes of Steam's file.
+    QString ownOptions;
 
     bool operator==(const GameConfig &) const = default;
 };

@@ -5,12 +5,15 @@
 #include "config/LaunchOptionsCodec.h"
 #include "records/GameConfig.h"
 
+#include <QList>
 #include <QString>
 
 // parse(build(config, ...)) as LaunchOptionsCodec.h documents it, for a record within the editors'
-// ranges and a library path that holds none of the option texts parse reads.
-inline GameConfig expectedRoundTrip(GameConfig config, const QString &lsfgDllPath, int refreshHz)
+// ranges, whose own options read back as `ownOptionsBack` (the form build writes them in).
+inline GameConfig expectedRoundTrip(GameConfig config, const QString &lsfgDllPath, int refreshHz,
+                                    const QString &ownOptionsBack = QString())
 {
+    config.ownOptions = ownOptionsBack;
     if (!config.framecap)
         config.caphz = 0;
     else if (config.caphz < 1)
@@ -31,4 +34,33 @@ inline GameConfig expectedRoundTrip(GameConfig config, const QString &lsfgDllPat
     if (lsfgDllPath.isEmpty())
         config.fgbackend = 0;
     return config;
+}
+
+// Own options of every kind, each with the form it reads back in from any line built with it
+// (none of them sets a variable that the tool's line may set).
+struct OwnOptionsSample
+{
+    QString text;
+    QString back;
+};
+
+inline const QList<OwnOptionsSample> &ownOptionsSamples()
+{
+    static const QList<OwnOptionsSample> samples{
+        {QString(), QString()},
+        {QStringLiteral("PROTON_ENABLE_NVAPI=1 %command% --launcher-skip"),
+         QStringLiteral("PROTON_ENABLE_NVAPI=1 %command% --launcher-skip")},
+        {QStringLiteral(R"(WINEDLLOVERRIDES="winmm,version=n,b" DXVK_ASYNC=1 %command%)"),
+         QStringLiteral(R"(WINEDLLOVERRIDES="winmm,version=n,b" DXVK_ASYNC=1 %command%)")},
+        {QStringLiteral("gamemoderun mangohud %command%"), QStringLiteral("gamemoderun mangohud %command%")},
+        {QStringLiteral("-dx11 -skipintro"), QStringLiteral("%command% -dx11 -skipintro")},
+        {QStringLiteral(R"(  FOO='a  b'   taskset -c 0-3  %command%  -name "Two  Words" )"),
+         QStringLiteral(R"(FOO='a  b' taskset -c 0-3 %command% -name "Two  Words")")},
+        {QStringLiteral("env PROTON_LOG=1 %command%"), QStringLiteral("PROTON_LOG=1 %command%")},
+        {QStringLiteral("DRI_PRIME=1 MESA_VK_DEVICE_SELECT=1002:73bf PROTON_LOG=1 %command% -x"),
+         QStringLiteral("PROTON_LOG=1 %command% -x")},
+        {QStringLiteral("%command%"), QString()},
+        {QStringLiteral("PROTON_LOG=1 %command% ; rm -rf ~"), QString()},
+    };
+    return samples;
 }

@@ -8,7 +8,7 @@ QString describeConfig(const GameConfig &c)
 {
     return QStringLiteral("{upscaling=%1 render=%2x%3 output=%4x%5 framegen=%6 fgbackend=%7 "
                           "holdback=%8 framecap=%9 caphz=%10 renderres=%11 pacing=%12 "
-                          "debugoverlay=%13}")
+                          "debugoverlay=%13 ownOptions=[%14]}")
         .arg(c.upscaling)
         .arg(c.renderW)
         .arg(c.renderH)
@@ -21,7 +21,8 @@ QString describeConfig(const GameConfig &c)
         .arg(c.caphz)
         .arg(c.renderres)
         .arg(c.pacing)
-        .arg(c.debugoverlay);
+        .arg(c.debugoverlay)
+        .arg(c.ownOptions);
 }
 
 char *toString(const GameConfig &c)
