@@ -1,6 +1,7 @@
 // The launch-options codec. parse reads any text without failing and gives a record whose fields
 // hang together; a record within the editors' ranges comes back from parse(build(record)) as
-// itself, but for the losses that LaunchOptionsCodec.h lists.
+// itself, but for the losses that LaunchOptionsCodec.h lists, and its own options, of any text,
+// read back as what builds the same line again.
 //
 // Input: any bytes. Decoded as UTF-8 they are the line given to parse; read as numbers they make
 // the record, GPUs, paths and refresh rate given to build.
@@ -28,16 +29,29 @@ void checkParse(const QString &line)
     FUZZ_CHECK(c.fgbackend == 0 || c.fgbackend == 1, context);
     FUZZ_CHECK(c.pacing >= 0, context);
     if (c.upscaling) {
-        FUZZ_CHECK(line.contains(QStringLiteral("-F fsr")), context);
+        FUZZ_CHECK(line.contains(QStringLiteral("-F fsr")) || line.contains(QStringLiteral("--filter fsr")) ||
+                       line.contains(QStringLiteral("-U")) ||
+                       line.contains(QStringLiteral("--fsr-upscaling")),
+                   context);
         FUZZ_CHECK(c.renderW != c.outputW || c.renderH != c.outputH, context);
     } else {
         FUZZ_CHECK(c.renderW == 1280 && c.renderH == 720, context);
     }
-    FUZZ_CHECK(c.framegen == line.contains(QStringLiteral("GAMESCOPE_FRAMEGEN=")), context);
+    FUZZ_CHECK(!c.framegen || line.contains(QStringLiteral("GAMESCOPE_FRAMEGEN=")), context);
     // A line without the command placeholder is never one of the tool's own.
     const bool managed = LaunchOptionsCodec::isManaged(line);
     FUZZ_CHECK(!managed || line.contains(QStringLiteral("%command%")), context);
     FUZZ_CHECK(managed == LaunchOptionsCodec::isManaged(line), context);
+    FUZZ_CHECK(!managed || !LaunchOptionsCodec::isUnmarkedGamescopeLine(line), context);
+    // The own options read from any line, put into a line of the tool's, read back as what builds
+    // that line again.
+    GpuInfo gpu;
+    gpu.pciId = QStringLiteral("1002:73bf");
+    const QString built = LaunchOptionsCodec::build(c, gpu, gpu, {}, {}, 60);
+    GameConfig again = c;
+    again.ownOptions = LaunchOptionsCodec::parse(built).ownOptions;
+    FUZZ_CHECK(LaunchOptionsCodec::build(again, gpu, gpu, {}, {}, 60) == built,
+               context + QStringLiteral("\nbuilt ") + shown(built));
 }
 
 // Hexadecimal digits, as sysfs gives vendor and device ids.
@@ -57,16 +71,12 @@ GpuInfo gpu(FuzzedDataProvider &in)
     return g;
 }
 
-// A path as a user may configure it: any text but for the two characters localconfig.vdf cannot
-// store unescaped, which the writer refuses before the line goes anywhere.
+// A path as a user may configure it: any text (build leaves out a library path it cannot quote).
 QString path(FuzzedDataProvider &in)
 {
     if (in.ConsumeBool())
         return {};
-    QString p = QString::fromUtf8(in.ConsumeRandomLengthString(64));
-    p.remove(QLatin1Char('"'));
-    p.remove(QLatin1Char('\\'));
-    return p;
+    return QString::fromUtf8(in.ConsumeRandomLengthString(64));
 }
 
 // The record, within what the window and the advanced dialog can set.
@@ -94,29 +104,14 @@ GameConfig record(FuzzedDataProvider &in)
     return c;
 }
 
-// The texts parse looks for. A library path that holds one of them is read back as that option,
-// one of the losses the codec documents.
-bool holdsOptionText(const QString &path)
-{
-    static const QStringList options{QStringLiteral("-w "),
-                                     QStringLiteral("-h "),
-                                     QStringLiteral("-W "),
-                                     QStringLiteral("-H "),
-                                     QStringLiteral("-F fsr"),
-                                     QStringLiteral("-r "),
-                                     QStringLiteral("GAMESCOPE_FRAMEGEN"),
-                                     QStringLiteral("TARVIKSURGE_FG_RENDER_RES=1"),
-                                     QStringLiteral("TARVIKSURGE_LOW_LATENCY=")};
-    for (const QString &option : options) {
-        if (path.contains(option))
-            return true;
-    }
-    return false;
-}
-
 void checkRoundTrip(FuzzedDataProvider &in)
 {
-    const GameConfig c = record(in);
+    GameConfig c = record(in);
+    // Own options: one of every kind with the form it reads back in, or any text.
+    const QList<OwnOptionsSample> &samples = ownOptionsSamples();
+    const int sample = in.ConsumeIntegralInRange<int>(0, int(samples.size()));
+    const bool anyText = sample == int(samples.size());
+    c.ownOptions = anyText ? QString::fromUtf8(in.ConsumeRandomLengthString(96)) : samples[sample].text;
     const GpuInfo compositor = gpu(in);
     const GpuInfo render = in.ConsumeBool() ? compositor : gpu(in);
     const QString libraryPath = path(in);
@@ -129,15 +124,27 @@ void checkRoundTrip(FuzzedDataProvider &in)
     FUZZ_CHECK(line == LaunchOptionsCodec::build(c, compositor, render, libraryPath, lsfgDllPath, refreshHz),
                context);
     FUZZ_CHECK(line.startsWith(LaunchOptionsCodec::managedMarker + QLatin1Char(' ')), context);
-    FUZZ_CHECK(line.endsWith(QStringLiteral(" %command%")), context);
+    FUZZ_CHECK(line.contains(QStringLiteral(" %command%")), context);
     FUZZ_CHECK(LaunchOptionsCodec::isManaged(line), context);
-    if (!libraryPath.contains(QLatin1Char(' ')))
+    if (!libraryPath.contains(QLatin1Char(' ')) && !c.ownOptions.contains(QStringLiteral("  ")))
         FUZZ_CHECK(!line.contains(QStringLiteral("  ")), context);
     checkParse(line);
-    if (holdsOptionText(libraryPath))
-        return;
     const GameConfig back = LaunchOptionsCodec::parse(line);
-    const GameConfig expected = expectedRoundTrip(c, lsfgDllPath, refreshHz);
+    // A text that the line cannot carry is left out of it.
+    if (!LaunchOptionsCodec::ownOptionsProblem(c.ownOptions).isEmpty()) {
+        GameConfig without = c;
+        without.ownOptions.clear();
+        FUZZ_CHECK(line == LaunchOptionsCodec::build(without, compositor, render, libraryPath, lsfgDllPath,
+                                                     refreshHz),
+                   context);
+    }
+    GameConfig again = c;
+    again.ownOptions = back.ownOptions;
+    FUZZ_CHECK(line ==
+                   LaunchOptionsCodec::build(again, compositor, render, libraryPath, lsfgDllPath, refreshHz),
+               context + QStringLiteral("\nparsed own options ") + shown(back.ownOptions));
+    const GameConfig expected =
+        expectedRoundTrip(c, lsfgDllPath, refreshHz, anyText ? back.ownOptions : samples[sample].back);
     FUZZ_CHECK(back == expected, context + QStringLiteral("\nparsed   ") + describeConfig(back) +
                                      QStringLiteral("\nexpected ") + describeConfig(expected));
 }
