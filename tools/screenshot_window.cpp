@@ -1,7 +1,8 @@
 // Renders the real window against a sample library on fake machines and saves PNGs:
 //   screenshot_window <out-dir>
 // writes window.png (a managed game selected), advanced.png (its advanced dialog), backups.png (the
-// backups dialog with three backups of Steam's file), search.png (the window without the
+// backups dialog with three backups of Steam's file), ownoptions.png (a game's own options with a
+// text the line cannot carry typed in), search.png (the window without the
 // compositor on PATH, so with its warning strip, and a search typed in), copy.png (a desktop whose
 // second card sits in a chipset slot, with the warning about copying frames) and tooltip.png (that
 // desktop with the rendering GPU's links; needs a real screen such as Xvfb).
@@ -11,6 +12,7 @@
 #include "dialogs/AdvancedDialog.h"
 #include "dialogs/BackupsDialog.h"
 #include "probe/GpuProbe.h"
+#include "steam/VdfText.h"
 #include "support/TestSupport.h"
 #include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
@@ -49,7 +51,10 @@ int main(int argc, char **argv)
     tuned.outputH = 1440;
     tuned.renderW = 1707;
     tuned.renderH = 960;
-    const QString managed = LaunchOptionsCodec::build(tuned, gpus[0], gpus[1], {}, {}, 144);
+    tuned.ownOptions = QStringLiteral(
+        R"(PROTON_ENABLE_NVAPI=1 WINEDLLOVERRIDES="winmm,version=n,b" %command% --launcher-skip)");
+    // As Steam's file holds it, with its escapes.
+    const QString managed = escapedVdfValue(LaunchOptionsCodec::build(tuned, gpus[0], gpus[1], {}, {}, 144));
     const QList<FixtureGame> library = {
         {"1091500", "Cyberpunk 2077", managed},
         {"1245620", "ELDEN RING", std::nullopt},
@@ -125,6 +130,15 @@ int main(int argc, char **argv)
         }
     });
     window.findChild<QPushButton *>(QStringLiteral("backupsButton"))->click();
+
+    // The Witcher 3 taken over with its own options, and a second command typed after them.
+    list->model()->setData(list->model()->index(5, 0), Qt::Checked, Qt::CheckStateRole);
+    list->setCurrentIndex(list->model()->index(5, 0));
+    auto *own = window.findChild<QLineEdit *>(QStringLiteral("ownOptionsEdit"));
+    own->end(false);
+    QTest::keyClicks(own, QStringLiteral(" ; echo done"));
+    QCoreApplication::processEvents();
+    const bool savedOwnOptions = window.grab().save(out + QStringLiteral("/ownoptions.png"));
     window.close();
 
     // Without the compositor the window says so at the top.
@@ -182,8 +196,13 @@ int main(int argc, char **argv)
         dual.screen()->grabWindow(0).copy(dual.geometry()).save(out + QStringLiteral("/tooltip.png"));
 
     std::printf(
-        "window.png %s, advanced.png %s, backups.png %s, search.png %s, copy.png %s, tooltip.png %s\n",
+        "window.png %s, advanced.png %s, backups.png %s, ownoptions.png %s, search.png %s, copy.png %s, "
+        "tooltip.png %s\n",
         savedWindow ? "saved" : "FAILED", savedDialog ? "saved" : "FAILED", savedBackups ? "saved" : "FAILED",
-        savedSearch ? "saved" : "FAILED", savedCopy ? "saved" : "FAILED", savedTip ? "saved" : "FAILED");
-    return savedWindow && savedDialog && savedBackups && savedSearch && savedCopy && savedTip ? 0 : 1;
+        savedOwnOptions ? "saved" : "FAILED", savedSearch ? "saved" : "FAILED",
+        savedCopy ? "saved" : "FAILED", savedTip ? "saved" : "FAILED");
+    return savedWindow && savedDialog && savedBackups && savedOwnOptions && savedSearch && savedCopy &&
+                   savedTip
+               ? 0
+               : 1;
 }
