@@ -14,6 +14,7 @@
 
 #include "steam/LibraryScan.h"
 #include "steam/LocalConfigReader.h"
+#include "steam/NameCollation.h"
 
 #include <QDir>
 #include <QFile>
@@ -252,13 +253,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(scan.folders.indexOf(folder) == i, QStringLiteral("listed twice: ") + shown(folder));
     }
 
+    const QCollator collator = nameCollator();
     for (qsizetype i = 0; i < scan.games.size(); ++i) {
         const GameEntry &game = scan.games[i];
         FUZZ_CHECK(!game.appId.isEmpty() && digitsOf(game.appId.toLatin1()) == game.appId, describe(game));
         FUZZ_CHECK(game.appId != QLatin1String("993090"), describe(game));
         FUZZ_CHECK(!isSteamTool(game.name), describe(game));
         if (i > 0)
-            FUZZ_CHECK(QString::localeAwareCompare(scan.games[i - 1].name, game.name) <= 0,
+            FUZZ_CHECK(collator.compare(scan.games[i - 1].name, game.name) <= 0,
                        QStringLiteral("out of order: ") + describe(scan.games[i - 1]) +
                            QStringLiteral(" before ") + describe(game));
     }

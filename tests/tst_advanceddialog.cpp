@@ -88,17 +88,17 @@ private slots:
             groups << box->title();
         QCOMPARE(groups, QStringList({"Frame rate cap", "Frame generation", "Diagnostics"}));
 
-        QCOMPARE(w.limit->text(), QStringLiteral("Limit the game's frame rate"));
-        QCOMPARE(w.automatic->text(), QStringLiteral("Automatic (75% of the display refresh rate)"));
+        QCOMPARE(w.limit->text(), QStringLiteral("&Limit the game's frame rate"));
+        QCOMPARE(w.automatic->text(), QStringLiteral("A&utomatic (75% of the display refresh rate)"));
         QCOMPARE(w.cap->minimum(), 20);
         QCOMPARE(w.cap->maximum(), 480);
         QCOMPARE(w.cap->suffix(), QStringLiteral(" fps"));
-        QCOMPARE(w.renderRes->text(), QStringLiteral("Interpolate before upscaling (recommended)"));
+        QCOMPARE(w.renderRes->text(), QStringLiteral("&Interpolate before upscaling (recommended)"));
         QCOMPARE(w.renderRes->toolTip(),
                  QStringLiteral("Generate frames at the game's render resolution instead of the output "
                                 "resolution. Roughly halves the cost of frame generation. Needs a compositor "
                                 "built with LSFG support."));
-        QCOMPARE(w.overlay->text(), QStringLiteral("Show frame generation overlay in game"));
+        QCOMPARE(w.overlay->text(), QStringLiteral("Show frame generation &overlay in game"));
         QCOMPARE(w.overlay->toolTip(),
                  QStringLiteral("Draws live counters in the top-left corner: target and effective frame "
                                 "rate, generated and duplicated frames, and dropped frames."));

@@ -245,6 +245,54 @@ private slots:
         QCOMPARE(ticks, result == SteamShutdown::TimedOut ? 6 : cancelAtTick);
     }
 
+    // After an Apply or a restore that wrote, the oldest backup and the 20 newest stay; a run that
+    // wrote nothing removes none.
+    void backupsArePrunedAfterWriting_data()
+    {
+        QTest::addColumn<QString>("run");
+        QTest::addColumn<bool>("pruned");
+        QTest::newRow("Apply") << "apply" << true;
+        QTest::newRow("restore") << "restore" << true;
+        QTest::newRow("Apply with Steam started again") << "apply, steam" << false;
+    }
+
+    void backupsArePrunedAfterWriting()
+    {
+        QFETCH(QString, run);
+        QFETCH(bool, pruned);
+        const QString config =
+            writeSteamFixture(testHome(), {{"10", "Alpha", userOptions}, {"20", "Bravo", {}}});
+        const QString folder = QFileInfo(config).absolutePath();
+        const QByteArray current = readFileBytes(config);
+        TreeEntries old;
+        for (int i = 0; i < 25; ++i)
+            old.append({QStringLiteral("localconfig.vdf.bak-tarvik-%1").arg(1700000000 + i), current});
+        QVERIFY(writeTree(folder, old));
+        GameLibrary library;
+        list(library);
+        library.setManaged("10", true);
+        FakeSteamControl steam(false);
+        ApplyJob job(library, steam);
+        if (run == "restore") {
+            const QList<LocalConfigBackup> backups = listLocalConfigBackups(config);
+            QCOMPARE(job.restore(backups.last()).result, RestoreOutcome::Result::Restored);
+        } else {
+            steam.running = run.endsWith("steam"); // started again since it was closed
+            QCOMPARE(job.apply().result,
+                     pruned ? ApplyOutcome::Result::Applied : ApplyOutcome::Result::SteamStartedAgain);
+        }
+        const QStringList names = localConfigBackups(config);
+        if (!pruned) {
+            QCOMPARE(names.size(), 26); // the 25 and the one this run made
+            return;
+        }
+        QCOMPARE(names.size(), 21);
+        QVERIFY(names.contains("localconfig.vdf.bak-tarvik-1700000000"));
+        for (int i = 1; i <= 5; ++i)
+            QVERIFY(!names.contains(QStringLiteral("localconfig.vdf.bak-tarvik-%1").arg(1700000000 + i)));
+        QVERIFY(names.contains("localconfig.vdf.bak-tarvik-1700000024"));
+    }
+
     // A restore puts the backup in place, keeps the file it replaces, and lists the games as the
     // restored file has them: edits not applied are gone.
     void restore_data()

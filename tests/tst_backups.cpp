@@ -290,6 +290,57 @@ private slots:
         QVERIFY(error.startsWith("cannot remove " + dir.path() + "/localconfig.vdf.bak-tarvik-1700000000: "));
         QVERIFY(QFile::exists(config));
     }
+
+    // Pruning keeps the oldest backup and the newest ones, by the time and number in their names,
+    // and leaves every other file alone.
+    void prune_data()
+    {
+        QTest::addColumn<QStringList>("suffixes"); // after ".bak-tarvik-", oldest first
+        QTest::addColumn<int>("keepNewest");
+        QTest::addColumn<QStringList>("kept"); // oldest first
+        QStringList many;
+        for (int i = 0; i < 25; ++i)
+            many << QString::number(1700000000 + i);
+        QTest::newRow("within bounds") << many.mid(0, 21) << 20 << many.mid(0, 21);
+        QTest::newRow("the oldest and the 20 newest of 25")
+            << many << 20 << QStringList{many.first()} + many.mid(5);
+        QTest::newRow("numbers within one second")
+            << QStringList{"1700000000", "1700000000-1", "1700000000-2", "1700000001", "1700000001-1"} << 2
+            << QStringList{"1700000000", "1700000001", "1700000001-1"};
+        QTest::newRow("times, not name order") << QStringList{"999999999", "1000000000", "1000000001"} << 1
+                                               << QStringList{"999999999", "1000000001"};
+        QTest::newRow("only the oldest") << many.mid(0, 3) << 0 << QStringList{many.first()};
+        QTest::newRow("one backup") << many.mid(0, 1) << 0 << many.mid(0, 1);
+    }
+
+    void prune()
+    {
+        QFETCH(QStringList, suffixes);
+        QFETCH(int, keepNewest);
+        QFETCH(QStringList, kept);
+        write("localconfig.vdf", localConfigText({}).toUtf8());
+        write("localconfig.vdf.bak-tarvik-old", "not one of its backups");
+        write("other.vdf.bak-tarvik-1600000000", "another file's backup");
+        for (const QString &suffix : suffixes)
+            write("localconfig.vdf.bak-tarvik-" + suffix, suffix.toUtf8());
+        QStringList expectedRemoved;
+        for (const QString &suffix : suffixes) {
+            if (!kept.contains(suffix))
+                expectedRemoved << dir.path() + "/localconfig.vdf.bak-tarvik-" + suffix;
+        }
+        QStringList removed = pruneLocalConfigBackups(config, keepNewest);
+        removed.sort();
+        expectedRemoved.sort();
+        QCOMPARE(removed, expectedRemoved);
+        QStringList names;
+        for (const LocalConfigBackup &backup : listLocalConfigBackups(config))
+            names.prepend(
+                QFileInfo(backup.path).fileName().mid(QStringLiteral("localconfig.vdf.bak-tarvik-").size()));
+        QCOMPARE(names, kept);
+        QVERIFY(QFile::exists(dir.path() + "/localconfig.vdf.bak-tarvik-old"));
+        QVERIFY(QFile::exists(dir.path() + "/other.vdf.bak-tarvik-1600000000"));
+        QVERIFY(QFile::exists(config));
+    }
 };
 
 TARVIK_TEST_MAIN(TestBackups)

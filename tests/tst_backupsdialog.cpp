@@ -94,7 +94,7 @@ private slots:
         BackupsDialog dialog(config, {{"10", "Alpha"}, {"20", "Beta"}}, nullptr);
         auto *list = child<QTreeWidget>(&dialog, "backupList");
         QCOMPARE(column(list, 0), QStringList({backupTimeText(1700000500), backupTimeText(1700000500),
-                                               backupTimeText(1700000000)}));
+                                               backupTimeText(1700000000) + " (Oldest backup)"}));
         QCOMPARE(column(list, 1),
                  QStringList({QLocale().formattedDataSize(2), QLocale().formattedDataSize(same.size()),
                               QLocale().formattedDataSize(older.size())}));
@@ -157,7 +157,7 @@ private slots:
                            {"localconfig.vdf.bak-tarvik-1700000002", "\xff"}});
         BackupsDialog dialog(config, {}, nullptr);
         auto *list = child<QTreeWidget>(&dialog, "backupList");
-        selectRows(list, {0, 2}); // an unusable one can be removed too
+        selectRows(list, {0, 1}); // an unusable one can be removed too
         QList<SeenBox> seen;
         answerNextBox(answer, &seen);
         child<QPushButton>(&dialog, "removeButton")->click();
@@ -168,7 +168,7 @@ private slots:
                                  "localconfig.vdf.bak-tarvik-1700000001",
                                  "localconfig.vdf.bak-tarvik-1700000002"};
         if (answer == QMessageBox::Yes) {
-            QCOMPARE(localConfigBackups(config), QStringList{"localconfig.vdf.bak-tarvik-1700000001"});
+            QCOMPARE(localConfigBackups(config), QStringList{"localconfig.vdf.bak-tarvik-1700000000"});
             QCOMPARE(list->topLevelItemCount(), 1);
         } else {
             QCOMPARE(localConfigBackups(config), all);
@@ -176,14 +176,19 @@ private slots:
         }
         QCOMPARE(readFileBytes(config), current);
 
-        // One backup is named by its time.
+        // One backup is named by its time; the oldest one says what it is.
         selectRows(list, {0});
         seen.clear();
         answerNextBox(QMessageBox::No, &seen);
         child<QPushButton>(&dialog, "removeButton")->click();
+        const QString named = QStringLiteral("Remove the backup from %1? It cannot be brought back.")
+                                  .arg(backupTimeText(answer == QMessageBox::Yes ? 1700000000 : 1700000002));
         QCOMPARE(seen.value(0).text,
-                 QStringLiteral("Remove the backup from %1? It cannot be brought back.")
-                     .arg(backupTimeText(answer == QMessageBox::Yes ? 1700000001 : 1700000002)));
+                 answer == QMessageBox::Yes
+                     ? named + "\n\nIt is the oldest backup: normally Steam's file as it was before "
+                               "TarvikSurge first changed it."
+                     : named);
+        QCOMPARE(localConfigBackups(config).size(), answer == QMessageBox::Yes ? 1 : 3);
     }
 
     void restore_data()
@@ -287,7 +292,7 @@ private slots:
         QCOMPARE(window.findChild<QLabel *>("noteLabel")->text(), built(earlier));
         QVERIFY(!window.findChild<QCheckBox *>("upscaleCheck")->isChecked());
         QCOMPARE(window.findChild<QCheckBox *>("frameCapCheck")->text(),
-                 QStringLiteral("Limit frame rate to 90 fps (smoother)"));
+                 QStringLiteral("&Limit frame rate to 90 fps (smoother)"));
     }
 
     // A backup damaged after it was listed is refused when restored; the file stays as it was.

@@ -6,6 +6,7 @@
 #include "support/WindowFixture.h"
 
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -139,21 +140,23 @@ private slots:
         w.window.close();
     }
 
+    // The entry is offered where it can do something; elsewhere it is disabled and says why.
     void offeredOnlyWithOthersToCopyTo_data()
     {
         QTest::addColumn<QString>("appId");
         QTest::addColumn<QStringList>("unchecked");
-        QTest::addColumn<bool>("enabled");
-        QTest::newRow("a managed game") << "20" << QStringList{} << true;
-        QTest::newRow("an unmanaged game") << "40" << QStringList{} << false;
-        QTest::newRow("the only managed game") << "10" << QStringList{"20", "30"} << false;
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a managed game") << "20" << QStringList{} << copyText;
+        QTest::newRow("an unmanaged game") << "40" << QStringList{} << copyText + " (check the game first)";
+        QTest::newRow("the only managed game")
+            << "10" << QStringList{"20", "30"} << copyText + " (no other game is checked)";
     }
 
     void offeredOnlyWithOthersToCopyTo()
     {
         QFETCH(QString, appId);
         QFETCH(QStringList, unchecked);
-        QFETCH(bool, enabled);
+        QFETCH(QString, shown);
         writeLibrary();
         Window w(host);
         w.window.show();
@@ -162,9 +165,49 @@ private slots:
             w.setChecked(id, false);
         QMenu *menu = w.contextMenu(appId);
         QVERIFY(menu);
-        QAction *copy = actionNamed(menu, copyText);
-        QVERIFY(copy);
-        QCOMPARE(copy->isEnabled(), enabled);
+        QCOMPARE(menu->actions().size(), 1);
+        QAction *copy = menu->actions().first();
+        QCOMPARE(copy->text(), shown);
+        QCOMPARE(copy->isEnabled(), shown == copyText);
+        menu->close();
+        w.window.close();
+    }
+
+    // The Menu key and Shift+F10 open the menu of the current row, just below it, wherever the row
+    // is scrolled to.
+    void keyboardOpensTheMenuAtTheCurrentRow_data()
+    {
+        QTest::addColumn<bool>("menuKey");
+        QTest::newRow("Menu key") << true;
+        QTest::newRow("Shift+F10") << false;
+    }
+
+    void keyboardOpensTheMenuAtTheCurrentRow()
+    {
+        QFETCH(bool, menuKey);
+        writeLibrary();
+        Window w(host);
+        w.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        w.select("30");
+        QListView *list = w.list();
+        list->setFocus();
+        if (menuKey) {
+            // What Qt sends the focus widget for the key: a keyboard request at its input cursor.
+            QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(2, list->height() - 2),
+                                      list->mapToGlobal(QPoint(2, list->height() - 2)));
+            QApplication::sendEvent(list, &request);
+        } else {
+            QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
+        }
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().first()->text(), copyText);
+        const QRect row = list->visualRect(list->currentIndex());
+        const QPoint rowBottom = list->viewport()->mapToGlobal(row.bottomLeft());
+        QVERIFY2(
+            qAbs(menu->pos().y() - rowBottom.y()) <= 2,
+            qPrintable(QStringLiteral("menu at %1, row ends at %2").arg(menu->pos().y()).arg(rowBottom.y())));
         menu->close();
         w.window.close();
     }

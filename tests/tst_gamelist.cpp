@@ -258,39 +258,82 @@ private slots:
         QCOMPARE(w.get<QPushButton>("applyButton")->isEnabled(), pending > 0);
     }
 
-    void customOptionsTooltipIsPlainText()
+    // A row's tooltip gives the full name and the app id, and under them the note about launch
+    // options of the user's own. Names and options from Steam are shown as they are, never as markup.
+    void rowToolTip()
     {
         const QString options = "<b>bold</b> %command%";
-        writeSteamFixture(testHome(),
-                          {{"1", "<b>Quake</b>", options}, {"2", "Managed", built(GameConfig())}});
+        writeSteamFixture(testHome(), {{"1", "<b>Quake</b>", options},
+                                       {"2", "Managed", built(GameConfig())},
+                                       {"3", "Managed", std::nullopt}});
         Window w(host);
         QCOMPARE(w.item("1").data(Qt::DisplayRole).toString(), QStringLiteral("<b>Quake</b>"));
-        const QString tip = w.toolTip("1");
-        QCOMPARE(tip, "Has custom launch options; enabling keeps them for the game inside TarvikSurge's line "
-                      "(restored as "
-                      "they are on disable):\n" +
-                          options);
-        QVERIFY(!Qt::mightBeRichText(tip));
-        QVERIFY(w.toolTip("2").isEmpty());
+        QCOMPARE(w.toolTip("1"), shownToolTip("<b>Quake</b>\nApp id 1\n\n"
+                                              "Has custom launch options; enabling keeps them for the game "
+                                              "inside TarvikSurge's line (restored as they are on disable):\n" +
+                                              options));
+        QVERIFY(w.toolTip("1").startsWith("<b>Quake</b>\nApp id 1\n\nHas custom launch options"));
+        // Two games of one name are told apart by their ids.
+        QCOMPARE(w.toolTip("2"), QStringLiteral("Managed\nApp id 2"));
+        QCOMPARE(w.toolTip("3"), QStringLiteral("Managed\nApp id 3"));
         w.select("1");
         QCOMPARE(w.get<QGroupBox>("settingsGroup")->title(), QStringLiteral("Game settings: <b>Quake</b>"));
     }
 
+    // Each image keeps its proportions inside the icon's square, centred; a game without one gets a
+    // placeholder of the same size, as does one whose image cannot be read.
+    void iconsFromTheLibraryCache_data()
+    {
+        QTest::addColumn<QSize>("image");
+        QTest::addColumn<QRect>("filled"); // where the image lies in a 32x32 icon; empty: placeholder
+        QTest::newRow("square icon") << QSize(64, 64) << QRect(0, 0, 32, 32);
+        QTest::newRow("wide header") << QSize(460, 215) << QRect(0, 8, 32, 15);
+        QTest::newRow("tall cover") << QSize(300, 450) << QRect(5, 0, 21, 32);
+        QTest::newRow("no image") << QSize() << QRect();
+        QTest::newRow("unreadable image") << QSize(0, 0) << QRect();
+    }
+
     void iconsFromTheLibraryCache()
     {
-        writeSteamFixture(testHome(), {{"1", "Alpha", std::nullopt}, {"2", "Beta", std::nullopt}});
-        QImage image(64, 64, QImage::Format_RGB32);
-        image.fill(Qt::red);
+        QFETCH(QSize, image);
+        QFETCH(QRect, filled);
+        writeSteamFixture(testHome(), {{"1", "Alpha", std::nullopt}});
         const QString cache = testHome() + "/.local/share/Steam/appcache/librarycache/";
         QDir().mkpath(cache);
-        QVERIFY(image.save(cache + "1_icon.jpg", "JPG"));
+        if (image.isValid() && !image.isEmpty()) {
+            QImage picture(image, QImage::Format_RGB32);
+            picture.fill(Qt::red);
+            QVERIFY(picture.save(cache + "1_icon.jpg", "JPG"));
+        } else if (image.isValid()) {
+            QVERIFY(writeTree(cache, {{"1_icon.jpg", "not a picture"}}));
+        }
         Window w(host);
         const QIcon icon = w.icon("1");
         QVERIFY(!icon.isNull());
-        const QImage shown = icon.pixmap(32, 32).toImage();
+        QCOMPARE(icon.actualSize(QSize(32, 32)), QSize(32, 32));
+        const QImage shown = icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
         QCOMPARE(shown.size(), QSize(32, 32));
-        QVERIFY(qRed(shown.pixel(16, 16)) > 200 && qGreen(shown.pixel(16, 16)) < 60);
-        QVERIFY(w.icon("2").isNull());
+        const auto red = [&](int x, int y) {
+            const QRgb pixel = shown.pixel(x, y);
+            return qAlpha(pixel) > 200 && qRed(pixel) > 200 && qGreen(pixel) < 60;
+        };
+        if (filled.isEmpty()) {
+            // A grey, half-transparent square: something is drawn, and nothing of it is red.
+            QVERIFY(qAlpha(shown.pixel(16, 16)) > 0);
+            QCOMPARE(qRed(shown.pixel(16, 16)), qBlue(shown.pixel(16, 16)));
+            return;
+        }
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                // The edges of a scaled image blend; only the clear inside and outside count.
+                if (filled.adjusted(1, 1, -1, -1).contains(x, y))
+                    QVERIFY2(red(x, y),
+                             qPrintable(QStringLiteral("(%1, %2) is not the image").arg(x).arg(y)));
+                else if (!filled.adjusted(-1, -1, 1, 1).contains(x, y))
+                    QVERIFY2(qAlpha(shown.pixel(x, y)) == 0,
+                             qPrintable(QStringLiteral("(%1, %2) is not clear").arg(x).arg(y)));
+            }
+        }
     }
 
     void checkingAnotherRowSelectsIt()
@@ -367,7 +410,7 @@ private slots:
         writeSteamFixture(testHome(), {{"1", "Alpha", caphz ? std::optional(built(config)) : std::nullopt}});
         Window w(host);
         QCOMPARE(w.get<QCheckBox>("frameCapCheck")->text(),
-                 QStringLiteral("Limit frame rate to %1 fps (smoother)").arg(shown));
+                 QStringLiteral("&Limit frame rate to %1 fps (smoother)").arg(shown));
     }
 
     void lsfgRecordWithoutLosslessScaling()
@@ -446,10 +489,10 @@ private slots:
         }
         Window w(host);
         QCOMPARE(w.checkState("2"), Qt::Unchecked);
-        QCOMPARE(w.toolTip("2"), "Has custom launch options; enabling keeps them for the game inside "
-                                 "TarvikSurge's line (restored as "
-                                 "they are on disable):\n" +
-                                     line);
+        QCOMPARE(w.toolTip("2"),
+                 shownToolTip("Beta\nApp id 2\n\nHas custom launch options; enabling keeps them for the "
+                              "game inside TarvikSurge's line (restored as they are on disable):\n" +
+                              line));
         QCOMPARE(w.status(), pendingStatus(0));
         w.select("2");
         QCOMPARE(w.note(), line);
@@ -687,7 +730,7 @@ private slots:
         }
         QCOMPARE(w.note(), built(expected));
         QCOMPARE(w.get<QCheckBox>("frameCapCheck")->text(),
-                 QStringLiteral("Limit frame rate to %1 fps (smoother)").arg(accept ? 72 : 108));
+                 QStringLiteral("&Limit frame rate to %1 fps (smoother)").arg(accept ? 72 : 108));
         QCOMPARE(w.status(), pendingStatus(accept ? 1 : 0));
     }
 };

@@ -1,11 +1,16 @@
 #include "app/MainWindow.h"
+#include "app/ToolTips.h"
 #include "support/TestSupport.h"
 #include "support/WindowDriver.h"
+#include "support/WindowFixture.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -14,6 +19,9 @@
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolTip>
 
 namespace {
 
@@ -52,11 +60,11 @@ private slots:
     void init() { resetHome(); }
     void cleanup() { QCOMPARE(visibleTopLevelWidgets(), QWidgetList()); }
 
-    void titleAndSize()
+    // The size itself, from the screen, is tst_windowstate's.
+    void title()
     {
         MainWindow window(host);
         QCOMPARE(window.windowTitle(), QStringLiteral("TarvikSurge"));
-        QCOMPARE(window.size(), QSize(900, 620));
     }
 
     void widgets_data()
@@ -83,7 +91,7 @@ private slots:
                                        << "";
         QTest::newRow("upscaleCheck") << "upscaleCheck"
                                       << "QCheckBox"
-                                      << "Upscaling (FSR)"
+                                      << "&Upscaling (FSR)"
                                       << "";
         QTest::newRow("renderResCombo") << "renderResCombo"
                                         << "QComboBox"
@@ -95,7 +103,7 @@ private slots:
                                         << "";
         QTest::newRow("frameGenCheck") << "frameGenCheck"
                                        << "QCheckBox"
-                                       << "Frame generation"
+                                       << "&Frame generation"
                                        << "";
         QTest::newRow("fgMethodCombo") << "fgMethodCombo"
                                        << "QComboBox"
@@ -116,7 +124,7 @@ private slots:
                "Advanced\u2026 button to set an exact value.";
         QTest::newRow("advancedButton") << "advancedButton"
                                         << "QPushButton"
-                                        << "Advanced\u2026"
+                                        << "Ad&vanced\u2026"
                                         << "Advanced settings for this game: exact frame rate cap, frame "
                                            "generation internals, and the in-game overlay.";
         QTest::newRow("noteLabel") << "noteLabel"
@@ -273,6 +281,126 @@ private slots:
         QTRY_COMPARE(clicked.size(), 1);
         stopAnsweringBoxes();
         window.close();
+    }
+
+    void wrappedToolTip_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("lines"); // as shown; empty: the text comes back as it is
+        QTest::newRow("short") << "Show only the checked games." << QStringList{};
+        QTest::newRow("own line breaks, each short")
+            << "Account 111\n/home/a/localconfig.vdf" << QStringList{};
+        QTest::newRow("long")
+            << "Frame generation interpolates between the frames the game produces, so it works best when "
+               "those arrive at a steady rate."
+            << QStringList{"Frame generation interpolates between the frames the game",
+                           "produces, so it works best when those arrive at a steady", "rate."};
+        QTest::newRow("a word longer than a line stays whole")
+            << "Has custom launch options: "
+               "LD_PRELOAD=/very/long/path/that/does/not/fit/in/one/line/libfoo.so "
+               "%command%"
+            << QStringList{"Has custom launch options:",
+                           "LD_PRELOAD=/very/long/path/that/does/not/fit/in/one/line/libfoo.so", "%command%"};
+        QTest::newRow("markup and blanks are kept as text")
+            << "<b>Quake</b>  %command%" << QStringList{"<b>Quake</b>  %command%"};
+    }
+
+    void wrappedToolTip()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, lines);
+        const QString wrapped = ::wrappedToolTip(text);
+        if (lines.isEmpty()) {
+            QCOMPARE(wrapped, text);
+            return;
+        }
+        QVERIFY(Qt::mightBeRichText(wrapped));
+        QCOMPARE(shownText(wrapped).split('\n'), lines);
+    }
+
+    // The frame cap's tooltip, some 380 characters, is shown in lines of about 60.
+    void longToolTipsAreShownWrapped()
+    {
+        installToolTipWrapping();
+        MainWindow window(host);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *cap = window.findChild<QCheckBox *>("frameCapCheck");
+        QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), cap->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(cap, &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        const QStringList lines = shownText(QToolTip::text()).split('\n');
+        QVERIFY(lines.size() >= 6);
+        for (const QString &line : lines)
+            QVERIFY2(line.size() <= toolTipLineLength, qPrintable(line));
+        QCOMPARE(lines.join(' '), cap->toolTip());
+        QToolTip::hideText();
+        window.close();
+    }
+
+    // Every button and check box, of the window and of its advanced dialog, can be reached with Alt
+    // and a letter of its own; Alt+D is kept for Discard, and Alt+C for Copy.
+    void everyButtonHasItsOwnMnemonic()
+    {
+        writeSteamFixture(testHome(), {{"1", "Alpha", std::nullopt}});
+        MainWindow window(host);
+        QMap<QChar, QString> taken{{u'd', "Discard"}, {u'c', "Copy"}};
+        const auto check = [&](QWidget *parent) {
+            for (QAbstractButton *button : parent->findChildren<QAbstractButton *>()) {
+                auto *box = qobject_cast<QDialogButtonBox *>(button->parentWidget());
+                if (box && box->standardButton(button) != QDialogButtonBox::NoButton)
+                    continue; // OK, Cancel and Close answer to Enter and Escape
+                if (button->text().isEmpty())
+                    continue; // Qt's own icon buttons, such as the search field's clear button
+                const QString text = button->text();
+                const qsizetype at = text.indexOf(QLatin1Char('&'));
+                QVERIFY2(at >= 0 && at + 1 < text.size() && text[at + 1].isLetter(),
+                         qPrintable("no mnemonic: " + text));
+                const QChar key = text[at + 1].toLower();
+                QVERIFY2(!taken.contains(key),
+                         qPrintable(text + " takes Alt+" + key + " of " + taken.value(key)));
+                taken.insert(key, text);
+            }
+        };
+        check(&window);
+        // The advanced dialog's own letters need only differ from one another.
+        taken = {};
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *list = window.findChild<QListView *>("gameList");
+        list->model()->setData(list->model()->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+        QVERIFY(window.findChild<QPushButton *>("advancedButton")->isEnabled());
+        bool checked = false;
+        QTimer::singleShot(0, [&] {
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                check(dialog);
+                checked = true;
+                dialog->reject();
+            }
+        });
+        window.findChild<QPushButton *>("advancedButton")->click();
+        QVERIFY(checked);
+        window.close();
+    }
+
+    // Tab goes through the controls as they stand: top to bottom, the list's pane before the
+    // settings, the buttons at the bottom last.
+    void tabOrderFollowsTheLayout()
+    {
+        MainWindow window(host);
+        const QStringList expected{"renderGpuCombo", "accountCombo",  "searchEdit",     "managedOnlyCheck",
+                                   "gameList",       "upscaleCheck",  "renderResCombo", "outputResCombo",
+                                   "frameGenCheck",  "fgMethodCombo", "holdBackCombo",  "frameCapCheck",
+                                   "ownOptionsEdit", "advancedButton", "backupsButton", "refreshButton",
+                                   "applyButton"};
+        QStringList order;
+        QWidget *widget = window.findChild<QWidget *>(expected.first());
+        for (int step = 0; step < 200 && order.size() < expected.size(); ++step) {
+            if (expected.contains(widget->objectName()) && !order.contains(widget->objectName()))
+                order << widget->objectName();
+            widget = widget->nextInFocusChain();
+        }
+        QCOMPARE(order, expected);
     }
 
     // QSplitter turns the stretch factors into its panes' horizontal stretch; a wider window widens both.

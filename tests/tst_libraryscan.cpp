@@ -1,5 +1,6 @@
 #include "steam/LibraryScan.h"
 #include "steam/LocalConfigReader.h"
+#include "steam/NameCollation.h"
 #include "steam/SteamPaths.h"
 #include "support/LargeSteamFixture.h"
 #include "support/TestSupport.h"
@@ -288,10 +289,25 @@ private slots:
         QVERIFY(games.first().launchOptions.isEmpty());
     }
 
+    // People's order under any locale; the C locale's own collation (code units: "Ōkami HD" after
+    // "zebra", capitals before every lower-case letter) is not used.
+    void sortedByCollation_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("C") << QLocale::c();
+        QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany);
+    }
+
     void sortedByCollation()
     {
+        QFETCH(QLocale, locale);
+        const QLocale before;
+        QLocale::setDefault(locale);
+        const auto restore = qScopeGuard([before] { QLocale::setDefault(before); });
         TreeEntries tree;
-        const QStringList names{"zebra", "Éclair", "apple", "Banana", "eclair", "Ärger", "fig"};
+        const QStringList names{"zebra",  "Éclair", "apple", "Ōkami HD", "Banana",
+                                "eclair", "Ärger",  "fig",   "Okami"};
         for (int i = 0; i < names.size(); ++i)
             tree.append({steam + QStringLiteral("steamapps/appmanifest_%1.acf").arg(i + 1),
                          manifest(QString::number(i + 1), names[i])});
@@ -300,7 +316,7 @@ private slots:
         // Case and accents only matter between otherwise equal names.
         QCOMPARE(sorted.size(), names.size());
         QCOMPARE(sorted.mid(0, 3), (QStringList{"apple", "Ärger", "Banana"}));
-        QCOMPARE(sorted.mid(5), (QStringList{"fig", "zebra"}));
+        QCOMPARE(sorted.mid(5), (QStringList{"fig", "Okami", "Ōkami HD", "zebra"}));
         QVERIFY(sorted.mid(3, 2).contains("eclair") && sorted.mid(3, 2).contains("Éclair"));
     }
 
@@ -318,7 +334,7 @@ private slots:
             ids.insert(games[i].appId);
             QVERIFY(!games[i].iconPath.isEmpty());
             if (i > 0)
-                QVERIFY(QString::localeAwareCompare(games[i - 1].name, games[i].name) <= 0);
+                QVERIFY(nameCollator().compare(games[i - 1].name, games[i].name) <= 0);
             if (i % 25 == 0)
                 QCOMPARE(games[i].launchOptions, readLaunchOptions(text, games[i].appId));
         }

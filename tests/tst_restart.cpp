@@ -134,7 +134,7 @@ private slots:
             QCOMPARE(w.status(), pendingStatus(1));
             QCOMPARE(w.note(), built(GameConfig(), 1, 165));
             QCOMPARE(w.get<QCheckBox>("frameCapCheck")->text(),
-                     QStringLiteral("Limit frame rate to 124 fps (smoother)"));
+                     QStringLiteral("&Limit frame rate to 124 fps (smoother)"));
             w.apply();
         }
         QCOMPARE(line("10"), built(GameConfig(), 1, 165));

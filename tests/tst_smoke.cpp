@@ -46,6 +46,9 @@ private slots:
         env.insert(QStringLiteral("PATH"), bin.path() + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
         QProcess tool;
         env.insert(QStringLiteral("HOME"), home.path());
+        // Its instance lock goes there, not into the session's runtime folder.
+        QTemporaryDir runtime;
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
         env.remove(QStringLiteral("XDG_CONFIG_HOME"));
         env.remove(QStringLiteral("XDG_DATA_HOME"));

@@ -1,6 +1,6 @@
 // What the window finds at start-up must not depend on how it is found. The scan and the probes
 // that were rewritten for speed are compared here with plain reference implementations (QFile,
-// QDir, QProcess, a regular expression per rule, a sort with QString::localeAwareCompare), record
+// QDir, QProcess, a regular expression per rule, a sort with nameCollator()), record
 // by record, on the large fixture and on the real-life layouts the other tests build; and the work
 // done on a thread while Qt starts is compared with the window's own inline computation.
 
@@ -12,6 +12,7 @@
 #include "probe/RefreshRate.h"
 #include "steam/LibraryScan.h"
 #include "steam/LocalConfigReader.h"
+#include "steam/NameCollation.h"
 #include "steam/SteamScan.h"
 #include "support/LargeSteamFixture.h"
 #include "support/TestSupport.h"
@@ -117,9 +118,9 @@ QList<GameEntry> scanInstalledGames(const QString &root, const QStringList &libr
             listed.insert(appId);
         }
     }
-    std::sort(games.begin(), games.end(), [](const GameEntry &a, const GameEntry &b) {
-        return QString::localeAwareCompare(a.name, b.name) < 0;
-    });
+    const QCollator collator = nameCollator();
+    std::sort(games.begin(), games.end(),
+              [&](const GameEntry &a, const GameEntry &b) { return collator.compare(a.name, b.name) < 0; });
     return games;
 }
 

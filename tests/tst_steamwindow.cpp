@@ -92,8 +92,8 @@ private slots:
         TestWindow w(host);
         auto *combo = w.get<QComboBox>("accountCombo");
         QVERIFY(combo->isVisibleTo(&w.window));
-        QCOMPARE(comboTexts(combo), (QStringList{"Alice", "Bob"}));
-        QCOMPARE(combo->currentText(), QStringLiteral("Alice"));
+        QCOMPARE(comboTexts(combo), (QStringList{"Alice (111)", "Bob (222)"}));
+        QCOMPARE(combo->currentText(), QStringLiteral("Alice (111)"));
         QVERIFY(w.toolTip("10").endsWith("\n-alice"));
         QCOMPARE(w.get<QLabel>("statusLabel")->toolTip(),
                  QStringLiteral("Steam account: Alice (111)\n") + files[0]);
@@ -138,11 +138,11 @@ private slots:
         {
             TestWindow w(host);
             auto *combo = w.get<QComboBox>("accountCombo");
-            combo->setCurrentIndex(combo->findText("Bob"));
+            combo->setCurrentIndex(combo->findText("Bob (222)"));
         }
         TestWindow w(host);
         auto *combo = w.get<QComboBox>("accountCombo");
-        QCOMPARE(combo->currentText(), QStringLiteral("Bob"));
+        QCOMPARE(combo->currentText(), QStringLiteral("Bob (222)"));
         QVERIFY(w.toolTip("10").endsWith("\n-bob"));
 
         // Bob's settings file is gone: Alice's is shown, and the choice is no longer offered.

@@ -1,13 +1,15 @@
 // Renders the real window against a sample library on fake machines and saves PNGs:
 //   screenshot_window <out-dir>
-// writes window.png (a managed game selected), advanced.png (its advanced dialog), backups.png (the
-// backups dialog with three backups of Steam's file), ownoptions.png (a game's own options with a
-// text the line cannot carry typed in), search.png (the window without the
-// compositor on PATH, so with its warning strip, and a search typed in), copy.png (a desktop whose
-// second card sits in a chipset slot, with the warning about copying frames) and tooltip.png (that
-// desktop with the rendering GPU's links; needs a real screen such as Xvfb).
+// writes window.png (a managed game selected), captip.png, rowtip.png and menu.png (the frame cap's
+// and a row's tooltips and the menu of the current row, on a real screen such as Xvfb), advanced.png (its
+// advanced dialog), backups.png (the backups dialog with three backups of Steam's file), ownoptions.png
+// (a game's own options with a text the line cannot carry typed in), search.png (the window without the
+// compositor on PATH, so with its warning strip, and a search typed in), copy.png (a desktop whose second
+// card sits in a chipset slot, with the warning about copying frames) and tooltip.png (that desktop with
+// the rendering GPU's links; needs a real screen such as Xvfb).
 
 #include "app/MainWindow.h"
+#include "app/ToolTips.h"
 #include "config/LaunchOptionsCodec.h"
 #include "dialogs/AdvancedDialog.h"
 #include "dialogs/BackupsDialog.h"
@@ -17,10 +19,12 @@
 #include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
@@ -39,6 +43,7 @@ int main(int argc, char **argv)
     TestEnvironment environment;
     QApplication app(argc, argv);
     installTranslations();
+    installToolTipWrapping();
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
 
     QTemporaryDir fixtures;
@@ -108,6 +113,36 @@ int main(int argc, char **argv)
         return 1;
     QCoreApplication::processEvents();
     const bool savedWindow = window.grab().save(out + QStringLiteral("/window.png"));
+
+    // Tooltips and the keyboard's menu are windows of their own: they show only on a grab of the
+    // screen. The frame cap's tooltip in lines, a row's with its name and app id, and the menu that
+    // Shift+F10 opens at the current row.
+    const auto grabScreen = [&](const QString &name) {
+        QTest::qWait(400);
+        return window.screen()
+            ->grabWindow(0)
+            .copy(window.frameGeometry())
+            .save(out + QLatin1Char('/') + name);
+    };
+    const auto showToolTipOf = [](QWidget *widget, const QPoint &at) {
+        QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
+        QApplication::sendEvent(widget, &help);
+    };
+    showToolTipOf(window.findChild<QCheckBox *>(QStringLiteral("frameCapCheck")), QPoint(40, 8));
+    const bool savedCapTip = grabScreen(QStringLiteral("captip.png"));
+    QToolTip::hideText();
+    showToolTipOf(list->viewport(), list->visualRect(list->model()->index(5, 0)).center());
+    const bool savedRowTip = grabScreen(QStringLiteral("rowtip.png"));
+    QToolTip::hideText();
+    window.activateWindow();
+    static_cast<void>(QTest::qWaitForWindowActive(&window)); // without a window manager it may stay inactive
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(2, 0));
+    QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
+    const bool savedMenu = grabScreen(QStringLiteral("menu.png"));
+    if (QWidget *menu = QApplication::activePopupWidget())
+        menu->close();
+    list->setCurrentIndex(list->model()->index(0, 0));
 
     bool savedDialog = false;
     QTimer::singleShot(200, [&] {
@@ -197,12 +232,13 @@ int main(int argc, char **argv)
 
     std::printf(
         "window.png %s, advanced.png %s, backups.png %s, ownoptions.png %s, search.png %s, copy.png %s, "
-        "tooltip.png %s\n",
+        "tooltip.png %s, captip.png %s, rowtip.png %s, menu.png %s\n",
         savedWindow ? "saved" : "FAILED", savedDialog ? "saved" : "FAILED", savedBackups ? "saved" : "FAILED",
-        savedOwnOptions ? "saved" : "FAILED", savedSearch ? "saved" : "FAILED",
-        savedCopy ? "saved" : "FAILED", savedTip ? "saved" : "FAILED");
+        savedOwnOptions ? "saved" : "FAILED", savedSearch ? "saved" : "FAILED", savedCopy ? "saved" : "FAILED",
+        savedTip ? "saved" : "FAILED", savedCapTip ? "saved" : "FAILED", savedRowTip ? "saved" : "FAILED",
+        savedMenu ? "saved" : "FAILED");
     return savedWindow && savedDialog && savedBackups && savedOwnOptions && savedSearch && savedCopy &&
-                   savedTip
+                   savedTip && savedCapTip && savedRowTip && savedMenu
                ? 0
                : 1;
 }

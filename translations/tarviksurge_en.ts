@@ -38,6 +38,13 @@
             <numerusform>Remove the %n selected backups? They cannot be brought back.</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>Each time TarvikSurge applies changes, it first copies Steam&apos;s launch options file. It keeps the oldest copy and the %n newest, and removes the others:</source>
+        <translation>
+            <numerusform>Each time TarvikSurge applies changes, it first copies Steam&apos;s launch options file. It keeps the oldest copy and the %n newest, and removes the others:</numerusform>
+            <numerusform>Each time TarvikSurge applies changes, it first copies Steam&apos;s launch options file. It keeps the oldest copy and the %n newest, and removes the others:</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

@@ -1,6 +1,7 @@
 #include "app/GameListModel.h"
 
 #include "app/LazyFileIcon.h"
+#include "app/ToolTips.h"
 #include "config/LaunchOptionsCodec.h"
 #include "library/GameLibrary.h"
 #include "steam/VdfText.h"
@@ -37,8 +38,6 @@ QVariant GameListModel::data(const QModelIndex &index, int role) const
     case AppIdRole:
         return game.appId;
     case Qt::DecorationRole: {
-        if (game.iconPath.isEmpty())
-            return {};
         auto icon = icons.constFind(index.row());
         if (icon == icons.cend())
             icon = icons.insert(index.row(), lazyFileIcon(game.iconPath));
@@ -47,17 +46,27 @@ QVariant GameListModel::data(const QModelIndex &index, int role) const
     case Qt::CheckStateRole:
         return int(library.isManaged(game.appId) ? Qt::Checked : Qt::Unchecked);
     case Qt::ToolTipRole:
-        if (!library.isManaged(game.appId) && !game.launchOptions.isEmpty() &&
-            !LaunchOptionsCodec::isManaged(game.launchOptions)) {
-            // The fixed first line holds no markup, so Qt shows the whole tooltip as plain text.
-            return tr("Has custom launch options; enabling keeps them for the game inside TarvikSurge's "
-                      "line (restored as they are on disable):\n%1")
-                .arg(unescapedVdfValue(game.launchOptions));
-        }
-        return {};
+        return toolTip(game);
     default:
         return {};
     }
+}
+
+// The row's tooltip, one piece after the other, an empty line between two.
+QString GameListModel::toolTip(const GameEntry &game) const
+{
+    // The full name, which a narrow list cuts off, and the app id, which tells games of one name
+    // apart.
+    QStringList pieces{tr("%1\nApp id %2").arg(game.name, game.appId)};
+    // Launch options of the user's own, which checking the game replaces.
+    if (!library.isManaged(game.appId) && !game.launchOptions.isEmpty() &&
+        !LaunchOptionsCodec::isManaged(game.launchOptions)) {
+        pieces << tr("Has custom launch options; enabling keeps them for the game inside TarvikSurge's "
+                     "line (restored as they are on disable):\n%1")
+                      .arg(unescapedVdfValue(game.launchOptions));
+    }
+    // Names and launch options come from outside: the tooltip is escaped rich text, never markup.
+    return wrappedToolTip(pieces.join(QStringLiteral("\n\n")));
 }
 
 bool GameListModel::setData(const QModelIndex &index, const QVariant &value, int role)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/GameEntry.h"
+
 #include <QAbstractListModel>
 #include <QHash>
 #include <QIcon>
@@ -9,8 +11,9 @@
 class GameLibrary;
 
 // The listed games of a GameLibrary, one row each in the library's order: the name, the image from
-// Steam's library cache, the check mark (the game is managed), and a tooltip for a game that has
-// launch options of the user's own. Checking a row manages the game; everything else only shows
+// Steam's library cache (or a placeholder), the check mark (the game is managed), and a tooltip
+// with the full name and the app id, and for a game that has launch options of the user's own, a
+// note about them. Checking a row manages the game; everything else only shows
 // what the library holds, and follows its signals.
 class GameListModel : public QAbstractListModel
 {
@@ -37,6 +40,7 @@ signals:
     void checkEdited(const QString &appId);
 
 private:
+    QString toolTip(const GameEntry &game) const;
     void changed(const QStringList &appIds);
 
     GameLibrary &library;

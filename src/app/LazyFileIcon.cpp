@@ -1,10 +1,24 @@
 #include "app/LazyFileIcon.h"
 
 #include <QIconEngine>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
 
+#include <algorithm>
+
 namespace {
+
+// A rounded square in a grey that reads on light and dark lists alike, with a lighter frame.
+void paintPlaceholder(QPainter &painter, const QRectF &square)
+{
+    const qreal radius = square.width() / 6;
+    const qreal inset = square.width() / 16;
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(128, 128, 128, 110), std::max<qreal>(1, square.width() / 32)));
+    painter.setBrush(QColor(128, 128, 128, 60));
+    painter.drawRoundedRect(square.adjusted(inset, inset, -inset, -inset), radius, radius);
+}
 
 class LazyFileIconEngine : public QIconEngine
 {
@@ -13,43 +27,86 @@ public:
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
     {
-        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+        const int side = std::min(rect.width(), rect.height());
+        const QRect square(rect.x() + (rect.width() - side) / 2, rect.y() + (rect.height() - side) / 2, side,
+                           side);
+        const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        painter->drawPixmap(square, scaledPixmap(QSize(side, side), mode, state, scale));
     }
 
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
     {
-        return icon().pixmap(size, mode, state);
+        return scaledPixmap(size, mode, state, 1.0);
     }
 
-    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    // A square of the smaller side, in device pixels at `scale`, with the image centred in it. The
+    // last one made is kept: a list repaints its rows at one size.
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) override
     {
-        return icon().pixmap(size, scale, mode, state);
+        const int side = int(std::min(size.width(), size.height()) * scale + 0.5);
+        if (side <= 0)
+            return {};
+        if (cached.isNull() || cached.width() != side || cachedMode != mode ||
+            cached.devicePixelRatio() != scale) {
+            cached = square(side, mode);
+            cached.setDevicePixelRatio(scale);
+            cachedMode = mode;
+        }
+        return cached;
     }
-
-    // Layout asks every item for its icon size; answering with the requested box keeps the
-    // files closed until an item is actually painted.
-    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    // Layout asks every item for its icon size; the answer is the square asked for, so the file
+    // stays closed until an item is actually painted.
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
     {
-        return loaded ? real.actualSize(size, mode, state) : size;
+        const int side = std::min(size.width(), size.height());
+        return QSize(side, side);
     }
 
-    bool isNull() override { return loaded && real.isNull(); }
+    bool isNull() override { return false; }
     QIconEngine *clone() const override { return new LazyFileIconEngine(path); }
     QString key() const override { return QStringLiteral("LazyFileIconEngine"); }
 
 private:
-    const QIcon &icon()
+    QPixmap square(int side, QIcon::Mode mode)
+    {
+        QPixmap square(side, side);
+        square.fill(Qt::transparent);
+        QPainter painter(&square);
+        // Greyed when disabled, as Qt's own icons are.
+        if (mode == QIcon::Disabled)
+            painter.setOpacity(0.4);
+        const QImage &source = image();
+        if (source.isNull()) {
+            paintPlaceholder(painter, QRectF(0, 0, side, side));
+        } else {
+            const QSize fitted =
+                source.size().scaled(side, side, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+            const QRect target((side - fitted.width()) / 2, (side - fitted.height()) / 2, fitted.width(),
+                               fitted.height());
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(target, source);
+        }
+        return square;
+    }
+
+    const QImage &image()
     {
         if (!loaded) {
-            real = QIcon(path);
+            if (!path.isEmpty()) {
+                QImageReader reader(path);
+                reader.setAutoTransform(true);
+                real = reader.read();
+            }
             loaded = true;
         }
         return real;
     }
 
     QString path;
-    QIcon real;
+    QImage real;
     bool loaded = false;
+    QPixmap cached;
+    QIcon::Mode cachedMode = QIcon::Normal;
 };
 
 } // namespace

@@ -3,7 +3,11 @@
 #include <QIcon>
 #include <QString>
 
-// An icon that reads its image file only when it is first drawn. A game list holds hundreds of
+// A game's icon from an image file, read only when it is first drawn. A game list holds hundreds of
 // library-cache images, of which a screenful is ever painted; a plain QIcon(path) opens each file
 // up front to read its size.
+//
+// Every size asked for is a square, and the image keeps its proportions inside it, centred: a wide
+// header fills the square's width, a tall cover its height. Without a path, or when the file cannot
+// be read, the square holds a neutral placeholder, so every row looks alike.
 QIcon lazyFileIcon(const QString &path);

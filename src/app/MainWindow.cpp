@@ -15,7 +15,6 @@ MainWindow::MainWindow(const HostPaths &host, StartupWork *startup)
       steam(std::make_unique<SteamProcessControl>())
 {
     setWindowTitle(QStringLiteral("TarvikSurge"));
-    resize(900, 620);
     library->setGamescopePrefix(readGamescopePrefix());
     // Lossless Scaling is looked up by the Steam scan, with the libraries it finds anyway; until
     // the library has listed the games, the LSFG entry is not offered.
@@ -24,6 +23,7 @@ MainWindow::MainWindow(const HostPaths &host, StartupWork *startup)
     buildUi();
     setupGpuPanel(startup ? startup->takeGpus() : probeGpus(host.drmDir, host.pciIdsFiles));
     loadGames(startup ? std::optional(startup->takeSteamScan()) : std::nullopt);
+    restoreWindowState();
 }
 
 MainWindow::~MainWindow()

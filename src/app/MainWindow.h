@@ -22,8 +22,11 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QModelIndex;
+class QPoint;
 class QListView;
 class QPushButton;
+class QSplitter;
 class StartupWork;
 class SteamControl;
 struct ApplyOutcome;
@@ -54,10 +57,23 @@ public:
     // How long closing Steam waits for it to exit before giving up (90 seconds unless changed).
     void setSteamExitTimeout(int seconds);
 
+    // Saves the window's size, place and maximised state and the split between the list and the
+    // settings, for the next start (MainWindowState.cpp).
+    void saveWindowState() const;
+
 private:
+    // The state saveWindowState saved; the first-start size when there is none, or when it no
+    // longer fits any screen.
+    void restoreWindowState();
+    // About two thirds of the screen's available area, no smaller than the contents need and no
+    // larger than the screen, centred on it.
+    void placeAsAtFirstStart();
+    void keepSplit(const QByteArray &split);
+
     // Layout and wiring (MainWindowLayout.cpp)
     void buildUi();
     void connectLibrary();
+    void setTabOrderAsLaidOut();
 
     // GPU panel (MainWindowGpu.cpp)
     void setupGpuPanel(QList<GpuInfo> found);
@@ -109,8 +125,10 @@ private:
     void apply();
     void showApplyOutcome(ApplyJob &job, const ApplyOutcome &outcome, bool closedSteam);
 
-    // One game's settings for all managed games (MainWindowCopy.cpp)
+    // The list's context menu, and one game's settings for all managed games (MainWindowCopy.cpp)
     void setupSettingsCopy();
+    // The menu of the game in the row, at a global position; nothing for an invalid row.
+    void openGameMenu(const QModelIndex &row, const QPoint &at);
     void copySettingsToManagedGames(const QString &appId);
 
     // Whether the compositor that managed games start is there (MainWindowCompositor.cpp)
@@ -145,6 +163,7 @@ private:
 
     QLabel *gpuInfoLabel = nullptr;
     QComboBox *renderGpuCombo = nullptr;
+    QSplitter *listSplitter = nullptr;
     QListView *gameList = nullptr;
     QGroupBox *settingsGroup = nullptr;
     QCheckBox *upscaleCheck = nullptr;

@@ -3,6 +3,7 @@
 
 #include "app/MainWindow.h"
 #include "library/GameLibrary.h"
+#include "steam/NameCollation.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -84,7 +85,7 @@ QWidget *MainWindow::buildAccountRow()
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *label = new QLabel(tr("Steam account:"));
+    auto *label = new QLabel(tr("Steam acc&ount:"));
     layout->addWidget(label, 0);
     accountCombo = new QComboBox;
     accountCombo->setObjectName(QStringLiteral("accountCombo"));
@@ -147,22 +148,20 @@ void MainWindow::showSteamScan()
             current = &account;
     }
     // Named accounts by name, then those known only by their id.
-    std::sort(shown.begin(), shown.end(), [](const SteamAccount *a, const SteamAccount *b) {
+    const QCollator collator = nameCollator();
+    std::sort(shown.begin(), shown.end(), [&](const SteamAccount *a, const SteamAccount *b) {
         if (a->personaName.isEmpty() != b->personaName.isEmpty())
             return b->personaName.isEmpty();
-        const int byName = QString::localeAwareCompare(accountName(*a), accountName(*b));
+        const int byName = collator.compare(accountName(*a), accountName(*b));
         return byName != 0 ? byName < 0 : a->id.toULongLong() < b->id.toULongLong();
     });
     {
         const QSignalBlocker blocker(accountCombo);
         accountCombo->clear();
+        // The persona name and the account id: two accounts can share a name, and the id is the
+        // folder under userdata that holds the account's files.
         for (const SteamAccount *account : std::as_const(shown)) {
-            const bool nameShared =
-                std::count_if(shown.cbegin(), shown.cend(), [&](const SteamAccount *other) {
-                    return accountName(*other) == accountName(*account);
-                }) > 1;
-            accountCombo->addItem(nameShared ? accountDescription(*account) : accountName(*account),
-                                  account->id);
+            accountCombo->addItem(accountDescription(*account), account->id);
             accountCombo->setItemData(accountCombo->count() - 1,
                                       tr("Account %1\n%2").arg(account->id, account->localConfigPath),
                                       Qt::ToolTipRole);

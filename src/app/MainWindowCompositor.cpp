@@ -36,7 +36,7 @@ QWidget *MainWindow::buildCompositorWarning()
     text->setTextFormat(Qt::PlainText); // it quotes a path from the configuration
     layout->addWidget(text, 1);
     auto *again = new QToolButton;
-    again->setText(tr("Check again"));
+    again->setText(tr("Chec&k again"));
     again->setToolTip(tr("Look for tarviksurge-gamescope and the library folder again."));
     again->setAutoRaise(true);
     layout->addWidget(again, 0, Qt::AlignTop);

@@ -85,7 +85,7 @@ QString MainWindow::frameCapText() const
         if (own >= 1)
             cap = own;
     }
-    return tr("Limit frame rate to %1 fps (smoother)").arg(cap);
+    return tr("&Limit frame rate to %1 fps (smoother)").arg(cap);
 }
 
 void MainWindow::onControlChanged()

@@ -4,8 +4,10 @@
 #include "app/MainWindow.h"
 #include "library/GameLibrary.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -25,11 +27,13 @@ const QStringList resolutionPresets = {
     QStringLiteral("854x480"),
 };
 
-// A "Label: [widget]" row whose widget takes the spare width.
+// A "Label: [widget]" row whose widget takes the spare width; the label's mnemonic goes to it.
 void addRow(QVBoxLayout *layout, const QString &label, QWidget *widget)
 {
     auto *row = new QHBoxLayout;
-    row->addWidget(new QLabel(label), 0);
+    auto *text = new QLabel(label);
+    text->setBuddy(widget);
+    row->addWidget(text, 0);
     row->addWidget(widget, 1);
     layout->addLayout(row);
 }
@@ -56,11 +60,12 @@ void MainWindow::buildUi()
     gpuInfoLabel->setWordWrap(true);
     gpuLayout->addWidget(gpuInfoLabel);
     renderGpuCombo = named(new QComboBox, "renderGpuCombo");
-    addRow(gpuLayout, tr("Rendering GPU:"), renderGpuCombo);
+    addRow(gpuLayout, tr("Rendering &GPU:"), renderGpuCombo);
     root->addWidget(gpuBox, 0);
     root->addWidget(buildAccountRow(), 0);
 
-    auto *splitter = new QSplitter;
+    listSplitter = named(new QSplitter, "listSplitter");
+    auto *splitter = listSplitter;
     gameList = named(new QListView, "gameList");
     gameList->setModel(gameFilter.get());
     gameList->setIconSize(QSize(32, 32));
@@ -69,25 +74,25 @@ void MainWindow::buildUi()
 
     settingsGroup = named(new QGroupBox(tr("Game settings")), "settingsGroup");
     auto *settingsLayout = new QVBoxLayout(settingsGroup);
-    upscaleCheck = named(new QCheckBox(tr("Upscaling (FSR)")), "upscaleCheck");
+    upscaleCheck = named(new QCheckBox(tr("&Upscaling (FSR)")), "upscaleCheck");
     settingsLayout->addWidget(upscaleCheck);
     renderResCombo = named(new QComboBox, "renderResCombo");
     renderResCombo->setEditable(true);
     renderResCombo->addItems(resolutionPresets);
-    addRow(settingsLayout, tr("Render resolution:"), renderResCombo);
+    addRow(settingsLayout, tr("Re&nder resolution:"), renderResCombo);
     outputResCombo = named(new QComboBox, "outputResCombo");
     outputResCombo->setEditable(true);
     outputResCombo->addItems(resolutionPresets);
-    addRow(settingsLayout, tr("Output resolution:"), outputResCombo);
-    frameGenCheck = named(new QCheckBox(tr("Frame generation")), "frameGenCheck");
+    addRow(settingsLayout, tr("Ou&tput resolution:"), outputResCombo);
+    frameGenCheck = named(new QCheckBox(tr("&Frame generation")), "frameGenCheck");
     settingsLayout->addWidget(frameGenCheck);
     fgMethodCombo = named(new QComboBox, "fgMethodCombo");
     fgMethodCombo->addItems({tr("MCFI (built-in)"), tr("LSFG (Lossless Scaling)")});
-    addRow(settingsLayout, tr("Method:"), fgMethodCombo);
+    addRow(settingsLayout, tr("M&ethod:"), fgMethodCombo);
     holdBackCombo = named(new QComboBox, "holdBackCombo");
     holdBackCombo->addItems(
         {tr("1 frame (low latency)"), tr("2 frames (smoother when fps dips below ~30, +1 frame latency)")});
-    addRow(settingsLayout, tr("Hold-back:"), holdBackCombo);
+    addRow(settingsLayout, tr("&Hold-back:"), holdBackCombo);
     frameCapCheck = named(new QCheckBox, "frameCapCheck");
     frameCapCheck->setToolTip(tr(
         "Frame generation interpolates between the frames the game produces, so it works best when those "
@@ -103,7 +108,7 @@ void MainWindow::buildUi()
            "and commands such as gamemoderun before %command% act on the game inside the compositor; "
            "what follows %command% goes to the game as its arguments. Without %command%, everything "
            "is the game's arguments."));
-    addRow(settingsLayout, tr("Your own options:"), ownOptionsEdit);
+    addRow(settingsLayout, tr("&Your own options:"), ownOptionsEdit);
     ownOptionsNoteLabel = named(new QLabel, "ownOptionsNoteLabel");
     ownOptionsNoteLabel->setWordWrap(true);
     ownOptionsNoteLabel->setTextFormat(Qt::PlainText); // it quotes the user's text
@@ -122,7 +127,7 @@ void MainWindow::buildUi()
     settingsLayout->addStretch(0);
     auto *advancedRow = new QHBoxLayout;
     advancedRow->addStretch(0);
-    advancedButton = named(new QPushButton(tr("Advanced\u2026")), "advancedButton");
+    advancedButton = named(new QPushButton(tr("Ad&vanced\u2026")), "advancedButton");
     advancedButton->setIcon(QIcon::fromTheme(QStringLiteral("preferences-system")));
     advancedButton->setToolTip(tr("Advanced settings for this game: exact frame rate cap, frame "
                                   "generation internals, and the in-game overlay."));
@@ -173,4 +178,40 @@ void MainWindow::buildUi()
     setupSearch();
     setupSettingsCopy();
     setupBackups();
+    setTabOrderAsLaidOut();
+}
+
+// Tab goes through the controls as they are laid out: top to bottom, the list's pane before the
+// settings, the buttons at the bottom last. Widgets are created in another order (the list before
+// the search above it), so the order is set here, in one place.
+void MainWindow::setTabOrderAsLaidOut()
+{
+    const QList<QWidget *> order{
+        compositorWarning->findChild<QAbstractButton *>(),
+        renderGpuCombo,
+        accountCombo,
+        searchEdit,
+        managedOnlyCheck,
+        gameList,
+        upscaleCheck,
+        renderResCombo,
+        outputResCombo,
+        frameGenCheck,
+        fgMethodCombo,
+        holdBackCombo,
+        frameCapCheck,
+        ownOptionsEdit,
+        advancedButton,
+        backupsButton,
+        refreshButton,
+        applyButton,
+    };
+    QWidget *previous = nullptr;
+    for (QWidget *widget : order) {
+        if (!widget)
+            continue;
+        if (previous)
+            setTabOrder(previous, widget);
+        previous = widget;
+    }
 }

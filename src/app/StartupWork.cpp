@@ -4,8 +4,8 @@
 #include "probe/GpuProbe.h"
 #include "probe/HostEnvironment.h"
 #include "probe/RefreshRate.h"
+#include "steam/NameCollation.h"
 
-#include <QCollator>
 #include <QRegularExpression>
 #include <QSettings>
 
@@ -20,7 +20,7 @@ StartupWork::StartupWork(StartupInputs given) : inputs(std::move(given))
     // What Qt reads of the environment once per process, it reads here, on the main thread: the
     // system locale (LANG, LC_*) and the collation data for the scan's sort, and whether regular
     // expressions may be compiled to machine code (QT_ENABLE_REGEXP_JIT).
-    QCollator().sortKey(QStringLiteral("a"));
+    nameCollator().sortKey(QStringLiteral("a"));
     static_cast<void>(QRegularExpression(QStringLiteral("a")).match(QStringLiteral("a")));
     if (!startThread(display, [this] { probeDisplay(); }))
         probeDisplay();

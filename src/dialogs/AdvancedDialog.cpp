@@ -40,10 +40,10 @@ AdvancedDialog::AdvancedDialog(const GameConfig &config, int refreshHz, QWidget 
 
     auto *capBox = new QGroupBox(tr("Frame rate cap"));
     auto *capLayout = new QVBoxLayout(capBox);
-    limitCheck = named(new QCheckBox(tr("Limit the game's frame rate")), "limitCheck");
+    limitCheck = named(new QCheckBox(tr("&Limit the game's frame rate")), "limitCheck");
     limitCheck->setChecked(config.framecap);
     capLayout->addWidget(limitCheck);
-    autoCheck = named(new QCheckBox(tr("Automatic (75% of the display refresh rate)")), "autoCheck");
+    autoCheck = named(new QCheckBox(tr("A&utomatic (75% of the display refresh rate)")), "autoCheck");
     autoCheck->setChecked(config.caphz < 1);
     capLayout->addWidget(autoCheck);
     auto *capRow = new QHBoxLayout;
@@ -67,7 +67,8 @@ AdvancedDialog::AdvancedDialog(const GameConfig &config, int refreshHz, QWidget 
 
     auto *fgBox = new QGroupBox(tr("Frame generation"));
     auto *fgLayout = new QVBoxLayout(fgBox);
-    renderResCheck = named(new QCheckBox(tr("Interpolate before upscaling (recommended)")), "renderResCheck");
+    renderResCheck =
+        named(new QCheckBox(tr("&Interpolate before upscaling (recommended)")), "renderResCheck");
     renderResCheck->setChecked(config.renderres);
     renderResCheck->setToolTip(
         tr("Generate frames at the game's render resolution instead of the output resolution. "
@@ -92,7 +93,7 @@ AdvancedDialog::AdvancedDialog(const GameConfig &config, int refreshHz, QWidget 
 
     auto *diagBox = new QGroupBox(tr("Diagnostics"));
     auto *diagLayout = new QVBoxLayout(diagBox);
-    overlayCheck = named(new QCheckBox(tr("Show frame generation overlay in game")), "overlayCheck");
+    overlayCheck = named(new QCheckBox(tr("Show frame generation &overlay in game")), "overlayCheck");
     overlayCheck->setChecked(config.debugoverlay);
     overlayCheck->setToolTip(
         tr("Draws live counters in the top-left corner: target and effective frame rate, "

@@ -1,6 +1,7 @@
 #include "dialogs/BackupsDialog.h"
 
 #include "steam/VdfText.h"
+#include "steam/NameCollation.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -67,7 +68,9 @@ BackupsDialog::BackupsDialog(const QString &configPath, const QHash<QString, QSt
     auto *root = new QVBoxLayout(this);
 
     auto *intro =
-        new QLabel(tr("Each time TarvikSurge applies changes, it first copies Steam's launch options file:"));
+        new QLabel(tr("Each time TarvikSurge applies changes, it first copies Steam's launch options "
+                      "file. It keeps the oldest copy and the %n newest, and removes the others:",
+                      nullptr, keptNewestBackups));
     intro->setWordWrap(true);
     root->addWidget(intro);
     auto *pathLabel = new QLabel(configPath);
@@ -140,8 +143,16 @@ void BackupsDialog::reload()
         const LocalConfigBackup &backup = backups[i];
         auto *item = new QTreeWidgetItem;
         item->setData(0, Qt::UserRole, qlonglong(i));
-        item->setText(0, backupTimeText(backup.madeAt));
-        item->setToolTip(0, backup.path);
+        if (isOldest(i)) {
+            item->setText(0, tr("%1 (Oldest backup)").arg(backupTimeText(backup.madeAt)));
+            item->setToolTip(0, tr("%1\n\nThe oldest backup, normally Steam's file as it was before "
+                                   "TarvikSurge first changed it. It is kept when older backups are "
+                                   "removed; only Remove deletes it.")
+                                    .arg(backup.path));
+        } else {
+            item->setText(0, backupTimeText(backup.madeAt));
+            item->setToolTip(0, backup.path);
+        }
         item->setText(1, locale.formattedDataSize(backup.size));
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         if (!backup.usable()) {
@@ -192,11 +203,18 @@ QList<LocalConfigBackup> BackupsDialog::selectedBackups() const
 
 QList<LaunchOptionsDifference> BackupsDialog::byName(QList<LaunchOptionsDifference> differences) const
 {
+    const QCollator collator = nameCollator();
     std::stable_sort(differences.begin(), differences.end(),
-                     [this](const LaunchOptionsDifference &a, const LaunchOptionsDifference &b) {
-                         return QString::localeAwareCompare(gameName(a.appId), gameName(b.appId)) < 0;
+                     [&](const LaunchOptionsDifference &a, const LaunchOptionsDifference &b) {
+                         return collator.compare(gameName(a.appId), gameName(b.appId)) < 0;
                      });
     return differences;
+}
+
+// The list is newest first, so the oldest backup is its last.
+bool BackupsDialog::isOldest(qsizetype index) const
+{
+    return index >= 0 && index == backups.size() - 1;
 }
 
 QString BackupsDialog::gameName(const QString &appId) const
@@ -222,6 +240,11 @@ void BackupsDialog::updateSelection()
         // The backup's file name, an empty line, and what restoring it would do.
         const LocalConfigBackup &backup = selected.first();
         QStringList lines{QFileInfo(backup.path).fileName(), QString()};
+        if (isOldest(backups.indexOf(backup))) {
+            lines << tr("Oldest backup: normally Steam's file as it was before TarvikSurge first changed "
+                        "it. It is kept when older backups are removed.")
+                  << QString();
+        }
         if (!backup.usable()) {
             lines << tr("This backup cannot be restored: %1. It is not a readable copy of Steam's file.")
                          .arg(backup.problem);
@@ -264,11 +287,19 @@ void BackupsDialog::removeSelected()
     const QList<LocalConfigBackup> selected = selectedBackups();
     if (selected.isEmpty())
         return;
-    const QString question = selected.size() == 1
-                                 ? tr("Remove the backup from %1? It cannot be brought back.")
-                                       .arg(backupTimeText(selected.first().madeAt))
-                                 : tr("Remove the %n selected backup(s)? They cannot be brought back.",
-                                      nullptr, int(selected.size()));
+    QString question = selected.size() == 1
+                           ? tr("Remove the backup from %1? It cannot be brought back.")
+                                 .arg(backupTimeText(selected.first().madeAt))
+                           : tr("Remove the %n selected backup(s)? They cannot be brought back.", nullptr,
+                                int(selected.size()));
+    if (std::any_of(selected.cbegin(), selected.cend(),
+                    [this](const LocalConfigBackup &backup) { return isOldest(backups.indexOf(backup)); })) {
+        question += QStringLiteral("\n\n") +
+                    (selected.size() == 1 ? tr("It is the oldest backup: normally Steam's file as it was "
+                                               "before TarvikSurge first changed it.")
+                                          : tr("The oldest backup is among them: normally Steam's file as it "
+                                               "was before TarvikSurge first changed it."));
+    }
     if (QMessageBox::question(this, boxTitle, question, QMessageBox::Yes | QMessageBox::No) !=
         QMessageBox::Yes)
         return;

@@ -18,8 +18,9 @@ class QTreeWidget;
 // When a backup was made, in local time, as the user's locale writes date and time (with seconds).
 QString backupTimeText(qint64 madeAt);
 
-// Lists the backups of one localconfig.vdf, newest first, with what restoring each would change;
-// restores one through the caller and removes the selected ones.
+// Lists the backups of one localconfig.vdf, newest first, with what restoring each would change,
+// the oldest marked "Oldest backup" (pruning keeps it); restores one through the caller and removes
+// the selected ones.
 class BackupsDialog : public QDialog
 {
     Q_DECLARE_TR_FUNCTIONS(BackupsDialog)
@@ -42,6 +43,7 @@ private:
     void updateSelection();
     void restoreSelected();
     void removeSelected();
+    bool isOldest(qsizetype index) const;
     QString gameName(const QString &appId) const;
     QList<LaunchOptionsDifference> byName(QList<LaunchOptionsDifference> differences) const;
 

@@ -98,6 +98,8 @@ ApplyOutcome ApplyJob::apply()
         return outcome;
     }
     library.setWrittenLaunchOptions(accepted);
+    // Once the file holds the changes, the backups beyond the oldest and the newest go.
+    pruneLocalConfigBackups(path);
     outcome.applied = accepted.size();
     outcome.result = Result::Applied;
     return outcome;
@@ -142,6 +144,8 @@ RestoreOutcome ApplyJob::restore(const LocalConfigBackup &backup)
         outcome.result = Result::Failed;
         return outcome;
     }
+    // Once the file is the backup's copy, the backups beyond the oldest and the newest go.
+    pruneLocalConfigBackups(localConfigPath());
     library.reloadFromSteam();
     outcome.result = Result::Restored;
     return outcome;

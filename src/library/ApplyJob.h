@@ -82,11 +82,13 @@ public:
     // With Steam not running: reads the file as Steam left it, plans every change from that text,
     // makes the one backup, edits every game in one pass, saves the tool's own settings (the
     // user's previous launch options, every record, the rendering GPU), checks that Steam has not
-    // come back, and replaces the file atomically. The library then holds what the file holds.
+    // come back, and replaces the file atomically. The library then holds what the file holds, and
+    // the backups are pruned to the oldest and the newest (pruneLocalConfigBackups).
     ApplyOutcome apply();
 
     // With Steam not running: puts the backup in place of the file (the current file backed up
-    // first), then lists the games as at start-up, dropping the edits not applied.
+    // first), prunes the backups as Apply does, then lists the games as at start-up, dropping the
+    // edits not applied.
     RestoreOutcome restore(const LocalConfigBackup &backup);
 
 private:

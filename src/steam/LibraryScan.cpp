@@ -3,6 +3,7 @@
 #include "probe/HostEnvironment.h"
 #include "probe/HostFiles.h"
 #include "steam/LocalConfigReader.h"
+#include "steam/NameCollation.h"
 #include "steam/SteamKeyValues.h"
 #include "steam/SteamPaths.h"
 #include "steam/VdfText.h"
@@ -287,32 +288,24 @@ bool isSteamTool(const QString &name)
            name.contains(QStringLiteral("Steamworks Common"));
 }
 
-// Sorts the games by name in the order of QString::localeAwareCompare, which compares with the
-// default locale's collator. Each name's collation key is made once, rather than both names being
-// collated again for every comparison; keys compare as the collator does (ICU guarantees it), and
-// where two keys are equal the collator itself decides. The C locale compares the strings as they
-// are, which its keys need not reproduce, so there the collator compares directly. With the same
+// Sorts the games by name in the order of nameCollator(). Each name's collation key is made once,
+// rather than both names being collated again for every comparison; keys compare as the collator
+// does (ICU guarantees it), and where two keys are equal the collator itself decides. With the same
 // outcome for every comparison, std::sort leaves the games in the same order as sorting them with
-// localeAwareCompare does, names that compare equal included.
+// the collator's compare does, names that compare equal included.
 void sortByName(QList<GameEntry> &games)
 {
-    const QCollator collator;
+    const QCollator collator = nameCollator();
     std::vector<qsizetype> order(size_t(games.size()));
     std::iota(order.begin(), order.end(), 0);
-    if (collator.locale().language() == QLocale::C) {
-        std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-            return collator.compare(games[a].name, games[b].name) < 0;
-        });
-    } else {
-        std::vector<QCollatorSortKey> keys;
-        keys.reserve(order.size());
-        for (const GameEntry &game : std::as_const(games))
-            keys.push_back(collator.sortKey(game.name));
-        std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-            const int byKey = keys[size_t(a)].compare(keys[size_t(b)]);
-            return byKey != 0 ? byKey < 0 : collator.compare(games[a].name, games[b].name) < 0;
-        });
-    }
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(order.size());
+    for (const GameEntry &game : std::as_const(games))
+        keys.push_back(collator.sortKey(game.name));
+    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        const int byKey = keys[size_t(a)].compare(keys[size_t(b)]);
+        return byKey != 0 ? byKey < 0 : collator.compare(games[a].name, games[b].name) < 0;
+    });
     QList<GameEntry> sorted;
     sorted.reserve(games.size());
     for (const qsizetype i : order)

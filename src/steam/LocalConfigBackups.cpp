@@ -89,7 +89,10 @@ bool isLocalConfigBackupName(const QString &configFileName, const QString &fileN
     return true;
 }
 
-QList<LocalConfigBackup> listLocalConfigBackups(const QString &configPath)
+namespace {
+
+// The backups of configPath by their names alone, newest first.
+QList<LocalConfigBackup> backupsByName(const QString &configPath)
 {
     const QFileInfo config(configPath);
     const QDir folder = config.absoluteDir();
@@ -101,7 +104,6 @@ QList<LocalConfigBackup> listLocalConfigBackups(const QString &configPath)
         if (!isLocalConfigBackupName(config.fileName(), name, &backup.madeAt, &backup.sequence))
             continue;
         backup.path = folder.filePath(name);
-        backup.size = QFileInfo(backup.path).size();
         backups.append(backup);
     }
     std::sort(backups.begin(), backups.end(), [](const LocalConfigBackup &a, const LocalConfigBackup &b) {
@@ -111,9 +113,19 @@ QList<LocalConfigBackup> listLocalConfigBackups(const QString &configPath)
             return a.sequence > b.sequence;
         return a.path > b.path;
     });
+    return backups;
+}
+
+} // namespace
+
+QList<LocalConfigBackup> listLocalConfigBackups(const QString &configPath)
+{
+    QList<LocalConfigBackup> backups = backupsByName(configPath);
     if (backups.isEmpty())
         return backups;
 
+    for (LocalConfigBackup &backup : backups)
+        backup.size = QFileInfo(backup.path).size();
     QHash<QString, QString> current;
     if (const std::optional<QString> text = readLocalConfigForEdit(configPath))
         current = indexLaunchOptions(*text);
@@ -171,4 +183,16 @@ bool removeLocalConfigBackup(const QString &configPath, const QString &backupPat
         return fail(QCoreApplication::translate("LocalConfigBackups", "cannot remove %1: %2")
                         .arg(backupPath, file.errorString()));
     return true;
+}
+
+QStringList pruneLocalConfigBackups(const QString &configPath, int keepNewest)
+{
+    const QList<LocalConfigBackup> backups = backupsByName(configPath);
+    QStringList removed;
+    // Newest first: the first keepNewest stay, and the last one, the oldest.
+    for (qsizetype i = std::max(keepNewest, 0); i + 1 < backups.size(); ++i) {
+        if (QFile::remove(backups[i].path))
+            removed << backups[i].path;
+    }
+    return removed;
 }

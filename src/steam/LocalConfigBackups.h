@@ -38,7 +38,8 @@ struct LocalConfigBackup
 bool isLocalConfigBackupName(const QString &configFileName, const QString &fileName, qint64 *madeAt = nullptr,
                              int *sequence = nullptr);
 
-// The backups in the folder of configPath, newest first, each compared with the current file.
+// The backups in the folder of configPath, newest first (so the oldest is the last), each compared
+// with the current file.
 // A current file that is missing or unusable compares as one without launch options.
 QList<LocalConfigBackup> listLocalConfigBackups(const QString &configPath);
 
@@ -51,3 +52,11 @@ bool restoreLocalConfigBackup(const QString &configPath, const QString &backupPa
 
 // Deletes one backup of configPath; refuses any other file. False with *error on failure.
 bool removeLocalConfigBackup(const QString &configPath, const QString &backupPath, QString *error = nullptr);
+
+// How many of the newest backups pruning keeps, besides the oldest one.
+inline constexpr int keptNewestBackups = 20;
+
+// Keeps the backups of configPath within bounds: the oldest one (normally the file as it was before
+// TarvikSurge first changed it) and the `keepNewest` newest stay, every other one is deleted. Only
+// the names are read. Returns the paths deleted; one that cannot be deleted stays for next time.
+QStringList pruneLocalConfigBackups(const QString &configPath, int keepNewest = keptNewestBackups);

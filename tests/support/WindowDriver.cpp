@@ -1,5 +1,6 @@
 #include "support/WindowDriver.h"
 
+#include "app/ToolTips.h"
 #include "support/WindowFixture.h"
 
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
+#include <QTextDocument>
 
 QString pendingStatus(int games)
 {
@@ -78,7 +80,21 @@ Qt::CheckState TestWindow::checkState(const QString &appId)
 
 QString TestWindow::toolTip(const QString &appId)
 {
-    return item(appId).data(Qt::ToolTipRole).toString();
+    return shownText(item(appId).data(Qt::ToolTipRole).toString());
+}
+
+QString shownText(const QString &toolTip)
+{
+    if (!Qt::mightBeRichText(toolTip))
+        return toolTip;
+    QTextDocument document;
+    document.setHtml(toolTip);
+    return document.toPlainText();
+}
+
+QString shownToolTip(const QString &plain)
+{
+    return shownText(wrappedToolTip(plain));
 }
 
 QIcon TestWindow::icon(const QString &appId)

@@ -45,6 +45,11 @@ QModelIndex gameIndex(MainWindow &window, const QString &appId);
 QStringList shownGames(MainWindow &window);
 
 // A MainWindow on fixture hardware, with the steps tests take on it.
+// A tooltip as the user reads it: rich text as its plain text, with the lines it is broken into.
+QString shownText(const QString &toolTip);
+// The tooltip that a plain text is shown as (see wrappedToolTip), as the user reads it.
+QString shownToolTip(const QString &plain);
+
 struct TestWindow
 {
     explicit TestWindow(const HostPaths &host) : window(host) {}
@@ -59,7 +64,7 @@ struct TestWindow
     QModelIndex item(const QString &appId) { return gameIndex(window, appId); }
     Qt::CheckState checkState(const QString &appId);
     bool checked(const QString &appId) { return checkState(appId) == Qt::Checked; }
-    QString toolTip(const QString &appId);
+    QString toolTip(const QString &appId); // as shown: plain, in the lines it is broken into
     QIcon icon(const QString &appId);
     void setChecked(const QString &appId, bool on);
     void select(const QString &appId);
