@@ -1,7 +1,7 @@
 #include "dialogs/BackupsDialog.h"
 
-#include "steam/VdfText.h"
 #include "steam/NameCollation.h"
+#include "steam/VdfText.h"
 
 #include <QApplication>
 #include <QCoreApplication>
