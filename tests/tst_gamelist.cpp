@@ -268,10 +268,11 @@ private slots:
                                        {"3", "Managed", std::nullopt}});
         Window w(host);
         QCOMPARE(w.item("1").data(Qt::DisplayRole).toString(), QStringLiteral("<b>Quake</b>"));
-        QCOMPARE(w.toolTip("1"), shownToolTip("<b>Quake</b>\nApp id 1\n\n"
-                                              "Has custom launch options; enabling keeps them for the game "
-                                              "inside TarvikSurge's line (restored as they are on disable):\n" +
-                                              options));
+        QCOMPARE(w.toolTip("1"),
+                 shownToolTip("<b>Quake</b>\nApp id 1\n\n"
+                              "Has custom launch options; enabling keeps them for the game "
+                              "inside TarvikSurge's line (restored as they are on disable):\n" +
+                              options));
         QVERIFY(w.toolTip("1").startsWith("<b>Quake</b>\nApp id 1\n\nHas custom launch options"));
         // Two games of one name are told apart by their ids.
         QCOMPARE(w.toolTip("2"), QStringLiteral("Managed\nApp id 2"));

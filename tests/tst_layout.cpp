@@ -388,10 +388,10 @@ private slots:
     void tabOrderFollowsTheLayout()
     {
         MainWindow window(host);
-        const QStringList expected{"renderGpuCombo", "accountCombo",  "searchEdit",     "managedOnlyCheck",
-                                   "gameList",       "upscaleCheck",  "renderResCombo", "outputResCombo",
-                                   "frameGenCheck",  "fgMethodCombo", "holdBackCombo",  "frameCapCheck",
-                                   "ownOptionsEdit", "advancedButton", "backupsButton", "refreshButton",
+        const QStringList expected{"renderGpuCombo", "accountCombo",   "searchEdit",     "managedOnlyCheck",
+                                   "gameList",       "upscaleCheck",   "renderResCombo", "outputResCombo",
+                                   "frameGenCheck",  "fgMethodCombo",  "holdBackCombo",  "frameCapCheck",
+                                   "ownOptionsEdit", "advancedButton", "backupsButton",  "refreshButton",
                                    "applyButton"};
         QStringList order;
         QWidget *widget = window.findChild<QWidget *>(expected.first());

@@ -234,9 +234,9 @@ int main(int argc, char **argv)
         "window.png %s, advanced.png %s, backups.png %s, ownoptions.png %s, search.png %s, copy.png %s, "
         "tooltip.png %s, captip.png %s, rowtip.png %s, menu.png %s\n",
         savedWindow ? "saved" : "FAILED", savedDialog ? "saved" : "FAILED", savedBackups ? "saved" : "FAILED",
-        savedOwnOptions ? "saved" : "FAILED", savedSearch ? "saved" : "FAILED", savedCopy ? "saved" : "FAILED",
-        savedTip ? "saved" : "FAILED", savedCapTip ? "saved" : "FAILED", savedRowTip ? "saved" : "FAILED",
-        savedMenu ? "saved" : "FAILED");
+        savedOwnOptions ? "saved" : "FAILED", savedSearch ? "saved" : "FAILED",
+        savedCopy ? "saved" : "FAILED", savedTip ? "saved" : "FAILED", savedCapTip ? "saved" : "FAILED",
+        savedRowTip ? "saved" : "FAILED", savedMenu ? "saved" : "FAILED");
     return savedWindow && savedDialog && savedBackups && savedOwnOptions && savedSearch && savedCopy &&
                    savedTip && savedCapTip && savedRowTip && savedMenu
                ? 0
