@@ -127,6 +127,8 @@ private slots:
         QCOMPARE(seen[0].title, QStringLiteral("TarvikSurge"));
         QCOMPARE(seen[0].text, QStringLiteral("Copy the settings of Alpha to 2 other managed games?"));
         QCOMPARE(seen[0].buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(seen[0].buttonTexts.value(QMessageBox::Yes), QStringLiteral("Copy settings"));
+        QCOMPARE(seen[0].buttonTexts.value(QMessageBox::No), QStringLiteral("Cancel"));
         w.get<QLineEdit>("searchEdit")->clear();
         const bool copied = answer == QMessageBox::Yes;
         QCOMPARE(w.status(), copied ? pendingStatus(3) : pendingStatus(1));
@@ -136,7 +138,7 @@ private slots:
         QCOMPARE(w.line("40"), QStringLiteral("-novid %command%"));       // not managed: left alone
         QCOMPARE(w.checkState("40"), Qt::Unchecked);
         QCOMPARE(readFileBytes(config), before);
-        w.window.close();
+        w.window.hide(); // closing would ask about the edits
     }
 
     void offeredOnlyWithOthersToCopyTo_data()
@@ -166,7 +168,7 @@ private slots:
         QVERIFY(copy);
         QCOMPARE(copy->isEnabled(), enabled);
         menu->close();
-        w.window.close();
+        w.window.hide(); // closing would ask about the edits
     }
 };
 

@@ -1,3 +1,4 @@
+#include "app/LaunchLineView.h"
 #include "app/MainWindow.h"
 #include "support/TestSupport.h"
 #include "support/WindowDriver.h"
@@ -119,10 +120,26 @@ private slots:
                                         << "Advanced\u2026"
                                         << "Advanced settings for this game: exact frame rate cap, frame "
                                            "generation internals, and the in-game overlay.";
+        QTest::newRow("manageHintLabel") << "manageHintLabel"
+                                         << "QLabel"
+                                         << "Check the game to manage it with TarvikSurge."
+                                         << "";
+        QTest::newRow("resolutionNoteLabel") << "resolutionNoteLabel"
+                                             << "QLabel"
+                                             << ""
+                                             << "";
+        QTest::newRow("noteCaptionLabel") << "noteCaptionLabel"
+                                          << "QLabel"
+                                          << ""
+                                          << "";
         QTest::newRow("noteLabel") << "noteLabel"
-                                   << "QLabel"
+                                   << "LaunchLineView"
                                    << ""
                                    << "";
+        QTest::newRow("copyLineButton") << "copyLineButton"
+                                        << "QPushButton"
+                                        << "Cop&y"
+                                        << "Copy this launch options line to the clipboard.";
         QTest::newRow("copyBudgetLabel") << "copyBudgetLabel"
                                          << "QLabel"
                                          << ""
@@ -132,6 +149,12 @@ private slots:
             << "QPushButton"
             << "&Refresh"
             << "Re-scan installed Steam games (e.g. after installing one). Keeps unsaved changes.";
+        QTest::newRow("discardButton")
+            << "discardButton"
+            << "QPushButton"
+            << "&Discard"
+            << "Drop the changes not applied yet: check marks and settings go back "
+               "to what Steam and TarvikSurge hold now.";
         QTest::newRow("applyButton") << "applyButton"
                                      << "QPushButton"
                                      << "&Apply"
@@ -206,10 +229,11 @@ private slots:
     void styleAndFormat()
     {
         MainWindow window(host);
-        auto *note = window.findChild<QLabel *>("noteLabel");
+        auto *note = window.findChild<LaunchLineView *>("noteLabel");
         QCOMPARE(note->styleSheet(), QStringLiteral("color: gray; font-size: 8pt;"));
-        QVERIFY(note->wordWrap());
-        QCOMPARE(note->textFormat(), Qt::PlainText);
+        QVERIFY(note->isReadOnly());
+        QVERIFY(!note->acceptRichText());
+        QCOMPARE(note->lineWrapMode(), QTextEdit::WidgetWidth);
         auto *copyBudget = window.findChild<QLabel *>("copyBudgetLabel");
         QVERIFY(copyBudget->wordWrap());
         QCOMPARE(copyBudget->textFormat(), Qt::PlainText);
@@ -253,6 +277,7 @@ private slots:
         QTest::newRow("Alt+A applies") << "applyButton" << int(Qt::Key_A);
         QTest::newRow("Alt+B opens the backups") << "backupsButton" << int(Qt::Key_B);
         QTest::newRow("Alt+M shows managed games only") << "managedOnlyCheck" << int(Qt::Key_M);
+        QTest::newRow("Alt+D discards") << "discardButton" << int(Qt::Key_D);
     }
 
     void mnemonics()

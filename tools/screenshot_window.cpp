@@ -1,10 +1,14 @@
 // Renders the real window against a sample library on fake machines and saves PNGs:
 //   screenshot_window <out-dir>
-// writes window.png (a managed game selected), advanced.png (its advanced dialog), backups.png (the
-// backups dialog with three backups of Steam's file), search.png (the window without the
-// compositor on PATH, so with its warning strip, and a search typed in), copy.png (a desktop whose
-// second card sits in a chipset slot, with the warning about copying frames) and tooltip.png (that
-// desktop with the rendering GPU's links; needs a real screen such as Xvfb).
+// writes window.png (a managed game selected, another one pending), pending.png (the pending game
+// selected), unchecked.png (a game that is not managed), invalid.png (a resolution typed wrong and
+// a render size above the output size), close.png (the question on closing with edits),
+// advanced.png (the advanced dialog), backups.png (the backups dialog with three backups of Steam's
+// file), search.png (the window without the compositor on PATH, so with its warning strip, and a
+// search typed in), empty.png (a search without matches), copy.png (a desktop whose second card
+// sits in a chipset slot, with the warning about copying frames) and tooltip.png (that desktop
+// with the rendering GPU's links) and rowtip.png (the pending row's tooltip); the tooltips need a
+// real screen such as Xvfb.
 
 #include "app/MainWindow.h"
 #include "config/LaunchOptionsCodec.h"
@@ -22,6 +26,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -103,6 +108,36 @@ int main(int argc, char **argv)
         return 1;
     QCoreApplication::processEvents();
     const bool savedWindow = window.grab().save(out + QStringLiteral("/window.png"));
+    const auto shot = [&](int row, const QString &name) {
+        list->setCurrentIndex(list->model()->index(row, 0));
+        QCoreApplication::processEvents();
+        return window.grab().save(out + QLatin1Char('/') + name);
+    };
+    const bool savedPending = shot(3, QStringLiteral("pending.png"));
+    const bool savedUnchecked = shot(1, QStringLiteral("unchecked.png"));
+    // Cyberpunk 2077 again, with a size typed wrong, and one above the output size.
+    list->setCurrentIndex(list->model()->index(0, 0));
+    window.findChild<QComboBox *>(QStringLiteral("renderResCombo"))->setEditText(QStringLiteral("2560x1600"));
+    window.findChild<QComboBox *>(QStringLiteral("outputResCombo"))->setEditText(QStringLiteral("2560x14O0"));
+    const bool savedInvalid = shot(0, QStringLiteral("invalid.png"));
+
+    // The pending row's tooltip gives the line it will get (a window of its own: a screen grab).
+    const QModelIndex pendingRow = list->model()->index(3, 0);
+    QToolTip::showText(list->viewport()->mapToGlobal(list->visualRect(pendingRow).center()),
+                       pendingRow.data(Qt::ToolTipRole).toString(), list);
+    QTest::qWait(500);
+    const bool savedRowTip =
+        window.screen()->grabWindow(0).copy(window.geometry()).save(out + QStringLiteral("/rowtip.png"));
+    QToolTip::hideText();
+
+    bool savedClose = false;
+    QTimer::singleShot(200, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            savedClose = box->grab().save(out + QStringLiteral("/close.png"));
+            box->button(QMessageBox::Cancel)->click();
+        }
+    });
+    window.close();
 
     bool savedDialog = false;
     QTimer::singleShot(200, [&] {
@@ -125,7 +160,7 @@ int main(int argc, char **argv)
         }
     });
     window.findChild<QPushButton *>(QStringLiteral("backupsButton"))->click();
-    window.close();
+    window.hide(); // closing would ask about the edits again
 
     // Without the compositor the window says so at the top.
     QFile::remove(compositor);
@@ -138,6 +173,9 @@ int main(int argc, char **argv)
     QTest::keyClicks(searching.findChild<QLineEdit *>(QStringLiteral("searchEdit")), QStringLiteral("de"));
     QCoreApplication::processEvents();
     const bool savedSearch = searching.grab().save(out + QStringLiteral("/search.png"));
+    QTest::keyClicks(searching.findChild<QLineEdit *>(QStringLiteral("searchEdit")), QStringLiteral("zzz"));
+    QCoreApplication::processEvents();
+    const bool savedEmpty = searching.grab().save(out + QStringLiteral("/empty.png"));
 
     searching.close();
 
@@ -181,9 +219,16 @@ int main(int argc, char **argv)
     const bool savedTip =
         dual.screen()->grabWindow(0).copy(dual.geometry()).save(out + QStringLiteral("/tooltip.png"));
 
-    std::printf(
-        "window.png %s, advanced.png %s, backups.png %s, search.png %s, copy.png %s, tooltip.png %s\n",
-        savedWindow ? "saved" : "FAILED", savedDialog ? "saved" : "FAILED", savedBackups ? "saved" : "FAILED",
-        savedSearch ? "saved" : "FAILED", savedCopy ? "saved" : "FAILED", savedTip ? "saved" : "FAILED");
-    return savedWindow && savedDialog && savedBackups && savedSearch && savedCopy && savedTip ? 0 : 1;
+    const QList<std::pair<const char *, bool>> saved = {
+        {"window.png", savedWindow},   {"pending.png", savedPending}, {"unchecked.png", savedUnchecked},
+        {"invalid.png", savedInvalid}, {"close.png", savedClose},     {"advanced.png", savedDialog},
+        {"backups.png", savedBackups}, {"search.png", savedSearch},   {"empty.png", savedEmpty},
+        {"copy.png", savedCopy},       {"tooltip.png", savedTip},     {"rowtip.png", savedRowTip},
+    };
+    bool all = true;
+    for (const auto &[name, ok] : saved) {
+        std::printf("%s %s\n", name, ok ? "saved" : "FAILED");
+        all = all && ok;
+    }
+    return all ? 0 : 1;
 }

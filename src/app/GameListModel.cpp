@@ -4,6 +4,8 @@
 #include "config/LaunchOptionsCodec.h"
 #include "library/GameLibrary.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 GameListModel::GameListModel(GameLibrary &library, QObject *parent)
@@ -45,14 +47,12 @@ QVariant GameListModel::data(const QModelIndex &index, int role) const
     }
     case Qt::CheckStateRole:
         return int(library.isManaged(game.appId) ? Qt::Checked : Qt::Unchecked);
-    case Qt::ToolTipRole:
-        if (!library.isManaged(game.appId) && !game.launchOptions.isEmpty() &&
-            !LaunchOptionsCodec::isManaged(game.launchOptions)) {
-            // The fixed first line holds no markup, so Qt shows the whole tooltip as plain text.
-            return tr("Has custom launch options; enabling will replace them (restored on disable):\n%1")
-                .arg(game.launchOptions);
-        }
-        return {};
+    case Qt::ToolTipRole: {
+        QString text = toolTip(game);
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    }
+    case PendingRole:
+        return library.isPending(game);
     default:
         return {};
     }
@@ -79,6 +79,25 @@ Qt::ItemFlags GameListModel::flags(const QModelIndex &index) const
     return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren;
 }
 
+QString GameListModel::toolTip(const GameEntry &game) const
+{
+    QStringList pieces;
+    if (!library.isManaged(game.appId) && !game.launchOptions.isEmpty() &&
+        !LaunchOptionsCodec::isManaged(game.launchOptions)) {
+        //: %1: the launch options the user wrote in Steam.
+        pieces << tr("Has custom launch options; enabling will replace them (restored on disable):\n%1")
+                      .arg(game.launchOptions);
+    }
+    // What Apply would write for a pending game.
+    if (const QString line = library.desiredLine(game); line != game.launchOptions) {
+        pieces << (line.isEmpty() ? tr("Steam will get: no launch options")
+                                  //: %1: the launch options line Apply writes.
+                                  : tr("Steam will get:\n%1").arg(line));
+    }
+    // The fixed texts hold no markup, so Qt shows the whole tooltip as plain text.
+    return pieces.join(QStringLiteral("\n\n"));
+}
+
 QModelIndex GameListModel::indexOf(const QString &appId) const
 {
     const int row = library.rowOf(appId);
@@ -98,5 +117,5 @@ void GameListModel::changed(const QStringList &appIds)
         last = std::max(last, row);
     }
     if (first >= 0)
-        emit dataChanged(index(first), index(last), {Qt::CheckStateRole, Qt::ToolTipRole});
+        emit dataChanged(index(first), index(last), {Qt::CheckStateRole, Qt::ToolTipRole, PendingRole});
 }

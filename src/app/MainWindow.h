@@ -16,7 +16,9 @@ class ApplyJob;
 class GameFilterModel;
 class GameLibrary;
 class GameListModel;
+class LaunchLineView;
 class QCheckBox;
+class QCloseEvent;
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -24,6 +26,7 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QPushButton;
+class QVBoxLayout;
 class StartupWork;
 class SteamControl;
 struct ApplyOutcome;
@@ -54,6 +57,10 @@ public:
     // How long closing Steam waits for it to exit before giving up (90 seconds unless changed).
     void setSteamExitTimeout(int seconds);
 
+protected:
+    // With edits that Apply would write, asks whether to apply them, drop them or stay open.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     // Layout and wiring (MainWindowLayout.cpp)
     void buildUi();
@@ -74,6 +81,7 @@ private:
     void applyGameFilter();
     void onCheckEdited(const QString &appId);
     void onGamesReset();
+    void showEmptyResult();
 
     // The selected game's settings (MainWindowGames.cpp)
     void loadGames(std::optional<SteamScan> scanned = std::nullopt);
@@ -84,6 +92,11 @@ private:
     void openAdvanced();
     void updatePendingSummary();
     void showLaunchPreview();
+    // The caption, the line and its Copy button under the settings (built into the settings box).
+    void buildLaunchLine(QVBoxLayout *settingsLayout);
+    void copyLaunchLine();
+    // Marks a resolution box whose text is not a valid size, and says what the line keeps.
+    void showResolutionCheck();
 
     // Which Steam and which account the list shows, and what an empty list means
     // (MainWindowAccounts.cpp)
@@ -101,7 +114,8 @@ private:
         Cancelled,  // the user cancelled the wait
         Failed,     // it could not be closed; the user has been told
     };
-    SteamStop closeSteamForWriting(ApplyJob &job);
+    // `action` is the verb of the question's button, such as "Close Steam and apply".
+    SteamStop closeSteamForWriting(ApplyJob &job, const QString &action);
 
     // Apply (MainWindowApply.cpp)
     void apply();
@@ -115,6 +129,16 @@ private:
     QWidget *buildCompositorWarning();
     void checkCompositor();
 
+    // Edits not applied: Discard, the question on closing, and whether the status line mentions
+    // closing Steam (MainWindowPending.cpp)
+    void setupPendingEdits();
+    void discardEdits();
+    bool mayClose();
+    // Looks again whether Steam runs, and brings the status line along.
+    void checkSteamRunning();
+    // A message on the status line in place of the pending summary, until the next change.
+    void showStatus(const QString &message);
+
     // Backups of localconfig.vdf (MainWindowBackups.cpp)
     void setupBackups();
     void openBackups();
@@ -123,6 +147,7 @@ private:
     // The title of the window's message boxes; the grey style of the notes under the controls.
     static inline const QString boxTitle = QStringLiteral("TarvikSurge");
     static inline const QString noteStyle = QStringLiteral("color: gray; font-size: 8pt;");
+    static inline const QString warningStyle = QStringLiteral("color: #d35400;");
 
     HostPaths host;
     // The games and their state; the list's model over it; the rows the search and "Managed only"
@@ -135,7 +160,9 @@ private:
     bool followingFilter = false;  // the list's rows change under the current game
     QString currentBeforeReset;    // the current game while the library lists its games anew
     int steamExitTimeoutSeconds = 90;
-    bool applying = false; // an Apply or a restore is under way (its waits run the event loop)
+    bool applying = false;          // an Apply or a restore is under way (its waits run the event loop)
+    bool steamRunning = false;      // as last seen: at start-up, on activation, after Apply or a restore
+    bool statusShowsSummary = true; // the status line shows the pending summary, not a message
 
     QLabel *gpuInfoLabel = nullptr;
     QComboBox *renderGpuCombo = nullptr;
@@ -149,9 +176,14 @@ private:
     QComboBox *holdBackCombo = nullptr;
     QCheckBox *frameCapCheck = nullptr;
     QPushButton *advancedButton = nullptr;
-    QLabel *noteLabel = nullptr;
+    QLabel *manageHintLabel = nullptr;
+    QLabel *resolutionNoteLabel = nullptr;
+    QLabel *noteCaptionLabel = nullptr;
+    LaunchLineView *noteLabel = nullptr;
+    QPushButton *copyLineButton = nullptr;
     QLabel *copyBudgetLabel = nullptr;
     QPushButton *refreshButton = nullptr;
+    QPushButton *discardButton = nullptr;
     QPushButton *applyButton = nullptr;
     QLabel *statusLabel = nullptr;
     QComboBox *accountCombo = nullptr;

@@ -12,6 +12,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListView>
+#include <QPalette>
 #include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -68,6 +69,19 @@ void MainWindow::buildUi()
 
     settingsGroup = named(new QGroupBox(tr("Game settings")), "settingsGroup");
     auto *settingsLayout = new QVBoxLayout(settingsGroup);
+    // The way in for an unchecked game, whose controls below are greyed. It stays readable in the
+    // disabled box.
+    manageHintLabel =
+        named(new QLabel(tr("Check the game to manage it with TarvikSurge.")), "manageHintLabel");
+    manageHintLabel->setWordWrap(true);
+    {
+        QPalette palette = manageHintLabel->palette();
+        palette.setColor(QPalette::Disabled, QPalette::WindowText,
+                         palette.color(QPalette::Active, QPalette::WindowText));
+        manageHintLabel->setPalette(palette);
+    }
+    manageHintLabel->hide();
+    settingsLayout->addWidget(manageHintLabel);
     upscaleCheck = named(new QCheckBox(tr("Upscaling (FSR)")), "upscaleCheck");
     settingsLayout->addWidget(upscaleCheck);
     renderResCombo = named(new QComboBox, "renderResCombo");
@@ -78,6 +92,12 @@ void MainWindow::buildUi()
     outputResCombo->setEditable(true);
     outputResCombo->addItems(resolutionPresets);
     addRow(settingsLayout, tr("Output resolution:"), outputResCombo);
+    resolutionNoteLabel = named(new QLabel, "resolutionNoteLabel");
+    resolutionNoteLabel->setWordWrap(true);
+    resolutionNoteLabel->setTextFormat(Qt::PlainText); // it quotes what the user typed
+    resolutionNoteLabel->setStyleSheet(warningStyle);
+    resolutionNoteLabel->hide();
+    settingsLayout->addWidget(resolutionNoteLabel);
     frameGenCheck = named(new QCheckBox(tr("Frame generation")), "frameGenCheck");
     settingsLayout->addWidget(frameGenCheck);
     fgMethodCombo = named(new QComboBox, "fgMethodCombo");
@@ -95,11 +115,7 @@ void MainWindow::buildUi()
         "only way to get one. The cost is slightly more input delay. Use the Advanced\u2026 button to set an "
         "exact value."));
     settingsLayout->addWidget(frameCapCheck);
-    noteLabel = named(new QLabel, "noteLabel");
-    noteLabel->setWordWrap(true);
-    noteLabel->setTextFormat(Qt::PlainText); // the line holds paths and names from outside
-    noteLabel->setStyleSheet(noteStyle);
-    settingsLayout->addWidget(noteLabel);
+    buildLaunchLine(settingsLayout);
     copyBudgetLabel = named(new QLabel, "copyBudgetLabel");
     copyBudgetLabel->setWordWrap(true);
     copyBudgetLabel->setTextFormat(Qt::PlainText);
@@ -128,6 +144,10 @@ void MainWindow::buildUi()
     refreshButton->setToolTip(
         tr("Re-scan installed Steam games (e.g. after installing one). Keeps unsaved changes."));
     bottomRow->addWidget(refreshButton, 0);
+    discardButton = named(new QPushButton(tr("&Discard")), "discardButton");
+    discardButton->setToolTip(tr("Drop the changes not applied yet: check marks and settings go back to "
+                                 "what Steam and TarvikSurge hold now."));
+    bottomRow->addWidget(discardButton, 0);
     applyButton = named(new QPushButton(tr("&Apply")), "applyButton");
     bottomRow->addWidget(applyButton, 0);
     root->addLayout(bottomRow, 0);
@@ -158,4 +178,5 @@ void MainWindow::buildUi()
     setupSearch();
     setupSettingsCopy();
     setupBackups();
+    setupPendingEdits();
 }

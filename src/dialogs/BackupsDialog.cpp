@@ -1,5 +1,7 @@
 #include "dialogs/BackupsDialog.h"
 
+#include "dialogs/Question.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -265,8 +267,7 @@ void BackupsDialog::removeSelected()
                                        .arg(backupTimeText(selected.first().madeAt))
                                  : tr("Remove the %n selected backup(s)? They cannot be brought back.",
                                       nullptr, int(selected.size()));
-    if (QMessageBox::question(this, boxTitle, question, QMessageBox::Yes | QMessageBox::No) !=
-        QMessageBox::Yes)
+    if (!confirmAction(this, boxTitle, question, tr("Remove")))
         return;
     QStringList failures;
     for (const LocalConfigBackup &backup : selected) {
