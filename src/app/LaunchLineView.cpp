@@ -64,10 +64,7 @@ void LaunchLineView::setLine(const QString &line)
 
 void LaunchLineView::remeasure()
 {
-    measure.setDefaultFont(font());
-    measure.setDocumentMargin(document()->documentMargin());
-    measure.setDefaultTextOption(document()->defaultTextOption());
-    measure.setPlainText(shown.isEmpty() ? placeholderText() : toPlainText());
+    measureStale = true;
     heights.clear();
     updateGeometry();
 }
@@ -77,8 +74,23 @@ int LaunchLineView::heightForWidth(int width) const
     if (const auto known = heights.constFind(width); known != heights.cend())
         return *known;
     const QMargins margins = contentsMargins() + viewportMargins();
-    measure.setTextWidth(std::max(1, width - margins.left() - margins.right()));
-    const int height = int(std::ceil(measure.size().height())) + margins.top() + margins.bottom();
+    const int textWidth = std::max(1, width - margins.left() - margins.right());
+    qreal textHeight = 0;
+    if (!shown.isEmpty() && textWidth == viewport()->width() && document()->textWidth() == textWidth) {
+        // The width it has now, at which the view has laid the text out already.
+        textHeight = document()->size().height();
+    } else {
+        if (measureStale) {
+            measure.setDefaultFont(font());
+            measure.setDocumentMargin(document()->documentMargin());
+            measure.setDefaultTextOption(document()->defaultTextOption());
+            measure.setPlainText(shown.isEmpty() ? placeholderText() : toPlainText());
+            measureStale = false;
+        }
+        measure.setTextWidth(textWidth);
+        textHeight = measure.size().height();
+    }
+    const int height = int(std::ceil(textHeight)) + margins.top() + margins.bottom();
     if (heights.size() > 16)
         heights.clear();
     heights.insert(width, height);

@@ -39,7 +39,9 @@ private:
     void remeasure();
 
     QString shown;
-    // A copy of the text laid out at the widths the layout asks about, and the heights found.
+    // A copy of the text, laid out at the widths the layout asks about other than the view's own,
+    // and the heights found.
     mutable QTextDocument measure;
+    mutable bool measureStale = true;
     mutable QHash<int, int> heights;
 };
