@@ -2,6 +2,7 @@
 #include "support/RecordPrinting.h"
 #include "support/TestSupport.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -173,20 +174,25 @@ private slots:
         QCOMPARE(w.cap->value(), spinValue);
     }
 
-    void helpText_data()
+    // The rate the automatic cap comes from stands on a line of its own, above the explanation.
+    void refreshRateLine_data()
     {
         QTest::addColumn<int>("refreshHz");
-        QTest::addColumn<QString>("detected");
-        QTest::newRow("no rate known") << 0 << "unknown, assuming 60";
-        QTest::newRow("negative rate treated as unknown") << -1 << "unknown, assuming 60";
-        QTest::newRow("144 Hz") << 144 << "144";
+        QTest::addColumn<QString>("line");
+        QTest::newRow("no rate known") << 0 << "Display refresh rate: unknown, assuming 60 Hz";
+        QTest::newRow("negative rate treated as unknown")
+            << -1 << "Display refresh rate: unknown, assuming 60 Hz";
+        QTest::newRow("144 Hz") << 144 << "Display refresh rate: 144 Hz";
     }
 
-    void helpText()
+    void refreshRateLine()
     {
         QFETCH(int, refreshHz);
-        QFETCH(QString, detected);
+        QFETCH(QString, line);
         AdvancedDialog dialog(GameConfig(), refreshHz);
+        auto *rate = dialog.findChild<QLabel *>("refreshRateLabel");
+        QVERIFY(rate);
+        QCOMPARE(rate->text(), line);
         QLabel *help = labelStartingWith(dialog, capHelpStart);
         QVERIFY(help);
         QCOMPARE(
@@ -195,8 +201,18 @@ private slots:
                            "capping the game is the single biggest smoothness improvement available, and "
                            "it is the only limiter for games that have none of their own. It costs a "
                            "little input delay, because a lower base rate means each frame is held "
-                           "slightly longer. Detected refresh rate: ") +
-                detected + QStringLiteral(" Hz."));
+                           "slightly longer."));
+        auto *layout = qobject_cast<QBoxLayout *>(help->parentWidget()->layout());
+        QVERIFY(layout);
+        QCOMPARE(layout->indexOf(help), layout->indexOf(rate) + 1);
+    }
+
+    // The title names the game the settings are for.
+    void titleNamesTheGame()
+    {
+        AdvancedDialog dialog(GameConfig(), 144);
+        dialog.setGameName(QStringLiteral("Stardew Valley"));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Advanced settings: Stardew Valley"));
     }
 
     void pacingSelection_data()

@@ -255,6 +255,8 @@ private slots:
         QCOMPARE(seen[0].text, closeSteamQuestion());
         QCOMPARE(seen[0].icon, QMessageBox::Question);
         QCOMPARE(seen[0].buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(seen[0].buttonTexts.value(QMessageBox::Yes), QStringLiteral("Close Steam and apply"));
+        QCOMPARE(seen[0].buttonTexts.value(QMessageBox::No), QStringLiteral("Cancel"));
         if (!close) {
             QCOMPARE(seen.size(), 1);
             QCOMPARE(readFileBytes(config), before);
@@ -262,14 +264,17 @@ private slots:
             QCOMPARE(settingsKeys(), QStringList());
             QCOMPARE(steam.calls(), QStringList());
             QVERIFY(steam.running());
-            QCOMPARE(w.status(), pendingStatus(1));
+            QCOMPARE(w.status(), pendingStatus(1, true));
             return;
         }
-        QCOMPARE(progressLabel, QStringLiteral("Waiting for Steam to close\u2026"));
+        // The wait counts down from its limit.
+        QCOMPARE(progressLabel, QStringLiteral("Waiting for Steam to close\u2026\nGiving up in 90 seconds."));
         QVERIFY(progressWindowModal);
         QCOMPARE(progressButtons, QStringList{"Cancel"});
         QCOMPARE(boxTexts(seen), (QStringList{closeSteamQuestion(), restartQuestion}));
         QCOMPARE(seen[1].buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(seen[1].buttonTexts.value(QMessageBox::Yes), QStringLiteral("Restart Steam"));
+        QCOMPARE(seen[1].buttonTexts.value(QMessageBox::No), QStringLiteral("Cancel"));
         QCOMPARE(vdfValue(config, "10"), built(withOwnOptions(shownUserOptions)));
         QCOMPARE(localConfigBackups(config).size(), 1);
         QCOMPARE(w.status(), QStringLiteral("Changes applied."));
@@ -303,7 +308,7 @@ private slots:
         QCOMPARE(w.checkState("30"), Qt::Checked);
         w.setChecked("10", true);  // Alpha: the tool's line instead of the user's options
         w.setChecked("30", false); // Charlie: give the user's options back (none were saved)
-        QCOMPARE(w.status(), pendingStatus(2));
+        QCOMPARE(w.status(), pendingStatus(2, true));
 
         QList<SeenBox> seen;
         answerBoxes({QMessageBox::Yes, QMessageBox::No}, &seen);
@@ -352,7 +357,7 @@ private slots:
 
         TestWindow w(host);
         w.setChecked("30", false);
-        QCOMPARE(w.status(), pendingStatus(1));
+        QCOMPARE(w.status(), pendingStatus(1, steamRunning));
         if (!steamRunning)
             QVERIFY(writeTree(QFileInfo(config).absolutePath(), {{"localconfig.vdf", cleared}}));
         QList<SeenBox> seen;
@@ -446,7 +451,7 @@ private slots:
         QCOMPARE(steam.calls(), QStringList{"-shutdown"});
         QCOMPARE(inodeOf(config), replacementInode);
         QCOMPARE(readFileBytes(config), content);
-        QCOMPARE(w.status(), pendingStatus(1));
+        QCOMPARE(w.status(), pendingStatus(1, true)); // Steam runs again
     }
 
     // Where the file cannot be read for editing, nothing can be planned.

@@ -183,8 +183,10 @@ private slots:
         if (fault == "refused")
             QCOMPARE(outcome.failures,
                      (QList<ApplyFailure>{{"20", "Bravo", QStringLiteral("cannot determine indentation")}}));
-        // What stays pending is what the file still lacks.
+        // What stays pending is what the file still lacks, and the check stays an edit.
         QCOMPARE(library.pendingCount(), fault == "written" ? 0 : 1);
+        QCOMPARE(library.pendingEdits(),
+                 fault == "written" ? QStringList() : QStringList{fault == "refused" ? "20" : "10"});
         QCOMPARE(steam.calls, QStringList());
     }
 
@@ -211,6 +213,12 @@ private slots:
         QCOMPARE(outcome.failures[0].appId, QStringLiteral("20"));
         QCOMPARE(vdfLaunchOptions(config).value("10"), built(GameConfig()));
         QCOMPARE(library.pendingChanges(), (QList<LaunchOptionsChange>{{"20", built(GameConfig())}}));
+        // What went in is no longer an edit: Discard keeps it, and closing loses nothing of it.
+        QCOMPARE(library.pendingEdits(), QStringList{"20"});
+        library.discardEdits();
+        QVERIFY(library.isManaged("10"));
+        QVERIFY(!library.isManaged("20"));
+        QCOMPARE(library.pendingCount(), 0);
     }
 
     // Closing Steam: the request goes once; the wait ends when Steam goes, runs out, or is cancelled.

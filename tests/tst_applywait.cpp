@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 
 // The wait for Steam to exit, with a Steam that ignores the request to close: it runs out, it is
 // cancelled, or it cannot even begin. Nothing is written in any of these cases.
@@ -46,14 +47,23 @@ private slots:
         QCOMPARE(visibleTopLevelWidgets(), QWidgetList());
     }
 
-    // The wait runs its whole time (one second here, 90 by default), then gives up.
+    // The wait runs its whole time (two seconds here, 90 by default), counting down, then gives up.
     void steamDoesNotExit()
     {
         FakeSteamClient steam(FakeSteamClient::OnShutdown::Ignore);
         QVERIFY(steam.start());
         TestWindow w(host);
-        w.window.setSteamExitTimeout(1);
+        w.window.setSteamExitTimeout(2);
         w.setChecked("10", true);
+        QStringList labels;
+        whenProgressDialogShows(&w.window, [&](QProgressDialog *progress) {
+            auto *look = new QTimer(progress);
+            connect(look, &QTimer::timeout, progress, [&labels, progress] {
+                if (labels.value(labels.size() - 1) != progress->labelText())
+                    labels << progress->labelText();
+            });
+            look->start(50);
+        });
 
         QList<SeenBox> seen;
         answerBoxes({QMessageBox::Yes, QMessageBox::Ok}, &seen);
@@ -65,7 +75,9 @@ private slots:
         QCOMPARE(boxTexts(seen),
                  (QStringList{closeSteamQuestion(), "Steam did not exit; nothing was changed."}));
         QCOMPARE(seen[1].icon, QMessageBox::Warning);
-        QVERIFY2(waited >= 1000, qPrintable(QString::number(waited)));
+        QVERIFY2(waited >= 2000, qPrintable(QString::number(waited)));
+        QVERIFY2(labels.contains(QStringLiteral("Waiting for Steam to close\u2026\nGiving up in 1 second.")),
+                 qPrintable(labels.join(" | ")));
         QVERIFY2(waited < 60000, qPrintable(QString::number(waited)));
         QCOMPARE(steam.calls(), QStringList{"-shutdown"});
         QVERIFY(steam.running());
@@ -151,7 +163,7 @@ private slots:
         QCOMPARE(steam.calls(), QStringList{"-shutdown"});
         QVERIFY(steam.running());
         verifyNothingChanged();
-        w.window.close();
+        w.window.hide(); // closing would ask about the edits
     }
 };
 

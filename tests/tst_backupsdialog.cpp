@@ -1,3 +1,4 @@
+#include "app/LaunchLineView.h"
 #include "app/MainWindow.h"
 #include "config/LaunchOptionsCodec.h"
 #include "dialogs/BackupsDialog.h"
@@ -164,6 +165,8 @@ private slots:
         QCOMPARE(seen.size(), 1);
         QCOMPARE(seen[0].text, QStringLiteral("Remove the 2 selected backups? They cannot be brought back."));
         QCOMPARE(seen[0].buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(seen[0].buttonTexts.value(QMessageBox::Yes), QStringLiteral("Remove"));
+        QCOMPARE(seen[0].buttonTexts.value(QMessageBox::No), QStringLiteral("Cancel"));
         const QStringList all = {"localconfig.vdf.bak-tarvik-1700000000",
                                  "localconfig.vdf.bak-tarvik-1700000001",
                                  "localconfig.vdf.bak-tarvik-1700000002"};
@@ -197,14 +200,19 @@ private slots:
         QTest::addColumn<QList<QMessageBox::StandardButton>>("answers");
         QTest::addColumn<bool>("restored");
         QTest::addColumn<QStringList>("steamCalls");
+        QTest::addColumn<QString>("statusLine");
         using B = QMessageBox::StandardButton;
-        QTest::newRow("Steam not running") << false << QList<B>{B::Yes} << true << QStringList{};
+        const QString done = QStringLiteral("Backup restored.");
+        QTest::newRow("Steam not running") << false << QList<B>{B::Yes} << true << QStringList{} << done;
         QTest::newRow("Steam closed and restarted")
-            << true << QList<B>{B::Yes, B::Yes, B::Yes} << true << QStringList{"-shutdown", ""};
+            << true << QList<B>{B::Yes, B::Yes, B::Yes} << true << QStringList{"-shutdown", ""} << done;
         QTest::newRow("Steam closed, not restarted")
-            << true << QList<B>{B::Yes, B::Yes, B::No} << true << QStringList{"-shutdown"};
-        QTest::newRow("Steam kept open") << true << QList<B>{B::Yes, B::No} << false << QStringList{};
-        QTest::newRow("restore declined") << true << QList<B>{B::No} << false << QStringList{};
+            << true << QList<B>{B::Yes, B::Yes, B::No} << true << QStringList{"-shutdown"} << done;
+        QTest::newRow("Steam kept open") << true << QList<B>{B::Yes, B::No} << false << QStringList{}
+                                         << "Restore cancelled; nothing was changed.";
+        // Answered in the dialog the user is looking at: the status line goes on counting.
+        QTest::newRow("restore declined")
+            << true << QList<B>{B::No} << false << QStringList{} << pendingStatus(1, true);
     }
 
     // Through the window: the file gets the backup's bytes, the replaced file lands in a new
@@ -215,6 +223,7 @@ private slots:
         QFETCH(QList<QMessageBox::StandardButton>, answers);
         QFETCH(bool, restored);
         QFETCH(QStringList, steamCalls);
+        QFETCH(QString, statusLine);
 
         GameConfig earlier; // Beta's record when the backup was made
         earlier.upscaling = false;
@@ -258,8 +267,11 @@ private slots:
                                               "first. Changes you have not applied are discarded.")
                                    .arg(backupTimeText(1700000000)));
         QCOMPARE(seen[0].buttons, QMessageBox::Yes | QMessageBox::No);
-        if (steamRunning && answers.size() > 1)
+        QCOMPARE(seen[0].buttonTexts.value(QMessageBox::Yes), QStringLiteral("Restore"));
+        if (steamRunning && answers.size() > 1) {
             QCOMPARE(seen[1].text, closeSteamQuestion());
+            QCOMPARE(seen[1].buttonTexts.value(QMessageBox::Yes), QStringLiteral("Close Steam and restore"));
+        }
         if (steamRunning && restored)
             QCOMPARE(seen[2].text, QStringLiteral("Backup restored. Restart Steam now?"));
         QTRY_COMPARE(steam.calls(), steamCalls);
@@ -270,7 +282,7 @@ private slots:
             QCOMPARE(localConfigBackups(config), QStringList{"localconfig.vdf.bak-tarvik-1700000000"});
             QCOMPARE(listedAfter, QStringList{"2 games differ"});
             QCOMPARE(checkState(2), Qt::Checked);
-            QCOMPARE(status->text(), pendingStatus(1));
+            QCOMPARE(status->text(), statusLine);
             QCOMPARE(steam.running(), steamRunning);
             return;
         }
@@ -286,10 +298,10 @@ private slots:
         QCOMPARE(checkState(0), Qt::Unchecked);
         QCOMPARE(checkState(1), Qt::Checked);
         QCOMPARE(checkState(2), Qt::Unchecked);
-        QCOMPARE(status->text(), pendingStatus(0));
+        QCOMPARE(status->text(), statusLine);
         auto *view = window.findChild<QListView *>("gameList");
         view->setCurrentIndex(list->index(1, 0));
-        QCOMPARE(window.findChild<QLabel *>("noteLabel")->text(), built(earlier));
+        QCOMPARE(window.findChild<LaunchLineView *>("noteLabel")->line(), built(earlier));
         QVERIFY(!window.findChild<QCheckBox *>("upscaleCheck")->isChecked());
         QCOMPARE(window.findChild<QCheckBox *>("frameCapCheck")->text(),
                  QStringLiteral("&Limit frame rate to 90 fps (smoother)"));

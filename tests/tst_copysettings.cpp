@@ -128,6 +128,8 @@ private slots:
         QCOMPARE(seen[0].title, QStringLiteral("TarvikSurge"));
         QCOMPARE(seen[0].text, QStringLiteral("Copy the settings of Alpha to 2 other managed games?"));
         QCOMPARE(seen[0].buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(seen[0].buttonTexts.value(QMessageBox::Yes), QStringLiteral("Copy settings"));
+        QCOMPARE(seen[0].buttonTexts.value(QMessageBox::No), QStringLiteral("Cancel"));
         w.get<QLineEdit>("searchEdit")->clear();
         const bool copied = answer == QMessageBox::Yes;
         QCOMPARE(w.status(), copied ? pendingStatus(3) : pendingStatus(1));
@@ -137,7 +139,7 @@ private slots:
         QCOMPARE(w.line("40"), QStringLiteral("-novid %command%"));       // not managed: left alone
         QCOMPARE(w.checkState("40"), Qt::Unchecked);
         QCOMPARE(readFileBytes(config), before);
-        w.window.close();
+        w.window.hide(); // closing would ask about the edits
     }
 
     // The entry is offered where it can do something; elsewhere it is disabled and says why.
@@ -170,7 +172,7 @@ private slots:
         QCOMPARE(copy->text(), shown);
         QCOMPARE(copy->isEnabled(), shown == copyText);
         menu->close();
-        w.window.close();
+        w.window.hide(); // closing would ask about the edits
     }
 
     // The Menu key and Shift+F10 open the menu of the current row, just below it, wherever the row
@@ -209,7 +211,7 @@ private slots:
             qAbs(menu->pos().y() - rowBottom.y()) <= 2,
             qPrintable(QStringLiteral("menu at %1, row ends at %2").arg(menu->pos().y()).arg(rowBottom.y())));
         menu->close();
-        w.window.close();
+        w.window.hide(); // closing would ask about the edits
     }
 };
 

@@ -1,3 +1,4 @@
+#include "app/LaunchLineView.h"
 #include "app/MainWindow.h"
 #include "app/ToolTips.h"
 #include "support/TestSupport.h"
@@ -127,10 +128,26 @@ private slots:
                                         << "Ad&vanced\u2026"
                                         << "Advanced settings for this game: exact frame rate cap, frame "
                                            "generation internals, and the in-game overlay.";
+        QTest::newRow("manageHintLabel") << "manageHintLabel"
+                                         << "QLabel"
+                                         << "Check the game to manage it with TarvikSurge."
+                                         << "";
+        QTest::newRow("resolutionNoteLabel") << "resolutionNoteLabel"
+                                             << "QLabel"
+                                             << ""
+                                             << "";
+        QTest::newRow("noteCaptionLabel") << "noteCaptionLabel"
+                                          << "QLabel"
+                                          << ""
+                                          << "";
         QTest::newRow("noteLabel") << "noteLabel"
-                                   << "QLabel"
+                                   << "LaunchLineView"
                                    << ""
                                    << "";
+        QTest::newRow("copyLineButton") << "copyLineButton"
+                                        << "QPushButton"
+                                        << "Cop&y"
+                                        << "Copy this launch options line to the clipboard.";
         QTest::newRow("copyBudgetLabel") << "copyBudgetLabel"
                                          << "QLabel"
                                          << ""
@@ -140,6 +157,12 @@ private slots:
             << "QPushButton"
             << "&Refresh"
             << "Re-scan installed Steam games (e.g. after installing one). Keeps unsaved changes.";
+        QTest::newRow("discardButton")
+            << "discardButton"
+            << "QPushButton"
+            << "&Discard"
+            << "Drop the changes not applied yet: check marks and settings go back "
+               "to what Steam and TarvikSurge hold now.";
         QTest::newRow("applyButton") << "applyButton"
                                      << "QPushButton"
                                      << "&Apply"
@@ -214,10 +237,11 @@ private slots:
     void styleAndFormat()
     {
         MainWindow window(host);
-        auto *note = window.findChild<QLabel *>("noteLabel");
+        auto *note = window.findChild<LaunchLineView *>("noteLabel");
         QCOMPARE(note->styleSheet(), QStringLiteral("color: gray; font-size: 8pt;"));
-        QVERIFY(note->wordWrap());
-        QCOMPARE(note->textFormat(), Qt::PlainText);
+        QVERIFY(note->isReadOnly());
+        QVERIFY(!note->acceptRichText());
+        QCOMPARE(note->lineWrapMode(), QTextEdit::WidgetWidth);
         auto *copyBudget = window.findChild<QLabel *>("copyBudgetLabel");
         QVERIFY(copyBudget->wordWrap());
         QCOMPARE(copyBudget->textFormat(), Qt::PlainText);
@@ -261,6 +285,7 @@ private slots:
         QTest::newRow("Alt+A applies") << "applyButton" << int(Qt::Key_A);
         QTest::newRow("Alt+B opens the backups") << "backupsButton" << int(Qt::Key_B);
         QTest::newRow("Alt+M shows managed games only") << "managedOnlyCheck" << int(Qt::Key_M);
+        QTest::newRow("Alt+D discards") << "discardButton" << int(Qt::Key_D);
     }
 
     void mnemonics()
@@ -339,12 +364,12 @@ private slots:
     }
 
     // Every button and check box, of the window and of its advanced dialog, can be reached with Alt
-    // and a letter of its own; Alt+D is kept for Discard, and Alt+C for Copy.
+    // and a letter of its own, and no label's letter takes one of theirs.
     void everyButtonHasItsOwnMnemonic()
     {
         writeSteamFixture(testHome(), {{"1", "Alpha", std::nullopt}});
         MainWindow window(host);
-        QMap<QChar, QString> taken{{u'd', "Discard"}, {u'c', "Copy"}};
+        QMap<QChar, QString> taken;
         const auto check = [&](QWidget *parent) {
             for (QAbstractButton *button : parent->findChildren<QAbstractButton *>()) {
                 auto *box = qobject_cast<QDialogButtonBox *>(button->parentWidget());
@@ -356,6 +381,17 @@ private slots:
                 const qsizetype at = text.indexOf(QLatin1Char('&'));
                 QVERIFY2(at >= 0 && at + 1 < text.size() && text[at + 1].isLetter(),
                          qPrintable("no mnemonic: " + text));
+                const QChar key = text[at + 1].toLower();
+                QVERIFY2(!taken.contains(key),
+                         qPrintable(text + " takes Alt+" + key + " of " + taken.value(key)));
+                taken.insert(key, text);
+            }
+            // A label's letter moves the focus to the box beside it; it must not be a button's.
+            for (QLabel *label : parent->findChildren<QLabel *>()) {
+                const QString text = label->text();
+                const qsizetype at = text.indexOf(QLatin1Char('&'));
+                if (!label->buddy() || at < 0 || at + 1 >= text.size())
+                    continue;
                 const QChar key = text[at + 1].toLower();
                 QVERIFY2(!taken.contains(key),
                          qPrintable(text + " takes Alt+" + key + " of " + taken.value(key)));

@@ -403,6 +403,109 @@ private slots:
             library.desiredLine("10").contains(QStringLiteral(" LD_LIBRARY_PATH='/home/me/My Games/gs' ")));
     }
 
+    // An edit is what the user changed against what Steam's file and the store give a game; only
+    // edits that change a line count as pending ones, and Discard drops every edit. "BUILT" is the
+    // line of the default record built at `lineAt` Hz, stored beside it when `stored` is set.
+    void editsAndDiscard_data()
+    {
+        QTest::addColumn<std::optional<QString>>("current");
+        QTest::addColumn<int>("lineAt");
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<int>("toggle");     // 0 nothing, 1 check, -1 uncheck
+        QTest::addColumn<QString>("change"); // of the record: "", "upscaling", "back", "holdback"
+        QTest::addColumn<bool>("pending");
+        QTest::addColumn<bool>("edited");
+        using O = std::optional<QString>;
+        QTest::newRow("nothing done") << O(custom) << 0 << false << 0 << "" << false << false;
+        QTest::newRow("checked") << O(custom) << 0 << false << 1 << "" << true << true;
+        QTest::newRow("unchecked") << O("BUILT") << 144 << false << -1 << "" << true << true;
+        QTest::newRow("its record changed") << O("BUILT") << 144 << false << 0 << "upscaling" << true << true;
+        QTest::newRow("changed and back") << O("BUILT") << 144 << false << 0 << "back" << false << false;
+        // The automatic cap of a line built for a 60 Hz display follows the 144 Hz one.
+        QTest::newRow("the machine changed, not the user")
+            << O("BUILT") << 60 << true << 0 << "" << true << false;
+        // The line of a game without frame generation does not carry its hold-back.
+        QTest::newRow("an edit the line does not show")
+            << O() << 0 << false << 0 << "holdback" << false << true;
+    }
+
+    void editsAndDiscard()
+    {
+        QFETCH(std::optional<QString>, current);
+        QFETCH(int, lineAt);
+        QFETCH(bool, stored);
+        QFETCH(int, toggle);
+        QFETCH(QString, change);
+        QFETCH(bool, pending);
+        QFETCH(bool, edited);
+        if (current == "BUILT")
+            current = built(GameConfig(), lineAt);
+        if (stored) {
+            QSettings settings("TarvikSurge", "TarvikSurge");
+            GameConfigStore(settings).save("10", GameConfig());
+        }
+        GameLibrary library;
+        setUp(library);
+        library.load(scanOf({{"10", current}, {"20", std::nullopt}}));
+        const GameConfig before = library.config("10");
+        const bool managedBefore = library.isManaged("10");
+        if (toggle != 0)
+            library.setManaged("10", toggle > 0);
+        GameConfig record = before;
+        if (change == "upscaling" || change == "back")
+            record.upscaling = !record.upscaling;
+        if (change == "holdback") {
+            record.framegen = false;
+            record.holdback = 2;
+        }
+        library.setConfig("10", record);
+        if (change == "back")
+            library.setConfig("10", before);
+
+        QCOMPARE(library.isPending(*library.game("10")), pending);
+        QCOMPARE(library.isEdited("10"), edited);
+        QVERIFY(!library.isEdited("20"));
+        QCOMPARE(library.pendingEdits(), pending && edited ? QStringList{"10"} : QStringList());
+        QCOMPARE(library.hasPendingEdits(), pending && edited);
+
+        QSignalSpy changed(&library, &GameLibrary::gamesChanged);
+        library.discardEdits();
+        QCOMPARE(changedIds(changed), edited ? QList<QStringList>{{"10"}} : QList<QStringList>());
+        QCOMPARE(library.config("10"), before);
+        QCOMPARE(library.isManaged("10"), managedBefore);
+        QVERIFY(!library.isEdited("10"));
+        QVERIFY(!library.hasPendingEdits());
+    }
+
+    // Discard goes back to what the file and the store hold now: a Refresh keeps edits but reads
+    // the lines again, and records of games that left the list go. Another account's edits wait.
+    void discardOnlyTheShownAccount()
+    {
+        GameLibrary library;
+        setUp(library);
+        library.load(scanOf({{"10", std::nullopt}, {"20", std::nullopt}}, "222"));
+        library.setManaged("20", true);
+        library.load(scanOf({{"10", std::nullopt}, {"20", std::nullopt}, {"30", std::nullopt}}, "111"));
+        library.setManaged("10", true);
+        library.setManaged("30", true);
+        library.setConfig("30", with([](GameConfig &c) { c.caphz = 50; }));
+        // Game 30 is uninstalled; the user put the tool's line on game 10 in Steam meanwhile.
+        library.load(scanOf({{"10", built(GameConfig())}, {"20", std::nullopt}}, "111"));
+        QVERIFY(library.isManaged("10"));
+        QCOMPARE(library.pendingEdits(), QStringList()); // Steam holds now what the user chose
+        QCOMPARE(library.records().value("30").caphz, 50);
+        library.setConfig("10", with([](GameConfig &c) { c.outputW = 2560; }));
+        QCOMPARE(library.pendingEdits(), QStringList{"10"});
+
+        library.discardEdits();
+        QVERIFY(library.isManaged("10"));
+        QCOMPARE(library.config("10"), LaunchOptionsCodec::parse(built(GameConfig())));
+        QVERIFY(!library.records().contains("30"));
+        library.load(scanOf({{"10", std::nullopt}, {"20", std::nullopt}}, "222"));
+        QVERIFY(library.isManaged("20"));
+        QCOMPARE(library.pendingEdits(), QStringList{"20"});
+    }
+
     // What Steam's file holds now, and what Apply wrote, become the current lines.
     void currentLinesFromTheFile()
     {

@@ -1,12 +1,16 @@
 // Renders the real window against a sample library on fake machines and saves PNGs:
 //   screenshot_window <out-dir>
-// writes window.png (a managed game selected), captip.png, rowtip.png and menu.png (the frame cap's
-// and a row's tooltips and the menu of the current row, on a real screen such as Xvfb), advanced.png (its
-// advanced dialog), backups.png (the backups dialog with three backups of Steam's file), ownoptions.png
-// (a game's own options with a text the line cannot carry typed in), search.png (the window without the
-// compositor on PATH, so with its warning strip, and a search typed in), copy.png (a desktop whose second
-// card sits in a chipset slot, with the warning about copying frames) and tooltip.png (that desktop with
-// the rendering GPU's links; needs a real screen such as Xvfb).
+// writes window.png (a managed game selected, another one pending), pending.png (the pending game
+// selected), unchecked.png (a game that is not managed), invalid.png (a resolution typed wrong and
+// a render size above the output size), close.png (the question on closing with edits),
+// pendingtip.png (the pending row's tooltip), captip.png, rowtip.png and menu.png (the frame cap's
+// and a row's tooltips and the menu of the current row), advanced.png (the advanced dialog),
+// backups.png (the backups dialog with three backups of Steam's file), ownoptions.png (a game's own
+// options with a text the line cannot carry typed in), search.png (the window without the
+// compositor on PATH, so with its warning strip, and a search typed in), empty.png (a search
+// without matches), copy.png (a desktop whose second card sits in a chipset slot, with the warning
+// about copying frames) and tooltip.png (that desktop with the rendering GPU's links); the
+// tooltips and the menu need a real screen such as Xvfb.
 
 #include "app/MainWindow.h"
 #include "app/ToolTips.h"
@@ -28,6 +32,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -113,6 +118,36 @@ int main(int argc, char **argv)
         return 1;
     QCoreApplication::processEvents();
     const bool savedWindow = window.grab().save(out + QStringLiteral("/window.png"));
+    const auto shot = [&](int row, const QString &name) {
+        list->setCurrentIndex(list->model()->index(row, 0));
+        QCoreApplication::processEvents();
+        return window.grab().save(out + QLatin1Char('/') + name);
+    };
+    const bool savedPending = shot(3, QStringLiteral("pending.png"));
+    const bool savedUnchecked = shot(1, QStringLiteral("unchecked.png"));
+    // Cyberpunk 2077 again, with a size typed wrong, and one above the output size.
+    list->setCurrentIndex(list->model()->index(0, 0));
+    window.findChild<QComboBox *>(QStringLiteral("renderResCombo"))->setEditText(QStringLiteral("2560x1600"));
+    window.findChild<QComboBox *>(QStringLiteral("outputResCombo"))->setEditText(QStringLiteral("2560x14O0"));
+    const bool savedInvalid = shot(0, QStringLiteral("invalid.png"));
+
+    // The pending row's tooltip gives the line it will get (a window of its own: a screen grab).
+    const QModelIndex pendingRow = list->model()->index(3, 0);
+    QToolTip::showText(list->viewport()->mapToGlobal(list->visualRect(pendingRow).center()),
+                       pendingRow.data(Qt::ToolTipRole).toString(), list);
+    QTest::qWait(500);
+    const bool savedPendingTip =
+        window.screen()->grabWindow(0).copy(window.geometry()).save(out + QStringLiteral("/pendingtip.png"));
+    QToolTip::hideText();
+
+    bool savedClose = false;
+    QTimer::singleShot(200, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            savedClose = box->grab().save(out + QStringLiteral("/close.png"));
+            box->button(QMessageBox::Cancel)->click();
+        }
+    });
+    window.close();
 
     // Tooltips and the keyboard's menu are windows of their own: they show only on a grab of the
     // screen. The frame cap's tooltip in lines, a row's with its name and app id, and the menu that
@@ -174,7 +209,7 @@ int main(int argc, char **argv)
     QTest::keyClicks(own, QStringLiteral(" ; echo done"));
     QCoreApplication::processEvents();
     const bool savedOwnOptions = window.grab().save(out + QStringLiteral("/ownoptions.png"));
-    window.close();
+    window.hide(); // closing would ask about the edits again
 
     // Without the compositor the window says so at the top.
     QFile::remove(compositor);
@@ -187,6 +222,9 @@ int main(int argc, char **argv)
     QTest::keyClicks(searching.findChild<QLineEdit *>(QStringLiteral("searchEdit")), QStringLiteral("de"));
     QCoreApplication::processEvents();
     const bool savedSearch = searching.grab().save(out + QStringLiteral("/search.png"));
+    QTest::keyClicks(searching.findChild<QLineEdit *>(QStringLiteral("searchEdit")), QStringLiteral("zzz"));
+    QCoreApplication::processEvents();
+    const bool savedEmpty = searching.grab().save(out + QStringLiteral("/empty.png"));
 
     searching.close();
 
@@ -230,15 +268,18 @@ int main(int argc, char **argv)
     const bool savedTip =
         dual.screen()->grabWindow(0).copy(dual.geometry()).save(out + QStringLiteral("/tooltip.png"));
 
-    std::printf(
-        "window.png %s, advanced.png %s, backups.png %s, ownoptions.png %s, search.png %s, copy.png %s, "
-        "tooltip.png %s, captip.png %s, rowtip.png %s, menu.png %s\n",
-        savedWindow ? "saved" : "FAILED", savedDialog ? "saved" : "FAILED", savedBackups ? "saved" : "FAILED",
-        savedOwnOptions ? "saved" : "FAILED", savedSearch ? "saved" : "FAILED",
-        savedCopy ? "saved" : "FAILED", savedTip ? "saved" : "FAILED", savedCapTip ? "saved" : "FAILED",
-        savedRowTip ? "saved" : "FAILED", savedMenu ? "saved" : "FAILED");
-    return savedWindow && savedDialog && savedBackups && savedOwnOptions && savedSearch && savedCopy &&
-                   savedTip && savedCapTip && savedRowTip && savedMenu
-               ? 0
-               : 1;
+    const QList<std::pair<const char *, bool>> saved = {
+        {"window.png", savedWindow},   {"pending.png", savedPending}, {"unchecked.png", savedUnchecked},
+        {"invalid.png", savedInvalid}, {"close.png", savedClose},     {"pendingtip.png", savedPendingTip},
+        {"captip.png", savedCapTip},   {"rowtip.png", savedRowTip},   {"menu.png", savedMenu},
+        {"advanced.png", savedDialog}, {"backups.png", savedBackups}, {"ownoptions.png", savedOwnOptions},
+        {"search.png", savedSearch},   {"empty.png", savedEmpty},     {"copy.png", savedCopy},
+        {"tooltip.png", savedTip},
+    };
+    bool all = true;
+    for (const auto &[name, ok] : saved) {
+        std::printf("%s %s\n", name, ok ? "saved" : "FAILED");
+        all = all && ok;
+    }
+    return all ? 0 : 1;
 }

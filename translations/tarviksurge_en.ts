@@ -89,5 +89,36 @@ Install a game in Steam, then press Refresh.</numerusform>
             <numerusform>%n games with pending changes. Steam must close briefly to apply.</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n game(s) with pending changes.</source>
+        <translation>
+            <numerusform>%n game with pending changes.</numerusform>
+            <numerusform>%n games with pending changes.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Apply the changes to %n game(s) before closing?</source>
+        <translation>
+            <numerusform>Apply the changes to %n game before closing?</numerusform>
+            <numerusform>Apply the changes to %n games before closing?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Discard the changes to %n game(s) that are not applied yet? Their check marks and settings go back to what Steam and TarvikSurge hold now.</source>
+        <translation>
+            <numerusform>Discard the changes to %n game that are not applied yet? Its check mark and settings go back to what Steam and TarvikSurge hold now.</numerusform>
+            <numerusform>Discard the changes to %n games that are not applied yet? Their check marks and settings go back to what Steam and TarvikSurge hold now.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Waiting for Steam to close…
+Giving up in %n second(s).</source>
+        <translation>
+            <numerusform>Waiting for Steam to close…
+Giving up in %n second.</numerusform>
+            <numerusform>Waiting for Steam to close…
+Giving up in %n seconds.</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

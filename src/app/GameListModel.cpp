@@ -6,6 +6,8 @@
 #include "library/GameLibrary.h"
 #include "steam/VdfText.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 GameListModel::GameListModel(GameLibrary &library, QObject *parent)
@@ -45,8 +47,12 @@ QVariant GameListModel::data(const QModelIndex &index, int role) const
     }
     case Qt::CheckStateRole:
         return int(library.isManaged(game.appId) ? Qt::Checked : Qt::Unchecked);
-    case Qt::ToolTipRole:
-        return toolTip(game);
+    case Qt::ToolTipRole: {
+        QString text = toolTip(game);
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    }
+    case PendingRole:
+        return library.isPending(game);
     default:
         return {};
     }
@@ -58,12 +64,19 @@ QString GameListModel::toolTip(const GameEntry &game) const
     // The full name, which a narrow list cuts off, and the app id, which tells games of one name
     // apart.
     QStringList pieces{tr("%1\nApp id %2").arg(game.name, game.appId)};
-    // Launch options of the user's own, which checking the game replaces.
+    // Launch options of the user's own, which checking the game keeps inside the tool's line.
     if (!library.isManaged(game.appId) && !game.launchOptions.isEmpty() &&
         !LaunchOptionsCodec::isManaged(game.launchOptions)) {
+        //: %1: the launch options the user wrote in Steam.
         pieces << tr("Has custom launch options; enabling keeps them for the game inside TarvikSurge's "
                      "line (restored as they are on disable):\n%1")
                       .arg(unescapedVdfValue(game.launchOptions));
+    }
+    // What Apply would write for a pending game.
+    if (const QString line = library.desiredLine(game); line != game.launchOptions) {
+        pieces << (line.isEmpty() ? tr("Steam will get: no launch options")
+                                  //: %1: the launch options line Apply writes.
+                                  : tr("Steam will get:\n%1").arg(unescapedVdfValue(line)));
     }
     // Names and launch options come from outside: the tooltip is escaped rich text, never markup.
     return wrappedToolTip(pieces.join(QStringLiteral("\n\n")));
@@ -109,5 +122,5 @@ void GameListModel::changed(const QStringList &appIds)
         last = std::max(last, row);
     }
     if (first >= 0)
-        emit dataChanged(index(first), index(last), {Qt::CheckStateRole, Qt::ToolTipRole});
+        emit dataChanged(index(first), index(last), {Qt::CheckStateRole, Qt::ToolTipRole, PendingRole});
 }

@@ -8,13 +8,15 @@
 #include <QString>
 #include <QVariant>
 
+struct GameEntry;
+
 class GameLibrary;
 
 // The listed games of a GameLibrary, one row each in the library's order: the name, the image from
-// Steam's library cache (or a placeholder), the check mark (the game is managed), and a tooltip
-// with the full name and the app id, and for a game that has launch options of the user's own, a
-// note about them. Checking a row manages the game; everything else only shows
-// what the library holds, and follows its signals.
+// Steam's library cache (or a placeholder), the check mark (the game is managed), whether its line
+// would change, and a tooltip with the full name and the app id, a note about launch options of the
+// user's own, and the line a pending game will get. Checking a row manages the game; everything
+// else only shows what the library holds, and follows its signals.
 class GameListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -22,6 +24,8 @@ class GameListModel : public QAbstractListModel
 public:
     // The game's app id, the row's only link to the library.
     static constexpr int AppIdRole = Qt::UserRole;
+    // A bool: Apply would change the game's line (the library's pending rule).
+    static constexpr int PendingRole = Qt::UserRole + 1;
 
     explicit GameListModel(GameLibrary &library, QObject *parent = nullptr);
     ~GameListModel() override;
@@ -40,8 +44,9 @@ signals:
     void checkEdited(const QString &appId);
 
 private:
-    QString toolTip(const GameEntry &game) const;
     void changed(const QStringList &appIds);
+    // The row's tooltip, one piece per thing worth saying.
+    QString toolTip(const GameEntry &game) const;
 
     GameLibrary &library;
     // Row -> its image, made when it is first asked for and read from disk when first drawn.

@@ -42,7 +42,10 @@ void MainWindow::connectLibrary()
     gameFilter = std::make_unique<GameFilterModel>();
     gameFilter->setSourceModel(gameModel.get());
     connect(library.get(), &GameLibrary::gamesReset, this, [this] { onGamesReset(); });
-    connect(library.get(), &GameLibrary::gamesChanged, this, [this] { updatePendingSummary(); });
+    connect(library.get(), &GameLibrary::gamesChanged, this, [this] {
+        updatePendingSummary();
+        showEmptyResult();
+    });
     connect(gameModel.get(), &GameListModel::checkEdited, this,
             [this](const QString &appId) { onCheckEdited(appId); });
 }

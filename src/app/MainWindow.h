@@ -16,7 +16,9 @@ class ApplyJob;
 class GameFilterModel;
 class GameLibrary;
 class GameListModel;
+class LaunchLineView;
 class QCheckBox;
+class QCloseEvent;
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -27,6 +29,7 @@ class QPoint;
 class QListView;
 class QPushButton;
 class QSplitter;
+class QVBoxLayout;
 class StartupWork;
 class SteamControl;
 struct ApplyOutcome;
@@ -61,6 +64,10 @@ public:
     // settings, for the next start (MainWindowState.cpp).
     void saveWindowState() const;
 
+protected:
+    // With edits that Apply would write, asks whether to apply them, drop them or stay open.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     // The state saveWindowState saved; the first-start size when there is none, or when it no
     // longer fits any screen.
@@ -90,6 +97,7 @@ private:
     void applyGameFilter();
     void onCheckEdited(const QString &appId);
     void onGamesReset();
+    void showEmptyResult();
 
     // The selected game's settings (MainWindowGames.cpp)
     void loadGames(std::optional<SteamScan> scanned = std::nullopt);
@@ -102,6 +110,11 @@ private:
     void showLaunchPreview();
     // Under the game's own options: why they cannot be used, or what of them the line leaves out.
     void showOwnOptionsNote();
+    // The caption, the line and its Copy button under the settings (built into the settings box).
+    void buildLaunchLine(QVBoxLayout *settingsLayout);
+    void copyLaunchLine();
+    // Marks a resolution box whose text is not a valid size, and says what the line keeps.
+    void showResolutionCheck();
 
     // Which Steam and which account the list shows, and what an empty list means
     // (MainWindowAccounts.cpp)
@@ -119,7 +132,8 @@ private:
         Cancelled,  // the user cancelled the wait
         Failed,     // it could not be closed; the user has been told
     };
-    SteamStop closeSteamForWriting(ApplyJob &job);
+    // `action` is the verb of the question's button, such as "Close Steam and apply".
+    SteamStop closeSteamForWriting(ApplyJob &job, const QString &action);
 
     // Apply (MainWindowApply.cpp)
     void apply();
@@ -135,6 +149,16 @@ private:
     QWidget *buildCompositorWarning();
     void checkCompositor();
 
+    // Edits not applied: Discard, the question on closing, and whether the status line mentions
+    // closing Steam (MainWindowPending.cpp)
+    void setupPendingEdits();
+    void discardEdits();
+    bool mayClose();
+    // Looks again whether Steam runs, and brings the status line along.
+    void checkSteamRunning();
+    // A message on the status line in place of the pending summary, until the next change.
+    void showStatus(const QString &message);
+
     // Backups of localconfig.vdf (MainWindowBackups.cpp)
     void setupBackups();
     void openBackups();
@@ -147,6 +171,7 @@ private:
     static inline const QString invalidNoteStyle = QStringLiteral("color: rgb(218, 68, 83); font-size: 8pt;");
     static inline const QString invalidEditStyle =
         QStringLiteral("QLineEdit { border: 1px solid rgb(218, 68, 83); border-radius: 2px; padding: 1px; }");
+    static inline const QString warningStyle = QStringLiteral("color: #d35400;");
 
     HostPaths host;
     // The games and their state; the list's model over it; the rows the search and "Managed only"
@@ -159,7 +184,9 @@ private:
     bool followingFilter = false;  // the list's rows change under the current game
     QString currentBeforeReset;    // the current game while the library lists its games anew
     int steamExitTimeoutSeconds = 90;
-    bool applying = false; // an Apply or a restore is under way (its waits run the event loop)
+    bool applying = false;          // an Apply or a restore is under way (its waits run the event loop)
+    bool steamRunning = false;      // as last seen: at start-up, on activation, after Apply or a restore
+    bool statusShowsSummary = true; // the status line shows the pending summary, not a message
 
     QLabel *gpuInfoLabel = nullptr;
     QComboBox *renderGpuCombo = nullptr;
@@ -176,9 +203,14 @@ private:
     QLineEdit *ownOptionsEdit = nullptr;
     QLabel *ownOptionsNoteLabel = nullptr;
     QPushButton *advancedButton = nullptr;
-    QLabel *noteLabel = nullptr;
+    QLabel *manageHintLabel = nullptr;
+    QLabel *resolutionNoteLabel = nullptr;
+    QLabel *noteCaptionLabel = nullptr;
+    LaunchLineView *noteLabel = nullptr;
+    QPushButton *copyLineButton = nullptr;
     QLabel *copyBudgetLabel = nullptr;
     QPushButton *refreshButton = nullptr;
+    QPushButton *discardButton = nullptr;
     QPushButton *applyButton = nullptr;
     QLabel *statusLabel = nullptr;
     QComboBox *accountCombo = nullptr;

@@ -1,6 +1,7 @@
 // Apply: the questions around the job, and what the window says about how it ended.
 
 #include "app/MainWindow.h"
+#include "dialogs/Question.h"
 #include "library/ApplyJob.h"
 #include "library/GameLibrary.h"
 
@@ -15,7 +16,11 @@ void MainWindow::apply()
     if (applying)
         return;
     applying = true;
-    const auto done = qScopeGuard([this] { applying = false; });
+    // Whatever happened, the status line then says whether applying needs Steam closed.
+    const auto done = qScopeGuard([this] {
+        applying = false;
+        checkSteamRunning();
+    });
 
     ApplyJob job(*library, *steam);
     if (job.localConfigPath().isEmpty()) {
@@ -26,7 +31,7 @@ void MainWindow::apply()
         return;
 
     // Steam rewrites localconfig.vdf when it exits, so it must be gone before the file is read.
-    switch (closeSteamForWriting(job)) {
+    switch (closeSteamForWriting(job, tr("Close Steam and apply"))) {
     case SteamStop::NotRunning:
         showApplyOutcome(job, job.apply(), false);
         return;
@@ -34,7 +39,7 @@ void MainWindow::apply()
         showApplyOutcome(job, job.apply(), true);
         return;
     case SteamStop::Cancelled:
-        statusLabel->setText(tr("Apply cancelled; nothing was changed."));
+        showStatus(tr("Apply cancelled; nothing was changed."));
         return;
     case SteamStop::Declined:
     case SteamStop::Failed:
@@ -51,10 +56,10 @@ void MainWindow::showApplyOutcome(ApplyJob &job, const ApplyOutcome &outcome, bo
         updatePendingSummary();
         if (said.isEmpty())
             return;
-        statusLabel->setText(said);
+        showStatus(said);
         //: %1 is what the run did, such as "Changes applied."
-        if (closedSteam && QMessageBox::question(this, boxTitle, tr("%1 Restart Steam now?").arg(said),
-                                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+        if (closedSteam &&
+            confirmAction(this, boxTitle, tr("%1 Restart Steam now?").arg(said), tr("Restart Steam")))
             job.startSteam();
     };
     const auto warn = [&](const QString &message) {

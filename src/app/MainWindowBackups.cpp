@@ -2,6 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "dialogs/BackupsDialog.h"
+#include "dialogs/Question.h"
 #include "library/ApplyJob.h"
 #include "library/GameLibrary.h"
 #include "steam/LocalConfigBackups.h"
@@ -44,7 +45,10 @@ void MainWindow::restoreBackup(const LocalConfigBackup &backup, QWidget *dialog)
     if (applying)
         return;
     applying = true;
-    const auto done = qScopeGuard([this] { applying = false; });
+    const auto done = qScopeGuard([this] {
+        applying = false;
+        checkSteamRunning();
+    });
 
     // A question and, under it, one sentence after the other.
     QStringList sentences{backup.differences.isEmpty()
@@ -56,35 +60,47 @@ void MainWindow::restoreBackup(const LocalConfigBackup &backup, QWidget *dialog)
         sentences << tr("Changes you have not applied are discarded.");
     const QString question = tr("Restore the backup from %1?").arg(backupTimeText(backup.madeAt)) +
                              QStringLiteral("\n\n") + sentences.join(QLatin1Char(' '));
-    if (QMessageBox::question(dialog, boxTitle, question, QMessageBox::Yes | QMessageBox::No) !=
-        QMessageBox::Yes)
+    if (!confirmAction(dialog, boxTitle, question, tr("Restore")))
         return;
 
     // Steam would write its own copy of the file over the restored one when it exits.
     ApplyJob job(*library, *steam);
-    const SteamStop stop = closeSteamForWriting(job);
-    if (stop != SteamStop::NotRunning && stop != SteamStop::Closed)
+    const SteamStop stop = closeSteamForWriting(job, tr("Close Steam and restore"));
+    switch (stop) {
+    case SteamStop::NotRunning:
+    case SteamStop::Closed:
+        break;
+    case SteamStop::Declined:
+    case SteamStop::Cancelled:
+        showStatus(tr("Restore cancelled; nothing was changed."));
         return;
+    case SteamStop::Failed:
+        showStatus(tr("The backup was not restored; nothing was changed."));
+        return;
+    }
 
     const RestoreOutcome outcome = job.restore(backup);
     switch (outcome.result) {
     case RestoreOutcome::Result::SteamStartedAgain:
         QMessageBox::warning(dialog, boxTitle, tr("Steam was started again; nothing was changed."),
                              QMessageBox::Ok);
+        showStatus(tr("The backup was not restored; nothing was changed."));
         return;
     case RestoreOutcome::Result::Failed:
         QMessageBox::warning(
             dialog, boxTitle,
             tr("Could not restore the backup; Steam's file was not changed.\n\n%1").arg(outcome.error),
             QMessageBox::Ok);
+        showStatus(tr("The backup was not restored; nothing was changed."));
         break;
     case RestoreOutcome::Result::Restored:
+        showStatus(tr("Backup restored."));
         break;
     }
     const bool restored = outcome.result == RestoreOutcome::Result::Restored;
     if (stop == SteamStop::Closed &&
-        QMessageBox::question(dialog, boxTitle,
-                              restored ? tr("Backup restored. Restart Steam now?") : tr("Restart Steam now?"),
-                              QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+        confirmAction(dialog, boxTitle,
+                      restored ? tr("Backup restored. Restart Steam now?") : tr("Restart Steam now?"),
+                      tr("Restart Steam")))
         job.startSteam();
 }

@@ -3,6 +3,7 @@
 
 #include "app/GameListModel.h"
 #include "app/MainWindow.h"
+#include "dialogs/Question.h"
 #include "library/GameLibrary.h"
 
 #include <QAction>
@@ -117,11 +118,11 @@ void MainWindow::copySettingsToManagedGames(const QString &appId)
         return;
     const GameEntry *game = library->game(appId);
     const QString name = game ? game->name : appId;
-    const auto answer = QMessageBox::question(
-        this, boxTitle,
-        tr("Copy the settings of %1 to %n other managed game(s)?", nullptr, int(targets.size())).arg(name),
-        QMessageBox::Yes | QMessageBox::No);
-    if (answer != QMessageBox::Yes)
+    if (!confirmAction(
+            this, boxTitle,
+            tr("Copy the settings of %1 to %n other managed game(s)?", nullptr, int(targets.size()))
+                .arg(name),
+            tr("Copy settings")))
         return;
     library->copySettings(appId);
     showGameConfig();

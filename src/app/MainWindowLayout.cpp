@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPalette>
 #include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -74,6 +75,19 @@ void MainWindow::buildUi()
 
     settingsGroup = named(new QGroupBox(tr("Game settings")), "settingsGroup");
     auto *settingsLayout = new QVBoxLayout(settingsGroup);
+    // The way in for an unchecked game, whose controls below are greyed. It stays readable in the
+    // disabled box.
+    manageHintLabel =
+        named(new QLabel(tr("Check the game to manage it with TarvikSurge.")), "manageHintLabel");
+    manageHintLabel->setWordWrap(true);
+    {
+        QPalette palette = manageHintLabel->palette();
+        palette.setColor(QPalette::Disabled, QPalette::WindowText,
+                         palette.color(QPalette::Active, QPalette::WindowText));
+        manageHintLabel->setPalette(palette);
+    }
+    manageHintLabel->hide();
+    settingsLayout->addWidget(manageHintLabel);
     upscaleCheck = named(new QCheckBox(tr("&Upscaling (FSR)")), "upscaleCheck");
     settingsLayout->addWidget(upscaleCheck);
     renderResCombo = named(new QComboBox, "renderResCombo");
@@ -84,6 +98,12 @@ void MainWindow::buildUi()
     outputResCombo->setEditable(true);
     outputResCombo->addItems(resolutionPresets);
     addRow(settingsLayout, tr("Ou&tput resolution:"), outputResCombo);
+    resolutionNoteLabel = named(new QLabel, "resolutionNoteLabel");
+    resolutionNoteLabel->setWordWrap(true);
+    resolutionNoteLabel->setTextFormat(Qt::PlainText); // it quotes what the user typed
+    resolutionNoteLabel->setStyleSheet(warningStyle);
+    resolutionNoteLabel->hide();
+    settingsLayout->addWidget(resolutionNoteLabel);
     frameGenCheck = named(new QCheckBox(tr("&Frame generation")), "frameGenCheck");
     settingsLayout->addWidget(frameGenCheck);
     fgMethodCombo = named(new QComboBox, "fgMethodCombo");
@@ -108,17 +128,13 @@ void MainWindow::buildUi()
            "and commands such as gamemoderun before %command% act on the game inside the compositor; "
            "what follows %command% goes to the game as its arguments. Without %command%, everything "
            "is the game's arguments."));
-    addRow(settingsLayout, tr("&Your own options:"), ownOptionsEdit);
+    addRow(settingsLayout, tr("Your own o&ptions:"), ownOptionsEdit);
     ownOptionsNoteLabel = named(new QLabel, "ownOptionsNoteLabel");
     ownOptionsNoteLabel->setWordWrap(true);
     ownOptionsNoteLabel->setTextFormat(Qt::PlainText); // it quotes the user's text
     ownOptionsNoteLabel->hide();
     settingsLayout->addWidget(ownOptionsNoteLabel);
-    noteLabel = named(new QLabel, "noteLabel");
-    noteLabel->setWordWrap(true);
-    noteLabel->setTextFormat(Qt::PlainText); // the line holds paths and names from outside
-    noteLabel->setStyleSheet(noteStyle);
-    settingsLayout->addWidget(noteLabel);
+    buildLaunchLine(settingsLayout);
     copyBudgetLabel = named(new QLabel, "copyBudgetLabel");
     copyBudgetLabel->setWordWrap(true);
     copyBudgetLabel->setTextFormat(Qt::PlainText);
@@ -147,6 +163,10 @@ void MainWindow::buildUi()
     refreshButton->setToolTip(
         tr("Re-scan installed Steam games (e.g. after installing one). Keeps unsaved changes."));
     bottomRow->addWidget(refreshButton, 0);
+    discardButton = named(new QPushButton(tr("&Discard")), "discardButton");
+    discardButton->setToolTip(tr("Drop the changes not applied yet: check marks and settings go back to "
+                                 "what Steam and TarvikSurge hold now."));
+    bottomRow->addWidget(discardButton, 0);
     applyButton = named(new QPushButton(tr("&Apply")), "applyButton");
     bottomRow->addWidget(applyButton, 0);
     root->addLayout(bottomRow, 0);
@@ -178,6 +198,7 @@ void MainWindow::buildUi()
     setupSearch();
     setupSettingsCopy();
     setupBackups();
+    setupPendingEdits();
     setTabOrderAsLaidOut();
 }
 
@@ -201,9 +222,11 @@ void MainWindow::setTabOrderAsLaidOut()
         holdBackCombo,
         frameCapCheck,
         ownOptionsEdit,
+        copyLineButton,
         advancedButton,
         backupsButton,
         refreshButton,
+        discardButton,
         applyButton,
     };
     QWidget *previous = nullptr;

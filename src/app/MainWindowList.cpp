@@ -6,30 +6,91 @@
 #include "app/MainWindow.h"
 #include "library/GameLibrary.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
 #include <QShortcut>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
 // Every row keeps room for a game's image, whether or not the game has one: all rows are then
-// alike, as a view with uniform item sizes assumes, and the names line up.
+// alike, as a view with uniform item sizes assumes, and the names line up. A game whose line Apply
+// would change has its name in bold and a dot on its image's corner, drawn here so that they look
+// the same in every style.
 class GameRowDelegate : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (!index.data(GameListModel::PendingRole).toBool())
+            return;
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QWidget *widget = item.widget;
+        const QStyle *style = widget ? widget->style() : QApplication::style();
+        const QRect image = style->subElementRect(QStyle::SE_ItemViewItemDecoration, &item, widget);
+        const int size = std::max(7, image.width() / 3);
+        const QRectF dot(image.right() + 1 - size, image.top(), size, size);
+        const bool selected = item.state & QStyle::State_Selected;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(item.palette.color(selected ? QPalette::Highlight : QPalette::Base), 1.5));
+        painter->setBrush(item.palette.color(selected ? QPalette::HighlightedText : QPalette::Highlight));
+        painter->drawEllipse(dot.adjusted(0.75, 0.75, -0.75, -0.75));
+        painter->restore();
+    }
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
         option->features |= QStyleOptionViewItem::HasDecoration;
+        if (index.data(GameListModel::PendingRole).toBool())
+            option->font.setBold(true);
     }
+};
+
+// Letters typed while the list has the focus go to the search field, as in a file manager: a
+// list that searched by itself would take the space in "the w" as a click on the check mark.
+// Space itself stays the list's: it checks or unchecks the current game.
+class TypeToSearch : public QObject
+{
+public:
+    TypeToSearch(QLineEdit *search, QObject *parent) : QObject(parent), search(search) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QString text = key->text();
+        if (text.isEmpty() || key->key() == Qt::Key_Space ||
+            (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) ||
+            !std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isPrint(); }))
+            return false;
+        search->setFocus(Qt::OtherFocusReason);
+        search->end(false);
+        search->insert(text);
+        return true;
+    }
+
+private:
+    QLineEdit *search;
 };
 
 } // namespace
@@ -56,6 +117,7 @@ QWidget *MainWindow::buildGameListPane()
     // them after each keystroke without measuring each one.
     gameList->setItemDelegate(new GameRowDelegate(gameList));
     gameList->setUniformItemSizes(true);
+    gameList->installEventFilter(new TypeToSearch(searchEdit, gameList));
     layout->addWidget(gameList, 1);
     return pane;
 }
@@ -108,6 +170,28 @@ void MainWindow::applyGameFilter()
     showCurrentOrFirst(current);
     if (currentAppId() != current)
         updateGameSettings();
+    showEmptyResult();
+}
+
+// When games are listed but the search and "Managed only" let none through, the list says why in
+// the place of the rows. (An empty library has its own explanation, from showSteamScan().)
+void MainWindow::showEmptyResult()
+{
+    if (library->games().isEmpty())
+        return;
+    QString text;
+    if (gameFilter->rowCount() == 0) {
+        const QList<GameEntry> &games = library->games();
+        const bool noneManaged = std::none_of(games.cbegin(), games.cend(), [this](const GameEntry &game) {
+            return library->isManaged(game.appId);
+        });
+        text = managedOnlyCheck->isChecked() && noneManaged
+                   ? tr("No game is managed yet. Check a game to manage it.")
+                   //: %1: the text typed into the search field.
+                   : tr("No game matches \u201C%1\u201D.").arg(searchEdit->text().trimmed());
+    }
+    emptyStateLabel->setText(text);
+    emptyStateLabel->setVisible(!text.isEmpty());
 }
 
 // The user checked or unchecked a row, which selects it. Under "Managed only" an unchecked game has
@@ -123,6 +207,7 @@ void MainWindow::onCheckEdited(const QString &appId)
 void MainWindow::onGamesReset()
 {
     showSteamScan();
+    showEmptyResult();
     showCurrentOrFirst(currentBeforeReset);
     updateGameSettings();
     updatePendingSummary();

@@ -55,14 +55,16 @@ AdvancedDialog::AdvancedDialog(const GameConfig &config, int refreshHz, QWidget 
     capRow->addWidget(capSpin);
     capRow->addStretch();
     capLayout->addLayout(capRow);
-    const QString detected = refreshHz < 1 ? tr("unknown, assuming 60") : QString::number(refreshHz);
+    // The rate the automatic cap is worked out from, where it is easily seen.
+    auto *refreshLabel = named(new QLabel(refreshHz < 1 ? tr("Display refresh rate: unknown, assuming 60 Hz")
+                                                        : tr("Display refresh rate: %1 Hz").arg(refreshHz)),
+                               "refreshRateLabel");
+    capLayout->addWidget(refreshLabel);
     capLayout->addWidget(makeHelpLabel(
         tr("A steady base frame rate is what frame generation interpolates from, so capping the "
            "game is the single biggest smoothness improvement available, and it is the only "
            "limiter for games that have none of their own. It costs a little input delay, "
-           "because a lower base rate means each frame is held slightly longer. Detected "
-           "refresh rate: %1 Hz.")
-            .arg(detected)));
+           "because a lower base rate means each frame is held slightly longer.")));
     root->addWidget(capBox);
 
     auto *fgBox = new QGroupBox(tr("Frame generation"));
@@ -112,6 +114,11 @@ AdvancedDialog::AdvancedDialog(const GameConfig &config, int refreshHz, QWidget 
 }
 
 AdvancedDialog::~AdvancedDialog() = default;
+
+void AdvancedDialog::setGameName(const QString &name)
+{
+    setWindowTitle(name.isEmpty() ? tr("Advanced settings") : tr("Advanced settings: %1").arg(name));
+}
 
 void AdvancedDialog::updateEnabled()
 {

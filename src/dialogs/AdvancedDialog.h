@@ -19,6 +19,8 @@ public:
     ~AdvancedDialog() override;
 
     GameConfig config() const;
+    // Names the game in the title: "Advanced settings: <game>".
+    void setGameName(const QString &name);
 
 private:
     void updateEnabled();

@@ -1,5 +1,6 @@
 #include "dialogs/BackupsDialog.h"
 
+#include "dialogs/Question.h"
 #include "steam/NameCollation.h"
 #include "steam/VdfText.h"
 
@@ -300,8 +301,7 @@ void BackupsDialog::removeSelected()
                                           : tr("The oldest backup is among them: normally Steam's file as it "
                                                "was before TarvikSurge first changed it."));
     }
-    if (QMessageBox::question(this, boxTitle, question, QMessageBox::Yes | QMessageBox::No) !=
-        QMessageBox::Yes)
+    if (!confirmAction(this, boxTitle, question, tr("Remove")))
         return;
     QStringList failures;
     for (const LocalConfigBackup &backup : selected) {

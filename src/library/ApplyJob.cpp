@@ -82,6 +82,9 @@ ApplyOutcome ApplyJob::apply()
         outcome.result = Result::SettingsNotSaved;
         return outcome;
     }
+    // The store holds the records now. A check or record that the file does not show yet stays an
+    // edit until the file is written.
+    library.recordsSaved();
 
     if (accepted.isEmpty()) {
         outcome.result = Result::AllRefused;

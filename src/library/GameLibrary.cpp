@@ -113,9 +113,13 @@ void GameLibrary::list(SteamScan scan)
     listed = std::exchange(steamScan.games, {});
     rows.clear();
     rows.reserve(listed.size());
+    saved.clear();
+    saved.reserve(listed.size());
     for (int row = 0; row < listed.size(); ++row) {
         const GameEntry &entry = listed[row];
         rows.insert(entry.appId, row);
+        const auto first = firstRecord(entry);
+        saved.insert(entry.appId, first);
         // Records and checks of games listed before stay: Refresh keeps what was not applied.
         if (configs.contains(entry.appId)) {
             const auto before = linesBefore.constFind(entry.appId);
@@ -123,9 +127,8 @@ void GameLibrary::list(SteamScan scan)
                 followLine(entry.appId, *before, entry.launchOptions);
             continue;
         }
-        auto [config, on] = firstRecord(entry);
-        configs.insert(entry.appId, config);
-        if (on)
+        configs.insert(entry.appId, first.first);
+        if (first.second)
             managed.insert(entry.appId);
     }
 }
@@ -195,6 +198,74 @@ qsizetype GameLibrary::pendingCount() const
             ++count;
     }
     return count;
+}
+
+bool GameLibrary::isEdited(const QString &appId) const
+{
+    const auto it = saved.constFind(appId);
+    if (it == saved.cend())
+        return false;
+    return managed.contains(appId) != it->second || configs.value(appId) != it->first;
+}
+
+QStringList GameLibrary::pendingEdits() const
+{
+    QStringList edited;
+    for (int row = 0; row < listed.size(); ++row) {
+        const GameEntry &entry = listed[row];
+        if (rowOf(entry.appId) == row && isEdited(entry.appId) && isPending(entry))
+            edited.append(entry.appId);
+    }
+    return edited;
+}
+
+bool GameLibrary::hasPendingEdits() const
+{
+    for (const GameEntry &entry : listed) {
+        if (isEdited(entry.appId) && isPending(entry))
+            return true;
+    }
+    return false;
+}
+
+void GameLibrary::discardEdits()
+{
+    QStringList changed;
+    QMap<QString, GameConfig> keptConfigs;
+    QSet<QString> keptManaged;
+    for (int row = 0; row < listed.size(); ++row) {
+        const QString &appId = listed[row].appId;
+        if (rowOf(appId) != row)
+            continue; // listed twice: its first row speaks for it
+        if (isEdited(appId))
+            changed.append(appId);
+        const auto &[config, on] = saved.value(appId);
+        keptConfigs.insert(appId, config);
+        if (on)
+            keptManaged.insert(appId);
+    }
+    configs = std::move(keptConfigs);
+    managed = std::move(keptManaged);
+    emitChanged(changed);
+}
+
+void GameLibrary::recordsSaved()
+{
+    QStringList edited;
+    for (int row = 0; row < listed.size(); ++row) {
+        const QString &appId = listed[row].appId;
+        if (rowOf(appId) == row && isEdited(appId))
+            edited.append(appId);
+    }
+    rereadSaved(edited);
+}
+
+void GameLibrary::rereadSaved(const QStringList &appIds)
+{
+    for (const QString &appId : appIds) {
+        if (const GameEntry *entry = game(appId))
+            saved.insert(appId, firstRecord(*entry));
+    }
 }
 
 QString GameLibrary::buildLine(const GameConfig &config) const
@@ -348,6 +419,7 @@ void GameLibrary::setCurrentLaunchOptions(const QHash<QString, QString> &byAppId
             changed.append(entry.appId);
         }
     }
+    rereadSaved(changed);
     emitChanged(changed);
 }
 
@@ -361,6 +433,7 @@ void GameLibrary::setWrittenLaunchOptions(const QList<LaunchOptionsChange> &writ
         listed[row].launchOptions = change.launchOptions;
         changed.append(change.appId);
     }
+    rereadSaved(changed);
     emitChanged(changed);
 }
 

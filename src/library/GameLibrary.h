@@ -94,6 +94,23 @@ public:
     // window counts and what Apply writes.
     QList<LaunchOptionsChange> pendingChanges() const;
     qsizetype pendingCount() const;
+    // Whether the game's line would change: it is one of pendingChanges().
+    bool isPending(const GameEntry &game) const { return desiredLine(game) != game.launchOptions; }
+
+    // The user's edits not applied yet. A game is edited while its check or record differs from
+    // what Steam's file and the store give it, as when it was last listed or applied.
+    bool isEdited(const QString &appId) const;
+    // The listed games whose edits would change their line, in list order: what closing the window
+    // would lose and Discard drops. (A pending game need not be edited: its line may be built
+    // differently on this machine than the one Steam holds.)
+    QStringList pendingEdits() const;
+    bool hasPendingEdits() const;
+    // Drops every edit of the account shown: each listed game's check and record go back to what
+    // Steam's file and the store give it, and the records of games no longer listed go.
+    void discardEdits();
+    // Apply has saved every record in the store: what the store gives the edited games is read
+    // again. (An unedited game's record is what the store gave it, so saving it changes nothing.)
+    void recordsSaved();
 
     // The managed line for a record on this machine as it is now, as Steam's file holds it (with
     // Steam's escapes). Needs a GPU.
@@ -138,6 +155,8 @@ private:
     // tool: a record still as it was taken from the line follows it.
     void followLine(const QString &appId, const QString &before, const QString &now);
     QStringList listedIds() const;
+    // Reads again what Steam's file and the store give these games.
+    void rereadSaved(const QStringList &appIds);
     void emitChanged(const QStringList &appIds);
 
     QList<GpuInfo> gpuList;
@@ -150,6 +169,8 @@ private:
     QHash<QString, int> rows; // app id -> its first row in `listed`
     QMap<QString, GameConfig> configs;
     QSet<QString> managed;
+    // What Steam's file and the store give each listed game: its first record and check.
+    QHash<QString, std::pair<GameConfig, bool>> saved;
     // Edits not applied for the accounts other than the one shown: records and checks.
     QHash<QString, std::pair<QMap<QString, GameConfig>, QSet<QString>>> otherAccountEdits;
     mutable QSettings store;

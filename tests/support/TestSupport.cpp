@@ -265,8 +265,12 @@ void answerBoxes(const QList<QMessageBox::StandardButton> &buttons, QList<SeenBo
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box || box == answered->data())
             return;
-        if (seen)
-            seen->append({box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
+        if (seen) {
+            QMap<QMessageBox::StandardButton, QString> texts;
+            for (QAbstractButton *b : box->buttons())
+                texts.insert(box->standardButton(b), b->text());
+            seen->append({box->windowTitle(), box->text(), box->icon(), box->standardButtons(), texts});
+        }
         const QMessageBox::StandardButton button = pending->takeFirst();
         *answered = box;
         if (QAbstractButton *b = box->button(button))

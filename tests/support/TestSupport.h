@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -161,6 +162,7 @@ struct SeenBox
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
+    QMap<QMessageBox::StandardButton, QString> buttonTexts; // the text on each of those buttons
 };
 
 // Answers the next modal message boxes, in order, by clicking the given buttons; each box's look is

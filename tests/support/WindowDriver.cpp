@@ -1,5 +1,6 @@
 #include "support/WindowDriver.h"
 
+#include "app/LaunchLineView.h"
 #include "app/ToolTips.h"
 #include "support/WindowFixture.h"
 
@@ -14,13 +15,13 @@
 #include <QSortFilterProxyModel>
 #include <QTextDocument>
 
-QString pendingStatus(int games)
+QString pendingStatus(int games, bool steamRunning)
 {
     if (games == 0)
         return QStringLiteral("No pending changes.");
-    return games == 1 ? QStringLiteral("1 game with pending changes. Steam must close briefly to apply.")
-                      : QStringLiteral("%1 games with pending changes. Steam must close briefly to apply.")
-                            .arg(games);
+    const QString count = games == 1 ? QStringLiteral("1 game with pending changes.")
+                                     : QStringLiteral("%1 games with pending changes.").arg(games);
+    return steamRunning ? count + QStringLiteral(" Steam must close briefly to apply.") : count;
 }
 
 QString closeSteamQuestion()
@@ -138,7 +139,7 @@ int TestWindow::rows()
 
 QString TestWindow::note()
 {
-    return get<QLabel>("noteLabel")->text();
+    return get<LaunchLineView>("noteLabel")->line();
 }
 
 QString TestWindow::status()

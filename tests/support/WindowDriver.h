@@ -25,8 +25,9 @@ HostPaths writeFakeGpus(const QString &root);
 // Its display alone: root/bin/xrandr reporting `rate`, first on PATH for the rest of the test program.
 void putFakeXrandrOnPath(const QString &root, const QString &rate = QStringLiteral("144.00"));
 
-// The status line's count of pending games, worded as the window words it.
-QString pendingStatus(int games);
+// The status line's count of pending games, worded as the window words it: it asks to close Steam
+// only while Steam runs.
+QString pendingStatus(int games, bool steamRunning = false);
 
 // The question Apply (or a restore) asks before it closes a running Steam.
 QString closeSteamQuestion();
@@ -72,7 +73,7 @@ struct TestWindow
     int currentRow();      // among the rows shown; -1 for none
     QString currentName(); // the name in the current row
     int rows();            // the rows shown
-    QString note();        // the grey launch line
+    QString note();        // the launch line under the settings
     QString status();      // the status line
     void apply();          // a click on Apply
     void refresh();        // a click on Refresh
