@@ -109,9 +109,11 @@ QList<GameEntry> scanInstalledGames(const QString &root, const QStringList &libr
             if (manifest.isNull() || !name.hasMatch())
                 continue;
             const QString gameName = name.captured(1).isNull() ? QStringLiteral("") : name.captured(1);
-            if (gameName.startsWith(QLatin1String("Proton")) ||
-                gameName.startsWith(QLatin1String("Steam Linux Runtime")) ||
-                gameName.contains(QLatin1String("Steamworks Common")))
+            static const QRegularExpression installDir(QStringLiteral("\"installdir\"\\s*\"([^\"]*)\""));
+            const QRegularExpressionMatch dir = installDir.match(manifest);
+            if (appId == QLatin1String("228980") ||
+                (dir.hasMatch() && !dir.captured(1).isEmpty() &&
+                 QFile::exists(library + "/common/" + dir.captured(1) + "/toolmanifest.vdf")))
                 continue;
             games.append({appId, gameName, iconFor(root, appId), readLaunchOptions(config, appId)});
             listed.insert(appId);
@@ -373,7 +375,11 @@ private slots:
                                                      "BOM\""},
                        {apps + "appmanifest_30.acf", "\"name\"name\" \"x\" \"name\"\t\v\f\r\n \"Overlap\""},
                        {apps + "appmanifest_31.acf", appManifestText("31", "Proton 9.0")},
+                       {apps + "common/Proton 9.0/toolmanifest.vdf", "\"manifest\" { }"},
                        {apps + "appmanifest_32.acf", appManifestText("32", "Steam Linux Runtime 3.0")},
+                       {apps + "common/Steam Linux Runtime 3.0/toolmanifest.vdf/", ""},
+                       {apps + "appmanifest_33.acf", appManifestText("33", "Proton Pulse")},
+                       {apps + "appmanifest_228980.acf", appManifestText("228980", "Redistributables")},
                        {cache + "10_icon.jpg", "i"},
                        {cache + "10/" + hex + ".jpg", "h"},
                        {cache + "20/header.jpg", "h"},

@@ -241,7 +241,9 @@ private slots:
                             libraryFoldersText({"%HOME%/" + steamDir, "%HOME%/hdd/Games"})},
                            {steamDir + "/userdata/5/config/localconfig.vdf", localConfigText({})},
                            {"hdd/Games/steamapps/appmanifest_1493710.acf",
-                            appManifestText("1493710", "Proton Experimental")}}
+                            appManifestText("1493710", "Proton Experimental")},
+                           {"hdd/Games/steamapps/common/Proton Experimental/toolmanifest.vdf",
+                            "\"manifest\" { }"}}
             << "No installed games were found in 2 Steam libraries." + then;
         QTest::newRow("no installed game in one library")
             << TreeEntries{{steamDir + "/steamapps/", ""},
