@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QImage>
+#include <QKeySequence>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -254,11 +255,13 @@ private slots:
         QCOMPARE(w.get<QPushButton>("applyButton")->isEnabled(), pending > 0);
     }
 
-    void customOptionsTooltipIsPlainText()
+    // Names and options are shown as they are: no markup, no keyboard mnemonic.
+    void namesAndOptionsAreShownLiterally()
     {
         const QString options = "<b>bold</b> %command%";
-        writeSteamFixture(testHome(),
-                          {{"1", "<b>Quake</b>", options}, {"2", "Managed", built(GameConfig())}});
+        writeSteamFixture(testHome(), {{"1", "<b>Quake</b>", options},
+                                       {"2", "Managed", built(GameConfig())},
+                                       {"3", "Ratchet & Clank: Rift Apart", std::nullopt}});
         Window w(host);
         QCOMPARE(w.item("1").data(Qt::DisplayRole).toString(), QStringLiteral("<b>Quake</b>"));
         const QString tip = w.toolTip("1");
@@ -268,6 +271,10 @@ private slots:
         QVERIFY(w.toolTip("2").isEmpty());
         w.select("1");
         QCOMPARE(w.get<QGroupBox>("settingsGroup")->title(), QStringLiteral("Game settings: <b>Quake</b>"));
+        w.select("3");
+        const QString title = w.get<QGroupBox>("settingsGroup")->title();
+        QCOMPARE(title, QStringLiteral("Game settings: Ratchet && Clank: Rift Apart"));
+        QVERIFY(QKeySequence::mnemonic(title).isEmpty());
     }
 
     void iconsFromTheLibraryCache()

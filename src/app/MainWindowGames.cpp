@@ -43,7 +43,9 @@ void MainWindow::updateGameSettings()
         return;
     }
     settingsGroup->setEnabled(library->isManaged(game->appId));
-    settingsGroup->setTitle(tr("Game settings: %1").arg(game->name));
+    // A group box title reads "&" as a mnemonic; the name is shown as it is.
+    settingsGroup->setTitle(
+        tr("Game settings: %1").arg(QString(game->name).replace(QLatin1Char('&'), QStringLiteral("&&"))));
     showGameConfig();
 }
 
