@@ -1,6 +1,6 @@
 // The launch-options codec. parse reads any text without failing and gives a record whose fields
 // hang together; a record within the editors' ranges comes back from parse(build(record)) as
-// itself, but for the losses that LaunchOptionsCodec.h lists.
+// itself, but for the losses that LaunchOptionsCodec.h lists, and agrees with its line.
 //
 // Input: any bytes. Decoded as UTF-8 they are the line given to parse; read as numbers they make
 // the record, GPUs, paths and refresh rate given to build.
@@ -140,6 +140,7 @@ void checkRoundTrip(FuzzedDataProvider &in)
     const GameConfig expected = expectedRoundTrip(c, lsfgDllPath, refreshHz);
     FUZZ_CHECK(back == expected, context + QStringLiteral("\nparsed   ") + describeConfig(back) +
                                      QStringLiteral("\nexpected ") + describeConfig(expected));
+    FUZZ_CHECK(LaunchOptionsCodec::lineAgreesWithRecord(line, c), context);
 }
 
 } // namespace

@@ -241,6 +241,53 @@ private slots:
         QCOMPARE(library.isManaged("1"), managed);
     }
 
+    // A record belongs to its line by what the line says, whatever changed in the machine since the
+    // line was written: the record stays, and the game is pending for the line built today.
+    void recordOutlivesAChangedMachine_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<GameConfig>("stored");
+        const GameConfig lsfg = with([](GameConfig &c) {
+            c.fgbackend = 1;
+            c.pacing = 14;
+        });
+        QTest::newRow("a gamescope prefix was set") << "prefix" << GameConfig();
+        QTest::newRow("the rendering card moved to another slot") << "slot" << GameConfig();
+        QTest::newRow("Lossless Scaling was uninstalled") << "lsfg" << lsfg;
+        QTest::newRow("another display, another automatic cap") << "rate" << GameConfig();
+    }
+
+    void recordOutlivesAChangedMachine()
+    {
+        QFETCH(QString, change);
+        QFETCH(GameConfig, stored);
+        const QString dll = QStringLiteral("/steam/steamapps/common/Lossless Scaling/Lossless.dll");
+        const QString line = LaunchOptionsCodec::build(stored, gpus[0], gpus[1], QString(), dll, 144);
+        {
+            QSettings settings("TarvikSurge", "TarvikSurge");
+            GameConfigStore(settings).save("1", stored);
+        }
+        QList<GpuInfo> machine = gpus;
+        if (change == "slot") {
+            machine[1].pciAddress = QStringLiteral("0000:02:00.0");
+            machine[1].pciTag = pciTagFor(machine[1].pciAddress);
+        }
+        GameLibrary library;
+        library.setRefreshRate(change == "rate" ? 60 : 144);
+        library.setGpus(machine);
+        library.setGamescopePrefix(change == "prefix" ? QStringLiteral("/opt/gs/lib") : QString());
+        SteamScan scan = scanOf({{"1", line}});
+        if (change != "lsfg")
+            scan.losslessDll = dll;
+        library.load(scan);
+
+        QVERIFY(library.isManaged("1"));
+        QCOMPARE(library.config("1"), stored);
+        QCOMPARE(library.config("1").caphz, 0); // still automatic
+        QCOMPARE(library.pendingChanges(), (QList<LaunchOptionsChange>{{"1", library.buildLine(stored)}}));
+        QVERIFY(library.buildLine(stored) != line);
+    }
+
     // Copying one game's settings reaches every other managed game, listed once, and nothing else.
     void copySettings()
     {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <iterator>
 
 namespace LaunchOptionsCodec {
 
@@ -85,6 +86,29 @@ GameConfig parse(const QString &launchOptions)
         config.pacing = value <= INT_MAX ? static_cast<int>(value) : 0;
     }
     return config;
+}
+
+bool lineAgreesWithRecord(const QString &launchOptions, const GameConfig &record)
+{
+    const GameConfig said = parse(launchOptions);
+    const GameConfig &r = record;
+    // build() upscales only from a render size other than the output size.
+    const bool upscaled = r.upscaling && (r.renderW != r.outputW || r.renderH != r.outputH);
+    // One entry per field a line carries: a field that joins the line joins this list.
+    const bool agreements[] = {
+        said.outputW == r.outputW && said.outputH == r.outputH,
+        said.upscaling == upscaled,
+        !upscaled || (said.renderW == r.renderW && said.renderH == r.renderH),
+        said.framegen == r.framegen,
+        !r.framegen || said.fgbackend == r.fgbackend || (r.fgbackend == 1 && said.fgbackend == 0),
+        !r.framegen || said.holdback == r.holdback,
+        !r.framegen || said.renderres == r.renderres,
+        !r.framegen || said.pacing == r.pacing,
+        !r.framegen || said.debugoverlay == r.debugoverlay,
+        said.framecap == r.framecap,
+        !r.framecap || r.caphz < 1 || said.caphz == r.caphz,
+    };
+    return std::all_of(std::begin(agreements), std::end(agreements), [](bool agrees) { return agrees; });
 }
 
 GameConfig clampToEditorRanges(const GameConfig &config)

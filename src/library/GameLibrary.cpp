@@ -200,13 +200,16 @@ std::pair<GameConfig, bool> GameLibrary::firstRecord(const GameEntry &entry) con
 
     if (Codec::isManaged(line)) {
         // The line cannot tell an automatic cap from a fixed one, nor carry what frame generation
-        // or upscaling left out; the record Apply stored beside it can, as long as it is what the
-        // line was built from. Otherwise the line was changed elsewhere and speaks for itself.
-        // parse() reads only unsigned digits, so the line rebuilt from its result is well formed;
-        // it is not clamped, which would make a game pending that nobody touched.
+        // or upscaling left out; the record Apply stored beside it can, as long as the line says
+        // what the record says. The machine may have changed since (another GPU slot, a prefix,
+        // Lossless Scaling gone, another refresh rate): the record stays, and the game is pending
+        // because its line is built differently now. A line that says something else was changed
+        // elsewhere and speaks for itself. parse() reads only unsigned digits, so the line rebuilt
+        // from its result is well formed; it is not clamped, which would make a game pending that
+        // nobody touched.
         if (stored) {
             const GameConfig config = Codec::clampToEditorRanges(*stored);
-            if (builtFromStoredRecord(config, line))
+            if (Codec::lineAgreesWithRecord(line, config))
                 return {config, true};
         }
         return {Codec::parse(line), true};
@@ -222,21 +225,6 @@ std::pair<GameConfig, bool> GameLibrary::firstRecord(const GameEntry &entry) con
 
     // A stored record may hold anything the settings file was edited to.
     return {Codec::clampToEditorRanges(stored.value_or(GameConfig())), false};
-}
-
-bool GameLibrary::builtFromStoredRecord(const GameConfig &stored, const QString &line) const
-{
-    if (compositing < 0)
-        return false;
-    if (buildLine(stored) == line)
-        return true;
-    // An automatic cap was worked out from the refresh rate when the line was written; with that
-    // cap the line is still the record's, and the cap follows the new rate (the game is pending).
-    if (!stored.framecap || stored.caphz >= 1)
-        return false;
-    GameConfig atWrittenRate = stored;
-    atWrittenRate.caphz = LaunchOptionsCodec::parse(line).caphz;
-    return atWrittenRate.caphz >= 1 && buildLine(atWrittenRate) == line;
 }
 
 QStringList GameLibrary::copyTargets(const QString &appId) const

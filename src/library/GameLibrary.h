@@ -99,9 +99,6 @@ public:
     QString buildLine(const GameConfig &config) const;
     // The record a game gets when it is first listed, and whether it starts managed.
     std::pair<GameConfig, bool> firstRecord(const GameEntry &game) const;
-    // Whether `line` is the line built from the stored record: with today's machine, or, for an
-    // automatic cap, with the cap the line carries (worked out from the refresh rate at the time).
-    bool builtFromStoredRecord(const GameConfig &stored, const QString &line) const;
 
     // The listed managed games other than appId, each once, in list order.
     QStringList copyTargets(const QString &appId) const;
