@@ -24,15 +24,26 @@ const QString restartQuestion = QStringLiteral("Changes applied. Restart Steam n
 const QString nothingLeft =
     QStringLiteral("Steam's file already holds these launch options; nothing was changed.");
 
+// What the tool has saved of its own: the settings store's keys, and the account's memory file.
 QStringList settingsKeys()
 {
     QSettings settings("TarvikSurge", "TarvikSurge");
-    return settings.allKeys();
+    QStringList saved = settings.allKeys();
+    if (QFile::exists(AccountMemoryFiles().path(fixtureAccountId)))
+        saved << QStringLiteral("<account memory>");
+    return saved;
 }
 
 QString storedOriginal(const QString &appId)
 {
-    return QSettings("TarvikSurge", "TarvikSurge").value("original/" + appId, "<none>").toString();
+    const AccountMemory memory = rememberedForAccount().value_or(AccountMemory());
+    return memory.hasPreviousLaunchOptions(appId) ? memory.previousLaunchOptions(appId) : "<none>";
+}
+
+// Whether the account's memory file holds a record for the game.
+bool recordStored(const QString &appId)
+{
+    return rememberedForAccount().value_or(AccountMemory()).record(appId).has_value();
 }
 
 QString vdfValue(const QString &path, const QString &appId)
@@ -193,16 +204,10 @@ private slots:
         QCOMPARE(values.value("10", "<unreadable>"), built(GameConfig()));
         QCOMPARE(values.value("20", "<unreadable>"), built(GameConfig()));
 
-        QSettings settings("TarvikSurge", "TarvikSurge");
-        QCOMPARE(settings.value("original/20").toString(), userOptions);
-        QVERIFY(!settings.contains("original/10")); // it had no options of its own
-        for (const QString id : {"10", "20"}) {
-            settings.beginGroup("config/" + id);
-            QCOMPARE(settings.childKeys().size(), 13);
-            QCOMPARE(settings.value("framegen"), QVariant(true));
-            QCOMPARE(settings.value("renderW"), QVariant(1280));
-            settings.endGroup();
-        }
+        QCOMPARE(storedOriginal("20"), userOptions);
+        QCOMPARE(storedOriginal("10"), "<none>"); // it had no options of its own
+        for (const QString id : {"10", "20"})
+            QCOMPARE(rememberedForAccount()->record(id), std::optional(GameConfig()));
     }
 
     void steamRunning_data()
@@ -363,15 +368,30 @@ private slots:
         QVERIFY(!w.get<QPushButton>("applyButton")->isEnabled());
     }
 
-    // When the tool's own settings cannot be saved, the user's launch options would have nowhere
-    // to go back from: Steam's file is not touched. Once the cause is gone, Apply works again.
+    // When the tool's own settings or the account's memory cannot be saved, the user's launch
+    // options would have nowhere to go back from: Steam's file is not touched. Once the cause is
+    // gone, Apply works again.
+    void settingsStoreNotWritable_data()
+    {
+        QTest::addColumn<QString>("blocked"); // made a plain file, below HOME
+        QTest::addColumn<QString>("said");    // %HOME% stands for HOME
+        QTest::newRow("settings store") << ".config/TarvikSurge"
+                                        << "%HOME%/.config/TarvikSurge/TarvikSurge.conf";
+        QTest::newRow("account memory")
+            << ".local/share/TarvikSurge"
+            << "cannot write %HOME%/.local/share/TarvikSurge/accounts/12345678.json: cannot create its "
+               "folder";
+    }
+
     void settingsStoreNotWritable()
     {
+        QFETCH(QString, blocked);
+        QFETCH(QString, said);
         const QString config =
             writeSteamFixture(testHome(), {{"10", "Alpha", userOptions}, {"20", "Bravo", std::nullopt}});
         const QByteArray before = readFileBytes(config);
         const QString storeDir = testHome() + "/.config/TarvikSurge";
-        QVERIFY(writeTree(testHome(), {{".config/TarvikSurge", "a plain file, not a folder\n"}}));
+        QVERIFY(writeTree(testHome(), {{blocked, "a plain file, not a folder\n"}}));
         TestWindow w(host);
         w.setChecked("10", true);
         w.setChecked("20", true);
@@ -380,12 +400,12 @@ private slots:
         answerNextBox(QMessageBox::Ok, &seen);
         w.apply();
         QCOMPARE(boxTexts(seen), QStringList{"Could not save TarvikSurge's settings; nothing was changed.\n" +
-                                             storeDir + "/TarvikSurge.conf"});
+                                             said.replace("%HOME%", testHome())});
         QCOMPARE(seen[0].icon, QMessageBox::Warning);
         QCOMPARE(readFileBytes(config), before);
         QCOMPARE(w.status(), pendingStatus(2));
 
-        QVERIFY(QFile::remove(storeDir));
+        QVERIFY(QFile::remove(testHome() + "/" + blocked));
         seen.clear();
         answerNextBox(QMessageBox::Ok, &seen);
         w.apply();
@@ -569,11 +589,10 @@ private slots:
         QCOMPARE(boxTexts(seen), boxes);
         QCOMPARE(w.status(), statusLine);
         QCOMPARE(localConfigBackups(config).size(), 1);
-        QSettings settings("TarvikSurge", "TarvikSurge");
-        QVERIFY(settings.contains("config/20/framegen"));
+        QVERIFY(recordStored("20"));
         if (withAlpha) {
             QCOMPARE(vdfValue(config, "10"), built(GameConfig()));
-            QVERIFY(settings.contains("config/10/framegen"));
+            QVERIFY(recordStored("10"));
         } else {
             QCOMPARE(readFileBytes(config), before);
         }

@@ -20,16 +20,18 @@ namespace {
 
 const QString userOptions = QStringLiteral("-novid %command%");
 
-// Whether the settings store's file holds a game's record: what a sync wrote, not what the
-// process keeps in memory.
-bool recordOnDisk()
+// Whether the account's memory file holds a game's record: what was written, not what the
+// process keeps.
+bool recordOnDisk(const QString &accountId = fixtureAccountId)
 {
-    return readFileBytes(testHome() + "/.config/TarvikSurge/TarvikSurge.conf").contains("framegen");
+    const std::optional<AccountMemory> memory = rememberedForAccount(accountId);
+    return memory && !memory->isEmpty() && memory->record(memory->appIds().first());
 }
 
-QString storedOriginal(const QString &appId)
+QString storedOriginal(const QString &appId, const QString &accountId = fixtureAccountId)
 {
-    return QSettings("TarvikSurge", "TarvikSurge").value("original/" + appId, "<none>").toString();
+    const AccountMemory memory = rememberedForAccount(accountId).value_or(AccountMemory());
+    return memory.hasPreviousLaunchOptions(appId) ? memory.previousLaunchOptions(appId) : "<none>";
 }
 
 } // namespace
@@ -105,6 +107,55 @@ private slots:
         QCOMPARE(steam.calls.last(), QStringLiteral("start"));
     }
 
+    // Two accounts manage the same game in turn; each keeps its own options and its own record.
+    void eachAccountKeepsItsOwn()
+    {
+        QVERIFY(writeTree(testHome(), {{".local/share/Steam/steamapps/appmanifest_10.acf",
+                                        appManifestText("10", "Alpha")}}));
+        const QStringList files =
+            writeSteamAccounts(steamFixtureRoot(),
+                               {{"111", "Alice", true, {{"10", "Alpha", QStringLiteral("-alice %command%")}}},
+                                {"222", "Bob", false, {{"10", "Alpha", QStringLiteral("-bob %command%")}}}});
+        QCOMPARE(files.size(), 2);
+        GameConfig fixed;
+        fixed.caphz = 72;
+        FakeSteamControl steam;
+        {
+            GameLibrary library;
+            list(library);
+            QCOMPARE(library.steam().accountId, QStringLiteral("111"));
+            ApplyJob job(library, steam);
+            library.setManaged("10", true);
+            QCOMPARE(job.apply().result, ApplyOutcome::Result::Applied);
+
+            QVERIFY(library.chooseAccount("222"));
+            library.setManaged("10", true);
+            library.setConfig("10", fixed);
+            QCOMPARE(job.apply().result, ApplyOutcome::Result::Applied);
+            QCOMPARE(vdfLaunchOptions(files[1]).value("10"), built(fixed));
+
+            QVERIFY(library.chooseAccount("111"));
+            QVERIFY(library.isManaged("10"));
+            QCOMPARE(library.config("10"), GameConfig()); // Alice's automatic cap, not Bob's 72
+            library.setManaged("10", false);
+            QCOMPARE(job.apply().result, ApplyOutcome::Result::Applied);
+        }
+        QCOMPARE(vdfLaunchOptions(files[0]).value("10"), QStringLiteral("-alice %command%"));
+        QCOMPARE(vdfLaunchOptions(files[1]).value("10"), built(fixed));
+        QCOMPARE(storedOriginal("10", "111"), QStringLiteral("-alice %command%"));
+        QCOMPARE(storedOriginal("10", "222"), QStringLiteral("-bob %command%"));
+        QCOMPARE(rememberedForAccount("222")->record("10"), std::optional(fixed));
+
+        // After a restart, Bob unchecks the game and gets his own options back.
+        GameLibrary library;
+        list(library);
+        QVERIFY(library.chooseAccount("222"));
+        QCOMPARE(library.config("10"), fixed);
+        library.setManaged("10", false);
+        QCOMPARE(ApplyJob(library, steam).apply().result, ApplyOutcome::Result::Applied);
+        QCOMPARE(vdfLaunchOptions(files[1]).value("10"), QStringLiteral("-bob %command%"));
+    }
+
     // Where a run stops, Steam's file is as it was. Alpha can be written; Bravo's block has no
     // key at all, so no entry can be inserted into it.
     void stops_data()
@@ -112,12 +163,13 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<ApplyOutcome::Result>("result");
         QTest::addColumn<int>("backups");
-        QTest::addColumn<bool>("settingsSaved");
+        QTest::addColumn<bool>("settingsSaved"); // the account's memory file was written
         using R = ApplyOutcome::Result;
         QTest::newRow("file unreadable") << "latin1" << R::ReadFailed << 0 << false;
         QTest::newRow("file already holds the lines") << "written" << R::AlreadyThere << 0 << false;
         QTest::newRow("no backup possible") << "no backup" << R::BackupFailed << 0 << false;
-        QTest::newRow("settings store not writable") << "store" << R::SettingsNotSaved << 1 << false;
+        QTest::newRow("account memory not writable") << "memory" << R::SettingsNotSaved << 1 << false;
+        QTest::newRow("settings store not writable") << "store" << R::SettingsNotSaved << 1 << true;
         QTest::newRow("every change refused") << "refused" << R::AllRefused << 1 << true;
         QTest::newRow("Steam started again") << "steam" << R::SteamStartedAgain << 1 << true;
         QTest::newRow("save fails") << "save" << R::SaveFailed << 1 << true;
@@ -155,6 +207,8 @@ private slots:
         QVERIFY(writeTree(dir, {{"localconfig.vdf", before}}));
         if (fault == "store")
             QVERIFY(writeTree(testHome(), {{".config/TarvikSurge", "a plain file, not a folder\n"}}));
+        if (fault == "memory")
+            QVERIFY(writeTree(testHome(), {{".local/share/TarvikSurge/accounts", "a plain file\n"}}));
         FakeSteamControl steam;
         if (fault == "steam")
             steam.running = true;
@@ -177,6 +231,10 @@ private slots:
             QCOMPARE(outcome.error, QStringLiteral("localconfig.vdf is not valid UTF-8; refusing to write"));
         if (fault == "store")
             QCOMPARE(outcome.error, testHome() + "/.config/TarvikSurge/TarvikSurge.conf");
+        if (fault == "memory")
+            QCOMPARE(outcome.error,
+                     "cannot write " + testHome() +
+                         "/.local/share/TarvikSurge/accounts/12345678.json: cannot create its folder");
         if (fault == "refused")
             QCOMPARE(outcome.failures,
                      (QList<ApplyFailure>{{"20", "Bravo", QStringLiteral("cannot determine indentation")}}));

@@ -1,6 +1,5 @@
 #include "app/MainWindow.h"
 #include "app/Resolution.h"
-#include "config/GameConfigStore.h"
 #include "config/LaunchOptionsCodec.h"
 #include "dialogs/AdvancedDialog.h"
 #include "library/GpuChoice.h"
@@ -20,7 +19,6 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
-#include <QSettings>
 #include <QSpinBox>
 #include <QTemporaryDir>
 
@@ -218,7 +216,7 @@ private slots:
     void pendingRules_data()
     {
         QTest::addColumn<std::optional<QString>>("current");
-        QTest::addColumn<QString>("saved"); // "original/<id>" in the settings store; empty: none
+        QTest::addColumn<QString>("saved"); // the account's memory of the user's options; empty: none
         QTest::addColumn<int>("toggle");    // 0 nothing, 1 check, -1 uncheck
         QTest::addColumn<QString>("note");  // "BUILT" stands for the built line
         QTest::addColumn<int>("pending");
@@ -246,7 +244,7 @@ private slots:
         QFETCH(int, pending);
         writeSteamFixture(testHome(), {{"440", "Team Fortress 2", current}});
         if (!saved.isEmpty())
-            QSettings("TarvikSurge", "TarvikSurge").setValue("original/440", saved);
+            QVERIFY(rememberForAccount([&](AccountMemory &m) { m.setPreviousLaunchOptions("440", saved); }));
         Window w(host);
         if (toggle != 0)
             w.setChecked("440", toggle > 0);
@@ -441,10 +439,7 @@ private slots:
         QFETCH(QString, line);
         QFETCH(GameConfig, taken);
         writeSteamFixture(testHome(), {{"1", "Alpha", std::nullopt}, {"2", "Beta", line}});
-        {
-            QSettings settings("TarvikSurge", "TarvikSurge");
-            GameConfigStore(settings).save("2", GameConfig());
-        }
+        QVERIFY(rememberForAccount([](AccountMemory &m) { m.setRecord("2", GameConfig()); }));
         Window w(host);
         QCOMPARE(w.checkState("2"), Qt::Unchecked);
         QCOMPARE(w.toolTip("2"),
@@ -522,10 +517,8 @@ private slots:
         if (lineFrom)
             line = LaunchOptionsCodec::build(*lineFrom, probed[0], probed[1], QString(), QString(), lineAt);
         writeSteamFixture(testHome(), {{"1", "Alpha", line}});
-        if (stored) {
-            QSettings settings("TarvikSurge", "TarvikSurge");
-            GameConfigStore(settings).save("1", *stored);
-        }
+        if (stored)
+            QVERIFY(rememberForAccount([&](AccountMemory &m) { m.setRecord("1", *stored); }));
         Window w(host);
         QCOMPARE(w.checkState("1"), lineFrom ? Qt::Checked : Qt::Unchecked);
         if (!lineFrom)
@@ -618,7 +611,8 @@ private slots:
         QFETCH(QString, selected);
         QFETCH(std::function<void(Window &)>, change);
         const QString config = writeSteamFixture(testHome(), steamGames({}));
-        QSettings("TarvikSurge", "TarvikSurge").setValue("original/40", "PROTON_LOG=1 %command%");
+        QVERIFY(rememberForAccount(
+            [](AccountMemory &m) { m.setPreviousLaunchOptions("40", "PROTON_LOG=1 %command%"); }));
         Window w(host);
         w.select(selected);
         change(w);

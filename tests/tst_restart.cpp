@@ -170,7 +170,7 @@ private slots:
             w.apply();
             QCOMPARE(line("20"), taken);
             QVERIFY(LaunchOptionsCodec::isManaged(taken));
-            QCOMPARE(QSettings("TarvikSurge", "TarvikSurge").value("original/20").toString(), handWritten);
+            QCOMPARE(rememberedForAccount()->previousLaunchOptions("20"), handWritten);
         }
         {
             Window w(host);

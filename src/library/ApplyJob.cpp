@@ -76,8 +76,6 @@ ApplyOutcome ApplyJob::apply()
             accepted.append(change);
     }
 
-    // The tool's own settings go first: once Steam's file holds the tool's line, the user's own
-    // options for that game live only in the store.
     if (!saveSettings(accepted, &outcome.error)) {
         outcome.result = Result::SettingsNotSaved;
         return outcome;
@@ -103,27 +101,33 @@ ApplyOutcome ApplyJob::apply()
     return outcome;
 }
 
-// A store object of this run's own, because a QSettings keeps reporting the first error it met for
-// as long as it lives, and the user may have mended the cause since. It shares the library's
-// cached contents, so the library reads what was saved here.
-bool ApplyJob::saveSettings(const QList<LaunchOptionsChange> &written, QString *storeFile)
+// What the tool remembers goes first: once Steam's file holds the tool's line, the user's own
+// options for that game live only in the account's memory. The settings store gets a store object
+// of this run's own, because a QSettings keeps reporting the first error it met for as long as it
+// lives, and the user may have mended the cause since. It shares the library's cached contents, so
+// the library reads what was saved here.
+bool ApplyJob::saveSettings(const QList<LaunchOptionsChange> &written, QString *error)
 {
+    AccountMemory memory = library.memory();
+    for (const LaunchOptionsChange &change : written) {
+        if (const GameEntry *entry = library.game(change.appId))
+            memory.rememberPreviousLaunchOptions(entry->appId, entry->launchOptions);
+    }
+    const QMap<QString, GameConfig> &records = library.records();
+    for (auto it = records.cbegin(); it != records.cend(); ++it)
+        memory.setRecord(it.key(), it.value());
+    if (!library.saveMemory(memory, error))
+        return false;
+
     const QSettings &shared = library.settings();
     QSettings runSettings(shared.format(), shared.scope(), shared.organizationName(),
                           shared.applicationName());
     GameConfigStore store(runSettings);
-    for (const LaunchOptionsChange &change : written) {
-        if (const GameEntry *entry = library.game(change.appId))
-            store.rememberPreviousLaunchOptions(entry->appId, entry->launchOptions);
-    }
-    const QMap<QString, GameConfig> &records = library.records();
-    for (auto it = records.cbegin(); it != records.cend(); ++it)
-        store.save(it.key(), it.value());
     // So that the next start proposes the same GPU; the compositing GPU is remembered like any other.
     if (library.renderGpu() >= 0)
         store.saveRenderGpu(library.gpus()[library.renderGpu()]);
     if (!store.sync()) {
-        *storeFile = store.fileName();
+        *error = store.fileName();
         return false;
     }
     return true;

@@ -29,7 +29,8 @@ struct ApplyOutcome
         ReadFailed,        // Steam's file could not be read for editing (error says why)
         AlreadyThere,      // the file as Steam left it holds every desired line; nothing written
         BackupFailed,      // no backup could be made; nothing written
-        SettingsNotSaved,  // the tool's settings store could not be written (error: its file)
+        SettingsNotSaved,  // the account's memory or the settings store could not be written (error:
+                           // the file, and why when that is known); nothing written
         AllRefused,        // the edit refused every change (failures); nothing written
         SteamStartedAgain, // Steam runs again, and would write over the file; nothing written
         SaveFailed,        // the file could not be replaced (error says why); nothing written
@@ -81,8 +82,9 @@ public:
 
     // With Steam not running: reads the file as Steam left it, plans every change from that text,
     // makes the one backup, edits every game in one pass, saves the tool's own settings (the
-    // user's previous launch options, every record, the rendering GPU), checks that Steam has not
-    // come back, and replaces the file atomically. The library then holds what the file holds.
+    // account's memory of the user's previous launch options and every record, the rendering GPU),
+    // checks that Steam has not come back, and replaces the file atomically. The library then
+    // holds what the file holds.
     ApplyOutcome apply();
 
     // With Steam not running: puts the backup in place of the file (the current file backed up
@@ -90,7 +92,7 @@ public:
     RestoreOutcome restore(const LocalConfigBackup &backup);
 
 private:
-    bool saveSettings(const QList<LaunchOptionsChange> &written, QString *storeFile);
+    bool saveSettings(const QList<LaunchOptionsChange> &written, QString *error);
 
     GameLibrary &library;
     SteamControl &steam;

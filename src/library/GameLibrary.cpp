@@ -4,9 +4,22 @@
 #include "config/LaunchOptionsCodec.h"
 #include "library/GpuChoice.h"
 
+#include "steam/LocalConfigReader.h"
+#include "steam/LocalConfigWriter.h"
+
 #include <optional>
 
-GameLibrary::GameLibrary(QObject *parent) : QObject(parent), store(settingsStoreName, settingsStoreName) {}
+namespace {
+
+// The memory of no account, shown while Steam has none.
+const AccountMemory noMemory;
+
+} // namespace
+
+GameLibrary::GameLibrary(const QString &memoryDirectory, QObject *parent)
+    : QObject(parent), memoryFiles(memoryDirectory), shownMemory(&noMemory),
+      store(settingsStoreName, settingsStoreName)
+{}
 
 GameLibrary::~GameLibrary() = default;
 
@@ -103,6 +116,9 @@ void GameLibrary::list(SteamScan scan)
         }
     }
 
+    moveLegacyEntries();
+    shownMemory = steamScan.accountId.isEmpty() ? &noMemory : &memoryOf(steamScan.accountId);
+
     listed = std::exchange(steamScan.games, {});
     rows.clear();
     rows.reserve(listed.size());
@@ -155,7 +171,7 @@ QString GameLibrary::desiredLine(const GameEntry &entry) const
 
     // Unchecked: only the tool's own line is taken back; a line the user wrote stays theirs.
     if (LaunchOptionsCodec::isManaged(entry.launchOptions))
-        return GameConfigStore(store).previousLaunchOptions(entry.appId);
+        return memory().previousLaunchOptions(entry.appId);
     return entry.launchOptions;
 }
 
@@ -196,7 +212,7 @@ std::pair<GameConfig, bool> GameLibrary::firstRecord(const GameEntry &entry) con
 {
     namespace Codec = LaunchOptionsCodec; // isManaged() alone would be the library's own
     const QString &line = entry.launchOptions;
-    const std::optional<GameConfig> stored = GameConfigStore(store).load(entry.appId);
+    const std::optional<GameConfig> stored = memory().record(entry.appId);
 
     if (Codec::isManaged(line)) {
         // The line cannot tell an automatic cap from a fixed one, nor carry what frame generation
@@ -272,6 +288,95 @@ void GameLibrary::setWrittenLaunchOptions(const QList<LaunchOptionsChange> &writ
         changed.append(change.appId);
     }
     emitChanged(changed);
+}
+
+bool GameLibrary::saveMemory(const AccountMemory &memory, QString *error)
+{
+    if (steamScan.accountId.isEmpty()) {
+        if (error)
+            *error = tr("no Steam account is shown");
+        return false;
+    }
+    return writeMemory(steamScan.accountId, memory, error);
+}
+
+AccountMemory &GameLibrary::memoryOf(const QString &accountId)
+{
+    const auto known = memories.find(accountId);
+    if (known != memories.end())
+        return known->second;
+    std::optional<AccountMemory> read = memoryFiles.read(accountId);
+    if (!read)
+        unreadableMemories.insert(accountId);
+    return memories.emplace(accountId, std::move(read).value_or(AccountMemory())).first->second;
+}
+
+bool GameLibrary::writeMemory(const QString &accountId, const AccountMemory &memory, QString *error)
+{
+    AccountMemory &kept = memoryOf(accountId);
+    if (unreadableMemories.contains(accountId)) {
+        if (!memoryFiles.setAside(accountId, error))
+            return false;
+        unreadableMemories.remove(accountId);
+    }
+    if (!memoryFiles.write(accountId, memory, error))
+        return false;
+    kept = memory;
+    return true;
+}
+
+// Earlier versions kept the user's own launch options and the records per app, in the settings
+// store, for whichever account was shown. Each app's entries go to every account whose
+// localconfig.vdf holds the tool's line for it, since they were written with that line, and the
+// entries no account uses so go to the account shown. They leave the settings store only once
+// every account's file holds them; until then each start tries again, and what an account's file
+// holds already wins over them.
+void GameLibrary::moveLegacyEntries()
+{
+    GameConfigStore settings(store);
+    const QStringList appIds = settings.legacyAppIds();
+    if (appIds.isEmpty() || steamScan.accountId.isEmpty())
+        return;
+
+    QHash<QString, QStringList> owners;
+    for (const SteamAccount &account : std::as_const(steamScan.accounts)) {
+        const QHash<QString, QString> lines =
+            indexLaunchOptions(readLocalConfigForEdit(account.localConfigPath).value_or(QString()));
+        for (const QString &appId : appIds) {
+            if (LaunchOptionsCodec::isManaged(lines.value(appId)))
+                owners[appId].append(account.id);
+        }
+    }
+
+    QMap<QString, AccountMemory> moved;
+    for (const QString &appId : appIds) {
+        const std::optional<QString> previous = settings.legacyPreviousLaunchOptions(appId);
+        const std::optional<GameConfig> record = settings.legacyRecord(appId);
+        for (const QString &accountId : owners.value(appId, {steamScan.accountId})) {
+            auto it = moved.find(accountId);
+            if (it == moved.end())
+                it = moved.insert(accountId, memoryOf(accountId));
+            if (previous && !it->hasPreviousLaunchOptions(appId))
+                it->setPreviousLaunchOptions(appId, *previous);
+            if (record && !it->record(appId))
+                it->setRecord(appId, *record);
+        }
+    }
+
+    bool allWritten = true;
+    for (auto it = moved.cbegin(); it != moved.cend(); ++it) {
+        if (*it == memoryOf(it.key()))
+            continue;
+        if (!writeMemory(it.key(), *it, nullptr)) {
+            // Kept all the same: Apply writes it with the next change, or fails without writing.
+            memoryOf(it.key()) = *it;
+            allWritten = false;
+        }
+    }
+    if (allWritten) {
+        settings.removeLegacyEntries();
+        settings.sync();
+    }
 }
 
 QStringList GameLibrary::listedIds() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/AccountMemory.h"
 #include "records/GameConfig.h"
 #include "records/GameEntry.h"
 #include "records/GpuInfo.h"
@@ -15,13 +16,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <utility>
 
 // One Steam account's games as the tool edits them: the games of the last scan, each game's record
 // and whether the tool manages it (is checked), the machine facts that a managed line is built
-// from, and the tool's settings store. It decides what each game's line should be, which games are
-// pending, and what a newly listed game starts from. Edits stay here until Apply writes them;
-// those of another account wait while that account is not shown.
+// from, what the tool remembers for each account (AccountMemory, read once from its file) and the
+// tool's settings store. It decides what each game's line should be, which games are pending, and
+// what a newly listed game starts from. Edits stay here until Apply writes them; those of another
+// account wait while that account is not shown.
 //
 // Listeners learn of every change through the signals; the window shows the library and keeps no
 // game state of its own.
@@ -30,7 +33,9 @@ class GameLibrary : public QObject
     Q_OBJECT
 
 public:
-    explicit GameLibrary(QObject *parent = nullptr);
+    // The accounts' memories are files in memoryDirectory.
+    explicit GameLibrary(const QString &memoryDirectory = AccountMemoryFiles::defaultDirectory(),
+                         QObject *parent = nullptr);
     ~GameLibrary() override;
 
     // The machine, as start-up found it. Each setter that changes a line emits gamesChanged for
@@ -110,7 +115,15 @@ public:
     // Lines that were just written into Steam's file.
     void setWrittenLaunchOptions(const QList<LaunchOptionsChange> &written);
 
-    // The tool's settings store: previous launch options, records, the rendering GPU, the account.
+    // What the tool remembers for the account shown: the user's own launch options from before the
+    // tool's line, and the records Apply saved. Empty while no account is shown.
+    const AccountMemory &memory() const { return *shownMemory; }
+    // Writes `memory` into the shown account's file, atomically, and keeps it as that account's;
+    // false, with *error saying which file and why, when it could not be written (the memory is
+    // then as it was). A file that could not be read is kept aside first, not written over.
+    bool saveMemory(const AccountMemory &memory, QString *error = nullptr);
+
+    // The tool's settings store: the rendering GPU, the account chosen.
     QSettings &settings() const { return store; }
 
 signals:
@@ -123,6 +136,10 @@ signals:
 
 private:
     void list(SteamScan scan);
+    // The account's memory, read from its file the first time it is asked for.
+    AccountMemory &memoryOf(const QString &accountId);
+    bool writeMemory(const QString &accountId, const AccountMemory &memory, QString *error);
+    void moveLegacyEntries();
     QStringList listedIds() const;
     void emitChanged(const QStringList &appIds);
 
@@ -138,5 +155,10 @@ private:
     QSet<QString> managed;
     // Edits not applied for the accounts other than the one shown: records and checks.
     QHash<QString, std::pair<QMap<QString, GameConfig>, QSet<QString>>> otherAccountEdits;
+    AccountMemoryFiles memoryFiles;
+    // Every account's memory read so far (the nodes stay where they are, for shownMemory).
+    std::map<QString, AccountMemory> memories;
+    QSet<QString> unreadableMemories; // accounts whose file could not be read: kept aside on write
+    const AccountMemory *shownMemory;
     mutable QSettings store;
 };
