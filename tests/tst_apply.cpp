@@ -403,6 +403,7 @@ private slots:
                                              said.replace("%HOME%", testHome())});
         QCOMPARE(seen[0].icon, QMessageBox::Warning);
         QCOMPARE(readFileBytes(config), before);
+        QCOMPARE(localConfigBackups(config), QStringList());
         QCOMPARE(w.status(), pendingStatus(2));
 
         QVERIFY(QFile::remove(testHome() + "/" + blocked));
@@ -588,7 +589,7 @@ private slots:
         w.apply();
         QCOMPARE(boxTexts(seen), boxes);
         QCOMPARE(w.status(), statusLine);
-        QCOMPARE(localConfigBackups(config).size(), 1);
+        QCOMPARE(localConfigBackups(config).size(), withAlpha ? 1 : 0); // a backup only of a file written
         QVERIFY(recordStored("20"));
         if (withAlpha) {
             QCOMPARE(vdfValue(config, "10"), built(GameConfig()));

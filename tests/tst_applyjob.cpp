@@ -156,8 +156,8 @@ private slots:
         QCOMPARE(vdfLaunchOptions(files[1]).value("10"), QStringLiteral("-bob %command%"));
     }
 
-    // Where a run stops, Steam's file is as it was. Alpha can be written; Bravo's block has no
-    // key at all, so no entry can be inserted into it.
+    // Where a run stops, Steam's file is as it was, and a run that writes nothing leaves no backup. Alpha can
+    // be written; Bravo's block has no key at all, so no entry can be inserted into it.
     void stops_data()
     {
         QTest::addColumn<QString>("fault");
@@ -167,11 +167,11 @@ private slots:
         using R = ApplyOutcome::Result;
         QTest::newRow("file unreadable") << "latin1" << R::ReadFailed << 0 << false;
         QTest::newRow("file already holds the lines") << "written" << R::AlreadyThere << 0 << false;
-        QTest::newRow("no backup possible") << "no backup" << R::BackupFailed << 0 << false;
-        QTest::newRow("account memory not writable") << "memory" << R::SettingsNotSaved << 1 << false;
-        QTest::newRow("settings store not writable") << "store" << R::SettingsNotSaved << 1 << true;
-        QTest::newRow("every change refused") << "refused" << R::AllRefused << 1 << true;
-        QTest::newRow("Steam started again") << "steam" << R::SteamStartedAgain << 1 << true;
+        QTest::newRow("account memory not writable") << "memory" << R::SettingsNotSaved << 0 << false;
+        QTest::newRow("settings store not writable") << "store" << R::SettingsNotSaved << 0 << true;
+        QTest::newRow("Steam started again") << "steam" << R::SteamStartedAgain << 0 << true;
+        QTest::newRow("every change refused") << "refused" << R::AllRefused << 0 << true;
+        QTest::newRow("no backup possible") << "no backup" << R::BackupFailed << 0 << true;
         QTest::newRow("save fails") << "save" << R::SaveFailed << 1 << true;
     }
 

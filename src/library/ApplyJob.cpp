@@ -58,11 +58,6 @@ ApplyOutcome ApplyJob::apply()
         return outcome;
     }
 
-    if (backupLocalConfig(path).isEmpty()) {
-        outcome.result = Result::BackupFailed;
-        return outcome;
-    }
-
     const LaunchOptionsBatch batch = editLaunchOptionsBatch(*text, changes);
     QSet<QString> refused;
     for (const auto &[appId, reason] : batch.failures) {
@@ -80,21 +75,26 @@ ApplyOutcome ApplyJob::apply()
         outcome.result = Result::SettingsNotSaved;
         return outcome;
     }
-
+    // A Steam started since it was closed would write its own copy over the edits when it exits.
+    if (steam.isRunning()) {
+        outcome.result = Result::SteamStartedAgain;
+        return outcome;
+    }
     if (accepted.isEmpty()) {
         outcome.result = Result::AllRefused;
         return outcome;
     }
 
-    // A Steam started since it was closed would write its own copy over the edits when it exits.
-    if (steam.isRunning()) {
-        outcome.result = Result::SteamStartedAgain;
+    // Only now is the file certain to be written: the one backup, then the save.
+    if (backupLocalConfig(path).isEmpty()) {
+        outcome.result = Result::BackupFailed;
         return outcome;
     }
     if (!saveLocalConfig(path, batch.text, &outcome.error)) {
         outcome.result = Result::SaveFailed;
         return outcome;
     }
+    // The file holds the new lines. Steps that follow a write belong here.
     library.setWrittenLaunchOptions(accepted);
     outcome.applied = accepted.size();
     outcome.result = Result::Applied;

@@ -28,11 +28,11 @@ struct ApplyOutcome
     enum class Result {
         ReadFailed,        // Steam's file could not be read for editing (error says why)
         AlreadyThere,      // the file as Steam left it holds every desired line; nothing written
-        BackupFailed,      // no backup could be made; nothing written
         SettingsNotSaved,  // the account's memory or the settings store could not be written (error:
                            // the file, and why when that is known); nothing written
-        AllRefused,        // the edit refused every change (failures); nothing written
         SteamStartedAgain, // Steam runs again, and would write over the file; nothing written
+        AllRefused,        // the edit refused every change (failures); nothing written
+        BackupFailed,      // no backup could be made; nothing written
         SaveFailed,        // the file could not be replaced (error says why); nothing written
         Applied,           // the file holds the accepted changes; failures lists the refused ones
     };
@@ -81,10 +81,11 @@ public:
     void startSteam();
 
     // With Steam not running: reads the file as Steam left it, plans every change from that text,
-    // makes the one backup, edits every game in one pass, saves the tool's own settings (the
-    // account's memory of the user's previous launch options and every record, the rendering GPU),
-    // checks that Steam has not come back, and replaces the file atomically. The library then
-    // holds what the file holds.
+    // edits every game in one pass, saves the tool's own settings (the account's memory of the
+    // user's previous launch options and every record, the rendering GPU), checks that Steam has
+    // not come back, and, when at least one edit was accepted, makes the one backup and replaces
+    // the file atomically. A run that stops before writes no backup. The library then holds what
+    // the file holds.
     ApplyOutcome apply();
 
     // With Steam not running: puts the backup in place of the file (the current file backed up
