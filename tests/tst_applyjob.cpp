@@ -300,56 +300,113 @@ private slots:
         QCOMPARE(ticks, result == SteamShutdown::TimedOut ? 6 : cancelAtTick);
     }
 
-    // A restore puts the backup in place, keeps the file it replaces, and lists the games as the
-    // restored file has them: edits not applied are gone.
+    // A restore writes the launch options the backup holds for the games chosen, and nothing else
+    // of it: Steam's play time and the games left out stay as they are now. The whole file can be
+    // restored too. What the tool remembers follows the restored lines; a restore that writes
+    // nothing leaves no backup.
     void restore_data()
     {
         QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("wholeFile");
         QTest::addColumn<RestoreOutcome::Result>("result");
-        QTest::newRow("restored") << "" << RestoreOutcome::Result::Restored;
-        QTest::newRow("Steam started again") << "steam" << RestoreOutcome::Result::SteamStartedAgain;
-        QTest::newRow("backup damaged since it was listed") << "damaged" << RestoreOutcome::Result::Failed;
+        using R = RestoreOutcome::Result;
+        QTest::newRow("launch options of two games") << "" << false << R::Restored;
+        QTest::newRow("the whole file") << "" << true << R::Restored;
+        QTest::newRow("Steam started again") << "steam" << false << R::SteamStartedAgain;
+        QTest::newRow("backup damaged since it was listed") << "damaged" << false << R::Failed;
+        QTest::newRow("whole file, backup damaged since") << "damaged" << true << R::Failed;
+        QTest::newRow("the file holds them already") << "there" << false << R::AlreadyThere;
+        QTest::newRow("the account's memory cannot be written") << "memory" << false << R::SettingsNotSaved;
+        QTest::newRow("whole file, memory cannot be written") << "memory" << true << R::SettingsNotSaved;
     }
 
     void restore()
     {
         QFETCH(QString, fault);
+        QFETCH(bool, wholeFile);
         QFETCH(RestoreOutcome::Result, result);
+        GameConfig earlier; // Alpha's record when the backup was made
+        earlier.upscaling = false;
+        earlier.caphz = 90;
+        const QList<FixtureGame> then{{"10", "Alpha", built(earlier)},
+                                      {"20", "Beta", QStringLiteral("-beta-then %command%")},
+                                      {"30", "Gamma", QStringLiteral("-gamma-then")}};
         const QString config =
-            writeSteamFixture(testHome(), {{"10", "Alpha", userOptions}, {"20", "Bravo", {}}});
+            writeSteamFixture(testHome(), {{"10", "Alpha", QStringLiteral("-alice %command%")},
+                                           {"20", "Beta", built(GameConfig())},
+                                           {"30", "Gamma", QStringLiteral("-gamma-now")}});
+        const QString dir = QFileInfo(config).absolutePath();
+        // Steam has counted play time since the backup.
+        QString now = QString::fromUtf8(readFileBytes(config))
+                          .replace("\"Playtime\"\t\t\"42\"", "\"Playtime\"\t\t\"99\"");
+        if (fault == "there")
+            now = localConfigText(then).replace("\"Playtime\"\t\t\"42\"", "\"Playtime\"\t\t\"99\"");
+        QVERIFY(writeTree(dir, {{"localconfig.vdf", now}}));
         const QByteArray current = readFileBytes(config);
-        const QByteArray backupBytes =
-            localConfigText({{"10", "Alpha", {}}, {"20", "Bravo", built(GameConfig())}}).toUtf8();
-        QVERIFY(writeTree(QFileInfo(config).absolutePath(),
-                          {{"localconfig.vdf.bak-tarvik-1700000000", backupBytes}}));
+        QVERIFY(current.contains("\"Playtime\"\t\t\"99\""));
+        const QByteArray backupBytes = localConfigText(then).toUtf8();
+        QVERIFY(writeTree(dir, {{"localconfig.vdf.bak-tarvik-1700000000", backupBytes}}));
         const QList<LocalConfigBackup> backups = listLocalConfigBackups(config);
         QCOMPARE(backups.size(), 1);
         if (fault == "damaged")
-            QVERIFY(writeTree(QFileInfo(config).absolutePath(),
-                              {{"localconfig.vdf.bak-tarvik-1700000000", QByteArray("\"apps\" { \xff")}}));
+            QVERIFY(
+                writeTree(dir, {{"localconfig.vdf.bak-tarvik-1700000000", QByteArray("\"apps\" { \xff")}}));
+        if (fault == "memory")
+            QVERIFY(writeTree(testHome(), {{".local/share/TarvikSurge", "a plain file\n"}}));
 
         GameLibrary library;
         list(library);
-        library.setManaged("10", true); // not applied
+        library.setManaged("30", true); // not applied
         FakeSteamControl steam(fault == "steam");
-        const RestoreOutcome outcome = ApplyJob(library, steam).restore(backups[0]);
+        ApplyJob job(library, steam);
+        const RestoreOutcome outcome =
+            wholeFile ? job.restoreWholeFile(backups[0]) : job.restore(backups[0], {"10", "20"});
         QCOMPARE(outcome.result, result);
-        QCOMPARE(outcome.error.isEmpty(), fault != "damaged");
-        if (fault.isEmpty()) {
-            QCOMPARE(readFileBytes(config), backupBytes);
-            const QStringList names = localConfigBackups(config);
-            QCOMPARE(names.size(), 2);
-            QCOMPARE(readFileBytes(QFileInfo(config).absolutePath() + "/" + names.last()), current);
-            QVERIFY(!library.isManaged("10"));
-            QVERIFY(library.isManaged("20"));
-            QCOMPARE(library.pendingCount(), 0);
-        } else {
-            QCOMPARE(readFileBytes(config), current);
-            QCOMPARE(localConfigBackups(config).size(), 1);
-            QVERIFY(library.isManaged("10"));
-            QCOMPARE(library.pendingCount(), 1);
-        }
+        QCOMPARE(outcome.failures, QList<ApplyFailure>());
         QCOMPARE(steam.calls, QStringList());
+        if (result != RestoreOutcome::Result::Restored) {
+            QCOMPARE(readFileBytes(config), current);
+            QCOMPARE(localConfigBackups(config), QStringList{"localconfig.vdf.bak-tarvik-1700000000"});
+            QVERIFY(library.isManaged("30"));
+            QCOMPARE(outcome.error.isEmpty(), fault != "damaged" && fault != "memory");
+            if (fault != "memory")
+                QCOMPARE(rememberedForAccount(), std::optional(AccountMemory()));
+            return;
+        }
+        QCOMPARE(outcome.error, QString());
+        QCOMPARE(outcome.restored, wholeFile ? 3 : 2);
+        const QStringList names = localConfigBackups(config);
+        QCOMPARE(names.size(), 2);
+        QCOMPARE(readFileBytes(dir + "/" + names.last()), current);
+        const QMap<QString, QString> values = vdfLaunchOptions(config);
+        QCOMPARE(values.value("10"), built(earlier));
+        QCOMPARE(values.value("20"), QStringLiteral("-beta-then %command%"));
+        if (wholeFile) {
+            QCOMPARE(readFileBytes(config), backupBytes);
+        } else {
+            // Only the two lines changed: Gamma's line and the play time are as Steam has them now.
+            QCOMPARE(values.value("30"), QStringLiteral("-gamma-now"));
+            QString expected = QString::fromUtf8(current);
+            expected.replace("-alice %command%", built(earlier))
+                .replace(built(GameConfig()), "-beta-then %command%");
+            QCOMPARE(QString::fromUtf8(readFileBytes(config)), expected);
+        }
+
+        // What the tool remembers follows: Alice's own options, which the restored line replaced,
+        // come back when she unchecks Alpha; Alpha's record is the restored line's.
+        const AccountMemory memory = rememberedForAccount().value_or(AccountMemory());
+        QCOMPARE(memory.previousLaunchOptions("10"), QStringLiteral("-alice %command%"));
+        QCOMPARE(memory.record("10"), std::optional(earlier));
+        QCOMPARE(memory.previousLaunchOptions("20"), QStringLiteral("-beta-then %command%"));
+        QCOMPARE(memory.hasPreviousLaunchOptions("30"), wholeFile);
+        // The library lists the games as the file now has them; the edit not applied is gone.
+        QVERIFY(library.isManaged("10"));
+        QCOMPARE(library.config("10"), earlier);
+        QVERIFY(!library.isManaged("20"));
+        QVERIFY(!library.isManaged("30"));
+        QCOMPARE(library.pendingCount(), 0);
+        library.setManaged("10", false);
+        QCOMPARE(library.desiredLine("10"), QStringLiteral("-alice %command%"));
     }
 };
 

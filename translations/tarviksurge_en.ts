@@ -25,17 +25,17 @@
         </translation>
     </message>
     <message numerus="yes">
-        <source>Restoring it changes the launch options of %n game(s):</source>
-        <translation>
-            <numerusform>Restoring it changes the launch options of %n game:</numerusform>
-            <numerusform>Restoring it changes the launch options of %n games:</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
         <source>Remove the %n selected backup(s)? They cannot be brought back.</source>
         <translation>
             <numerusform>Remove the %n selected backup? It cannot be brought back.</numerusform>
             <numerusform>Remove the %n selected backups? They cannot be brought back.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The launch options of %n game(s) differ from the current file. Restore puts back those of the games checked below and leaves everything else in Steam&apos;s file as it is.</source>
+        <translation>
+            <numerusform>The launch options of %n game differ from the current file. Restore puts back those of the games checked below and leaves everything else in Steam&apos;s file as it is.</numerusform>
+            <numerusform>The launch options of %n games differ from the current file. Restore puts back those of the games checked below and leaves everything else in Steam&apos;s file as it is.</numerusform>
         </translation>
     </message>
 </context>
@@ -80,6 +80,13 @@ Install a game in Steam, then press Refresh.</numerusform>
         <translation>
             <numerusform>%n game with pending changes. Steam must close briefly to apply.</numerusform>
             <numerusform>%n games with pending changes. Steam must close briefly to apply.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Restore the launch options of %n game(s) from the backup of %1?</source>
+        <translation>
+            <numerusform>Restore the launch options of %n game from the backup of %1?</numerusform>
+            <numerusform>Restore the launch options of %n games from the backup of %1?</numerusform>
         </translation>
     </message>
 </context>

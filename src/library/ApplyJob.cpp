@@ -5,6 +5,8 @@
 #include "library/SteamControl.h"
 #include "steam/LocalConfigReader.h"
 
+#include <QCoreApplication>
+
 #include <QSet>
 #include <QSettings>
 
@@ -133,7 +135,15 @@ bool ApplyJob::saveSettings(const QList<LaunchOptionsChange> &written, QString *
     return true;
 }
 
-RestoreOutcome ApplyJob::restore(const LocalConfigBackup &backup)
+bool ApplyJob::rememberRestored(const QList<LaunchOptionsDifference> &restored, QString *error)
+{
+    AccountMemory memory = library.memory();
+    for (const LaunchOptionsDifference &difference : restored)
+        memory.followRestoredLine(difference.appId, difference.now, difference.inBackup);
+    return library.saveMemory(memory, error);
+}
+
+RestoreOutcome ApplyJob::restore(const LocalConfigBackup &backup, const QStringList &appIds)
 {
     using Result = RestoreOutcome::Result;
     RestoreOutcome outcome;
@@ -142,11 +152,100 @@ RestoreOutcome ApplyJob::restore(const LocalConfigBackup &backup)
         outcome.result = Result::SteamStartedAgain;
         return outcome;
     }
-    if (!restoreLocalConfigBackup(localConfigPath(), backup.path, nullptr, &outcome.error)) {
+    // Both as they are now: Steam may have written its file as it was closed for this.
+    const QString path = localConfigPath();
+    const std::optional<QString> text = readLocalConfigForEdit(path, &outcome.error);
+    const std::optional<QHash<QString, QString>> inBackup =
+        text ? readBackupLaunchOptions(path, backup.path, &outcome.error) : std::nullopt;
+    if (!inBackup) {
+        outcome.result = Result::Failed;
+        return outcome;
+    }
+    const QSet<QString> chosen(appIds.cbegin(), appIds.cend());
+    QList<LaunchOptionsDifference> differences;
+    QList<LaunchOptionsChange> changes;
+    for (const LaunchOptionsDifference &difference :
+         compareLaunchOptions(*inBackup, indexLaunchOptions(*text))) {
+        if (chosen.contains(difference.appId)) {
+            differences.append(difference);
+            changes.append({difference.appId, difference.inBackup});
+        }
+    }
+    if (changes.isEmpty()) {
+        outcome.result = Result::AlreadyThere;
+        return outcome;
+    }
+
+    const LaunchOptionsBatch batch = editLaunchOptionsBatch(*text, changes);
+    QSet<QString> refused;
+    for (const auto &[appId, reason] : batch.failures) {
+        refused.insert(appId);
+        const GameEntry *entry = library.game(appId);
+        outcome.failures.append({appId, entry ? entry->name : appId, reason});
+    }
+    differences.removeIf(
+        [&](const LaunchOptionsDifference &difference) { return refused.contains(difference.appId); });
+
+    if (!rememberRestored(differences, &outcome.error)) {
+        outcome.result = Result::SettingsNotSaved;
+        return outcome;
+    }
+    if (steam.isRunning()) {
+        outcome.result = Result::SteamStartedAgain;
+        return outcome;
+    }
+    if (differences.isEmpty()) {
+        outcome.result = Result::AllRefused;
+        return outcome;
+    }
+    if (backupLocalConfig(path).isEmpty()) {
+        outcome.error =
+            QCoreApplication::translate("LocalConfigBackups", "could not write backup for %1").arg(path);
+        outcome.result = Result::Failed;
+        return outcome;
+    }
+    if (!saveLocalConfig(path, batch.text, &outcome.error)) {
         outcome.result = Result::Failed;
         return outcome;
     }
     library.reloadFromSteam();
+    outcome.restored = differences.size();
+    outcome.result = Result::Restored;
+    return outcome;
+}
+
+RestoreOutcome ApplyJob::restoreWholeFile(const LocalConfigBackup &backup)
+{
+    using Result = RestoreOutcome::Result;
+    RestoreOutcome outcome;
+    if (steam.isRunning()) {
+        outcome.result = Result::SteamStartedAgain;
+        return outcome;
+    }
+    const QString path = localConfigPath();
+    const std::optional<QHash<QString, QString>> inBackup =
+        readBackupLaunchOptions(path, backup.path, &outcome.error);
+    if (!inBackup) {
+        outcome.result = Result::Failed;
+        return outcome;
+    }
+    // A current file that cannot be read is replaced all the same; it has no options to follow.
+    const QHash<QString, QString> now = indexLaunchOptions(readLocalConfigForEdit(path).value_or(QString()));
+    const QList<LaunchOptionsDifference> differences = compareLaunchOptions(*inBackup, now);
+    if (!rememberRestored(differences, &outcome.error)) {
+        outcome.result = Result::SettingsNotSaved;
+        return outcome;
+    }
+    if (steam.isRunning()) {
+        outcome.result = Result::SteamStartedAgain;
+        return outcome;
+    }
+    if (!restoreLocalConfigBackup(path, backup.path, nullptr, &outcome.error)) {
+        outcome.result = Result::Failed;
+        return outcome;
+    }
+    library.reloadFromSteam();
+    outcome.restored = differences.size();
     outcome.result = Result::Restored;
     return outcome;
 }
