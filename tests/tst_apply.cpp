@@ -145,11 +145,15 @@ private slots:
         QCOMPARE(visibleTopLevelWidgets(), QWidgetList());
     }
 
+    // Without a localconfig.vdf nothing is listed and Apply is not offered; were it run all the
+    // same, it would say why it writes nothing.
     void withoutLocalConfig()
     {
         QFile::remove(writeSteamFixture(testHome(), {{"10", "Alpha", std::nullopt}}));
         TestWindow w(host);
-        w.setChecked("10", true);
+        QCOMPARE(w.rows(), 0);
+        QVERIFY(!w.get<QPushButton>("applyButton")->isEnabled());
+        w.get<QPushButton>("applyButton")->setEnabled(true);
         QList<SeenBox> seen;
         answerNextBox(QMessageBox::Ok, &seen);
         w.apply();

@@ -372,16 +372,22 @@ private slots:
         QCOMPARE(listedAfter, QStringList{"Unusable: not valid UTF-8"});
     }
 
+    // Backups lie beside the account's localconfig.vdf: without one, or without Steam, there are
+    // none to offer.
+    void withoutLocalConfig_data()
+    {
+        QTest::addColumn<bool>("steam");
+        QTest::newRow("Steam without a localconfig.vdf") << true;
+        QTest::newRow("no Steam") << false;
+    }
+
     void withoutLocalConfig()
     {
-        QFile::remove(writeSteamFixture(testHome(), {{"10", "Alpha", std::nullopt}}));
+        QFETCH(bool, steam);
+        if (steam)
+            QFile::remove(writeSteamFixture(testHome(), {{"10", "Alpha", std::nullopt}}));
         MainWindow window(host);
-        QList<SeenBox> seen;
-        answerNextBox(QMessageBox::Ok, &seen);
-        window.findChild<QPushButton *>("backupsButton")->click();
-        QCOMPARE(seen.size(), 1);
-        QCOMPARE(seen[0].text, QStringLiteral("Could not find Steam's localconfig.vdf."));
-        QCOMPARE(seen[0].icon, QMessageBox::Warning);
+        QVERIFY(!window.findChild<QPushButton *>("backupsButton")->isEnabled());
     }
 };
 

@@ -35,7 +35,8 @@ SteamScan scanOf(const QList<std::pair<QString, std::optional<QString>>> &games,
     SteamScan scan;
     scan.root = QStringLiteral("/steam");
     scan.accountId = account;
-    scan.localConfigPath = QStringLiteral("/steam/userdata/%1/config/localconfig.vdf").arg(account);
+    if (!account.isEmpty())
+        scan.localConfigPath = QStringLiteral("/steam/userdata/%1/config/localconfig.vdf").arg(account);
     for (const auto &[appId, line] : games)
         scan.games.append({appId, QStringLiteral("Game ") + appId, QString(), line.value_or(QString())});
     return scan;
@@ -479,11 +480,13 @@ private slots:
     {
         GameLibrary library;
         setUp(library);
-        // Edits made before any account appeared go on with the first one that does.
+        // Without an account's localconfig.vdf there is nowhere to write: nothing is listed.
         library.load(scanOf({{"10", std::nullopt}, {"20", std::nullopt}}, QString()));
-        library.setManaged("10", true);
+        QCOMPARE(library.games().size(), 0);
+        QCOMPARE(library.pendingCount(), 0);
         library.load(scanOf({{"10", std::nullopt}, {"20", std::nullopt}}, "111"));
-        QVERIFY(library.isManaged("10"));
+        QCOMPARE(library.games().size(), 2);
+        library.setManaged("10", true);
 
         library.load(scanOf({{"10", std::nullopt}, {"20", std::nullopt}}, "222"));
         QVERIFY(!library.isManaged("10"));

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
+#include <QGroupBox>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -231,11 +232,19 @@ private slots:
         TreeEntries both = sandboxTree(flatpakDir + ".local/share/Steam");
         both += sandboxTree(steamDir);
         QTest::newRow("Flatpak and native: the native one") << both << "";
+        const QString noAccount =
+            "Steam was found in ~/.local/share/Steam, but it has not saved the settings of any Steam account "
+            "there yet, so TarvikSurge has nowhere to write launch options.\n\n"
+            "Start Steam, log in, and quit Steam once, then press Refresh.";
         QTest::newRow("no localconfig.vdf yet")
             << TreeEntries{{steamDir + "/steamapps/", ""},
                            {steamDir + "/userdata/0/config/localconfig.vdf", ""}}
-            << "Steam was found in ~/.local/share/Steam, but no Steam account has logged in there yet.\n\n"
-               "Start Steam and log in once, then press Refresh.";
+            << noAccount;
+        QTest::newRow("games installed, no localconfig.vdf yet")
+            << TreeEntries{{steamDir + "/steamapps/appmanifest_10.acf", appManifestText("10", "Alpha")},
+                           {steamDir + "/userdata/5/config/", ""},
+                           {steamDir + "/config/loginusers.vdf", loginUsersText({{"5", "Eve", true, {}}})}}
+            << noAccount;
         QTest::newRow("no installed game in two libraries")
             << TreeEntries{{steamDir + "/steamapps/libraryfolders.vdf",
                             libraryFoldersText({"%HOME%/" + steamDir, "%HOME%/hdd/Games"})},
@@ -270,22 +279,32 @@ private slots:
         QCOMPARE(label->text(), text);
         QCOMPARE(w.rows(), 0);
         QVERIFY(!w.get<QPushButton>("applyButton")->isEnabled());
+        QVERIFY(!w.get<QGroupBox>("settingsGroup")->isEnabled());
+        // Backups lie beside a localconfig.vdf: without one there are none to offer.
+        QCOMPARE(w.get<QPushButton>("backupsButton")->isEnabled(), text.startsWith("No installed games"));
         QVERIFY(!w.get<QComboBox>("accountCombo")->isVisibleTo(&w.window));
     }
 
-    // Games listed before anyone logged in to Steam: what was checked then is kept for the account
-    // that appears.
-    void editsBeforeTheFirstLoginStay()
+    // Until Steam has saved an account's localconfig.vdf nothing can be written, so nothing is
+    // offered; once it has, Refresh lists the games.
+    void nothingOfferedUntilSteamSavedAnAccount()
     {
         const QString config = writeSteamFixture(testHome(), {{"10", "Alpha", std::nullopt}});
         const QByteArray text = readFileBytes(config);
         QVERIFY(QFile::remove(config));
         TestWindow w(host);
+        QCOMPARE(w.rows(), 0);
+        QVERIFY(w.get<QLabel>("emptyStateLabel")->isVisibleTo(&w.window));
         QCOMPARE(w.get<QLabel>("statusLabel")->toolTip(), QString());
-        w.setChecked("10", true);
+        QVERIFY(!w.get<QPushButton>("backupsButton")->isEnabled());
+        QVERIFY(!w.get<QPushButton>("applyButton")->isEnabled());
+
         QVERIFY(writeTree(QFileInfo(config).absolutePath(), {{"localconfig.vdf", text}}));
         w.refresh();
-        QCOMPARE(w.checkState("10"), Qt::Checked);
+        QCOMPARE(w.rows(), 1);
+        QVERIFY(!w.get<QLabel>("emptyStateLabel")->isVisibleTo(&w.window));
+        QVERIFY(w.get<QPushButton>("backupsButton")->isEnabled());
+        w.setChecked("10", true);
         QCOMPARE(w.status(), pendingStatus(1));
         QVERIFY(w.get<QLabel>("statusLabel")->toolTip().endsWith(config));
     }

@@ -103,23 +103,21 @@ void GameLibrary::list(SteamScan scan)
     steamScan = std::move(scan);
     if (steamScan.accountId != previousAccount) {
         // Another account has launch options of its own: what was edited for the one before waits
-        // until that one is chosen again. Edits made while Steam had no account yet go on with the
-        // first one that appears.
-        const bool restore = otherAccountEdits.contains(steamScan.accountId);
-        if (!previousAccount.isEmpty() || restore) {
-            auto edits = restore ? otherAccountEdits.take(steamScan.accountId)
-                                 : std::pair<QMap<QString, GameConfig>, QSet<QString>>();
-            if (!previousAccount.isEmpty())
-                otherAccountEdits.insert(previousAccount, {std::move(configs), std::move(managed)});
-            configs = std::move(edits.first);
-            managed = std::move(edits.second);
-        }
+        // until that one is chosen again.
+        if (!previousAccount.isEmpty())
+            otherAccountEdits.insert(previousAccount, {std::move(configs), std::move(managed)});
+        auto edits = otherAccountEdits.take(steamScan.accountId);
+        configs = std::move(edits.first);
+        managed = std::move(edits.second);
     }
 
     moveLegacyEntries();
     shownMemory = steamScan.accountId.isEmpty() ? &noMemory : &memoryOf(steamScan.accountId);
 
-    listed = std::exchange(steamScan.games, {});
+    // Without a localconfig.vdf there is nowhere to write a line, so no game is offered; the
+    // window says why.
+    listed = steamScan.localConfigPath.isEmpty() ? QList<GameEntry>() : std::exchange(steamScan.games, {});
+    steamScan.games.clear();
     rows.clear();
     rows.reserve(listed.size());
     for (int row = 0; row < listed.size(); ++row) {

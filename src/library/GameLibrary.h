@@ -56,10 +56,11 @@ public:
     const QString &lsfgDllPath() const { return steamScan.losslessDll; }
     bool lsfgAvailable() const { return !steamScan.losslessDll.isEmpty(); }
 
-    // Lists the games of a scan. Games listed before keep their records and checks (Refresh keeps
-    // unapplied edits); a game met for the first time gets firstRecord(). When the scan read
-    // another account than the one shown, the edits of the one shown are put aside until it is
-    // shown again, and those put aside for the new one come back.
+    // Lists the games of a scan; none when the scan found no localconfig.vdf, which leaves nowhere
+    // to write. Games listed before keep their records and checks (Refresh keeps unapplied edits);
+    // a game met for the first time gets firstRecord(). When the scan read another account than
+    // the one shown, the edits of the one shown are put aside until it is shown again, and those
+    // put aside for the new one come back.
     void load(SteamScan scan);
     // Scans Steam again for the account the user chose, or Steam's default, and lists what it found.
     void rescan();
