@@ -53,7 +53,7 @@ class TestApplyJob : public QObject
     {
         library.setRefreshRate(144);
         library.setGpus(gpus);
-        library.load(scanSteam(QString(), testHome()));
+        library.load(scanSteam({}, testHome()));
     }
 
 private slots:

@@ -406,7 +406,7 @@ private slots:
                 limit.emplace(16);
             GameLibrary library;
             setUp(library);
-            library.load(scanSteam(QString(), testHome()));
+            library.load(scanSteam({}, testHome()));
             limit.reset();
             QCOMPARE(library.steam().accountId, QStringLiteral("111"));
             // Alice is shown, with what was hers: Alpha's record with its automatic cap, pending
@@ -442,7 +442,7 @@ private slots:
         // The next start finds the same in the accounts' files.
         GameLibrary again;
         setUp(again);
-        again.load(scanSteam(QString(), testHome()));
+        again.load(scanSteam({}, testHome()));
         QCOMPARE(again.memory(), alice);
         QCOMPARE(again.config("10"), legacy);
     }

@@ -137,7 +137,7 @@ QString findLosslessDll(const QStringList &libraries)
     return {};
 }
 
-SteamScan scanSteam(const QString &preferredAccountId)
+SteamScan scanSteam(const SteamAccountChoice &choice)
 {
     SteamScan scan;
     scan.root = steamRoot();
@@ -147,8 +147,14 @@ SteamScan scanSteam(const QString &preferredAccountId)
     }
     scan.accounts = steamAccounts(scan.root);
     qsizetype chosen = defaultSteamAccount(scan.accounts);
+    QString loggedIn;
+    for (const SteamAccount &account : std::as_const(scan.accounts)) {
+        if (account.mostRecent)
+            loggedIn = account.id;
+    }
     for (qsizetype i = 0; i < scan.accounts.size(); ++i) {
-        if (!preferredAccountId.isEmpty() && scan.accounts[i].id == preferredAccountId)
+        if (!choice.accountId.isEmpty() && choice.mostRecentLogin == loggedIn &&
+            scan.accounts[i].id == choice.accountId)
             chosen = i;
     }
     if (chosen >= 0) {
@@ -255,7 +261,7 @@ class TestStartupResults : public QObject
     QTemporaryDir fixtures;
     HostPaths host;
 
-    void compareScans(const QString &preferred = QString())
+    void compareScans(const SteamAccountChoice &preferred = {})
     {
         const QStringList expected = dump(reference::scanSteam(preferred));
         QCOMPARE(dump(scanSteam(preferred)), expected);
@@ -281,14 +287,21 @@ private slots:
     void accounts_data()
     {
         QTest::addColumn<QString>("preferred");
-        QTest::newRow("Steam's default") << "";
-        QTest::newRow("the one chosen") << "111";
-        QTest::newRow("one that is gone") << "999";
+        QTest::addColumn<QString>("loginThen"); // Steam's most recent login when it was chosen
+        QTest::newRow("Steam's default") << ""
+                                         << "";
+        QTest::newRow("the one chosen") << "111"
+                                        << "222";
+        QTest::newRow("one chosen before another login") << "111"
+                                                         << "444";
+        QTest::newRow("one that is gone") << "999"
+                                          << "222";
     }
 
     void accounts()
     {
         QFETCH(QString, preferred);
+        QFETCH(QString, loginThen);
         QVERIFY(
             writeTree(testHome(), {{steam + "steamapps/appmanifest_10.acf", appManifestText("10", "Alpha")},
                                    {steam + "steamapps/appmanifest_20.acf", appManifestText("20", "Beta")},
@@ -299,7 +312,7 @@ private slots:
                                      {"222", "ペルソナ", true, {{"20", "Beta", "-b"}}},
                                      {"444", "", false, {}}})
                      .isEmpty());
-        compareScans(preferred);
+        compareScans({preferred, loginThen});
     }
 
     void libraryFolderForms_data()
@@ -567,7 +580,7 @@ private slots:
         QVERIFY(!writeLargeSteamFixture(testHome()).isEmpty());
         ScopedPath path(fixtures.path() + "/bin");
         const QString home = QDir::homePath();
-        StartupWork work({host.drmDir, host.pciIdsFiles, environmentEntries(), home, QString()});
+        StartupWork work({host.drmDir, host.pciIdsFiles, environmentEntries(), home, {}});
         work.waitForFonts(); // fontconfig reads the environment as it starts
         {
             // Changes to the environment after that do not reach the work.
@@ -575,7 +588,7 @@ private slots:
             ScopedPath noXrandr(fixtures.path() + "/none", true);
             QCOMPARE(work.takeRefreshRate(), 144);
             QCOMPARE(work.takeGpus(), probeGpus(host.drmDir, host.pciIdsFiles));
-            QCOMPARE(dump(work.takeSteamScan()), dump(scanSteam(QString(), home)));
+            QCOMPARE(dump(work.takeSteamScan()), dump(scanSteam({}, home)));
         }
         QCOMPARE(probeRefreshRate(), 144);
     }
@@ -631,7 +644,7 @@ private slots:
             MainWindow window(host);
             inline_ = look(window);
         }
-        StartupWork work({host.drmDir, host.pciIdsFiles, environmentEntries(), QDir::homePath(), QString()});
+        StartupWork work({host.drmDir, host.pciIdsFiles, environmentEntries(), QDir::homePath(), {}});
         MainWindow window(host, &work);
         QCOMPARE(look(window), inline_);
         QVERIFY(inline_.join('\n').contains("Shadow"));

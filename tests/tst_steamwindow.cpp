@@ -151,6 +151,39 @@ private slots:
                  QStringLiteral("Steam account: Alice (111)\n") + files[0]);
     }
 
+    // The account chosen holds while Steam's most recent login stays the one of the time; a new
+    // login is followed, and the old choice does not come back with a later login.
+    void followsSteamsLogin()
+    {
+        const QStringList files = writeTwoAccounts();
+        QCOMPARE(files.size(), 2);
+        const auto loggedIn = [](const QString &id) {
+            return writeTree(steamFixtureRoot(), {{"config/loginusers.vdf",
+                                                   loginUsersText({{"111", "Alice", id == "111", {}},
+                                                                   {"222", "Bob", id == "222", {}},
+                                                                   {"333", "Carol", id == "333", {}}})}});
+        };
+        QVERIFY(
+            writeTree(steamFixtureRoot(), {{"userdata/333/config/localconfig.vdf",
+                                            localConfigText({{"10", "Alpha", QStringLiteral("-carol")}})}}));
+        QVERIFY(loggedIn("111"));
+        const auto shown = [this] {
+            TestWindow w(host);
+            return w.get<QComboBox>("accountCombo")->currentText();
+        };
+        {
+            TestWindow w(host);
+            auto *combo = w.get<QComboBox>("accountCombo");
+            combo->setCurrentIndex(combo->findText("Bob"));
+        }
+        QCOMPARE(shown(), QStringLiteral("Bob"));
+        QVERIFY(loggedIn("333"));
+        QCOMPARE(shown(), QStringLiteral("Carol"));
+        QVERIFY(loggedIn("111"));
+        QCOMPARE(shown(), QStringLiteral("Alice"));
+        QCOMPARE(QSettings("TarvikSurge", "TarvikSurge").value("steam/account").toString(), QString());
+    }
+
     void sameNamesAreTold()
     {
         QVERIFY(writeTree(testHome(), {{steamDir + "/steamapps/", ""}}));

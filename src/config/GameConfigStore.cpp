@@ -21,6 +21,7 @@ QString originalKey(const QString &appId)
 const QString renderGpuAddressKey = QStringLiteral("gpu/render/pciAddress");
 const QString renderGpuIdKey = QStringLiteral("gpu/render/pciId");
 const QString steamAccountKey = QStringLiteral("steam/account");
+const QString mostRecentLoginKey = QStringLiteral("steam/mostRecentLogin");
 
 } // namespace
 
@@ -103,14 +104,15 @@ int GameConfigStore::findRenderGpu(const QList<GpuInfo> &gpus) const
     return -1;
 }
 
-QString GameConfigStore::steamAccount() const
+SteamAccountChoice GameConfigStore::steamAccount() const
 {
-    return settings.value(steamAccountKey).toString();
+    return {settings.value(steamAccountKey).toString(), settings.value(mostRecentLoginKey).toString()};
 }
 
-void GameConfigStore::saveSteamAccount(const QString &accountId)
+void GameConfigStore::saveSteamAccount(const SteamAccountChoice &choice)
 {
-    settings.setValue(steamAccountKey, accountId);
+    settings.setValue(steamAccountKey, choice.accountId);
+    settings.setValue(mostRecentLoginKey, choice.mostRecentLogin);
 }
 
 bool GameConfigStore::sync()

@@ -2,6 +2,7 @@
 
 #include "records/GameConfig.h"
 #include "records/GpuInfo.h"
+#include "steam/SteamScan.h"
 
 #include <QList>
 #include <QString>
@@ -28,9 +29,10 @@ public:
     // Index in `gpus` of the remembered rendering GPU; -1 when none is remembered or it is gone.
     int findRenderGpu(const QList<GpuInfo> &gpus) const;
 
-    // The Steam account chosen in the window, under "steam/account"; empty when none was chosen.
-    QString steamAccount() const;
-    void saveSteamAccount(const QString &accountId);
+    // The Steam account chosen in the window, under "steam/account", and Steam's most recent login
+    // at the time, under "steam/mostRecentLogin"; empty when none was chosen.
+    SteamAccountChoice steamAccount() const;
+    void saveSteamAccount(const SteamAccountChoice &choice);
 
     // The entries of earlier versions: "original/<appId>" held the user's own launch options and
     // "config/<appId>/<field>" a record, both per app for every account.

@@ -81,7 +81,7 @@ void GameLibrary::reloadFromSteam()
     emit gamesReset();
 }
 
-QString GameLibrary::chosenAccount() const
+SteamAccountChoice GameLibrary::chosenAccount() const
 {
     return GameConfigStore(store).steamAccount();
 }
@@ -91,7 +91,7 @@ bool GameLibrary::chooseAccount(const QString &accountId)
     if (accountId == steamScan.accountId)
         return false;
     GameConfigStore config(store);
-    config.saveSteamAccount(accountId);
+    config.saveSteamAccount({accountId, mostRecentLogin(steamScan.accounts)});
     config.sync();
     rescan();
     return true;
@@ -101,6 +101,15 @@ void GameLibrary::list(SteamScan scan)
 {
     const QString previousAccount = steamScan.accountId;
     steamScan = std::move(scan);
+    // A choice made while Steam's most recent login was another is over once Steam has a new one;
+    // it is forgotten, so that a later login back does not bring it back.
+    GameConfigStore settings(store);
+    const SteamAccountChoice choice = settings.steamAccount();
+    if (!steamScan.root.isEmpty() && !choice.accountId.isEmpty() &&
+        choice.mostRecentLogin != mostRecentLogin(steamScan.accounts)) {
+        settings.saveSteamAccount({});
+        settings.sync();
+    }
     if (steamScan.accountId != previousAccount) {
         // Another account has launch options of its own: what was edited for the one before waits
         // until that one is chosen again.

@@ -67,9 +67,11 @@ public:
     // Drops every edit of the account shown and lists its games as at start-up: after Steam's file
     // was replaced, what it holds now is what the tool starts from.
     void reloadFromSteam();
-    // The account the user chose in the window ("steam/account"); empty when none was chosen.
-    QString chosenAccount() const;
-    // Remembers the account and shows its games; false, with nothing done, when it is shown already.
+    // The account the user chose in the window, with Steam's most recent login at the time; empty
+    // when none was chosen. It holds until Steam's most recent login changes (see scanSteam).
+    SteamAccountChoice chosenAccount() const;
+    // Remembers the account, with Steam's most recent login now, and shows its games; false, with
+    // nothing done, when it is shown already.
     bool chooseAccount(const QString &accountId);
 
     // The last scan: the installation, its accounts, the account shown. Its games are games().
