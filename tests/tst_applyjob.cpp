@@ -107,6 +107,33 @@ private slots:
         QCOMPARE(steam.calls.last(), QStringLiteral("start"));
     }
 
+    // A record change that reaches no line (pacing while frame generation is off) makes nothing
+    // pending, but the next Apply saves it with every record, and the next start keeps it.
+    void recordChangeThatReachesNoLine()
+    {
+        writeSteamFixture(testHome(), {{"10", "Alpha", {}}, {"20", "Bravo", {}}});
+        GameConfig quiet;
+        quiet.framegen = false;
+        FakeSteamControl steam;
+        {
+            GameLibrary library;
+            list(library);
+            library.setManaged("10", true);
+            library.setConfig("10", quiet);
+            QCOMPARE(ApplyJob(library, steam).apply().result, ApplyOutcome::Result::Applied);
+            quiet.pacing = 22;
+            library.setConfig("10", quiet);
+            QCOMPARE(library.pendingCount(), 0);
+            library.setManaged("20", true);
+            QCOMPARE(ApplyJob(library, steam).apply().result, ApplyOutcome::Result::Applied);
+        }
+        QCOMPARE(rememberedForAccount()->record("10"), std::optional(quiet));
+        GameLibrary library;
+        list(library);
+        QCOMPARE(library.config("10"), quiet);
+        QCOMPARE(library.pendingCount(), 0);
+    }
+
     // Two accounts manage the same game in turn; each keeps its own options and its own record.
     void eachAccountKeepsItsOwn()
     {
