@@ -331,6 +331,27 @@ private slots:
         QCOMPARE(library.memory().previousLaunchOptions("10"), unchecked);
     }
 
+    // The shown account's memory is written when it changed, or when its file went missing; a
+    // memory as the file holds it is not written again.
+    void savingTheMemory()
+    {
+        GameLibrary library;
+        setUp(library);
+        QString error;
+        QVERIFY(!library.saveMemory(AccountMemory(), &error)); // no account shown
+        QCOMPARE(error, QStringLiteral("no Steam account is shown"));
+        library.load(scanOf({{"10", std::nullopt}}));
+        AccountMemory memory;
+        memory.setPreviousLaunchOptions("10", "-novid %command%");
+        QVERIFY(library.saveMemory(memory));
+        const QString file = AccountMemoryFiles().path("111");
+        QCOMPARE(rememberedForAccount("111"), std::optional(memory));
+        QVERIFY(QFile::remove(file));
+        QVERIFY(library.saveMemory(memory));
+        QCOMPARE(rememberedForAccount("111"), std::optional(memory));
+        QCOMPARE(library.memory(), memory);
+    }
+
     // The entries earlier versions kept per app in the settings store go to the accounts that use
     // them: each to every account whose file holds the tool's line for the app, the others to the
     // account shown. They leave the settings store once every account's file holds them.

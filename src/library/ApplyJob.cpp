@@ -126,8 +126,13 @@ bool ApplyJob::saveSettings(const QList<LaunchOptionsChange> &written, QString *
                           shared.applicationName());
     GameConfigStore store(runSettings);
     // So that the next start proposes the same GPU; the compositing GPU is remembered like any other.
-    if (library.renderGpu() >= 0)
-        store.saveRenderGpu(library.gpus()[library.renderGpu()]);
+    // Set only when it changed: a setting set again is written again, and the write is flushed to
+    // disk.
+    if (library.renderGpu() >= 0) {
+        const GpuInfo &gpu = library.gpus()[library.renderGpu()];
+        if (store.findRenderGpu({gpu}) < 0)
+            store.saveRenderGpu(gpu);
+    }
     if (!store.sync()) {
         *error = store.fileName();
         return false;

@@ -7,6 +7,8 @@
 #include "steam/LocalConfigReader.h"
 #include "steam/LocalConfigWriter.h"
 
+#include <QFileInfo>
+
 #include <optional>
 
 namespace {
@@ -321,6 +323,10 @@ AccountMemory &GameLibrary::memoryOf(const QString &accountId)
 bool GameLibrary::writeMemory(const QString &accountId, const AccountMemory &memory, QString *error)
 {
     AccountMemory &kept = memoryOf(accountId);
+    // The file holds it already: it was read or written as it is (and is still there).
+    if (memory == kept && !unreadableMemories.contains(accountId) &&
+        (memory.isEmpty() || QFileInfo::exists(memoryFiles.path(accountId))))
+        return true;
     if (unreadableMemories.contains(accountId)) {
         if (!memoryFiles.setAside(accountId, error))
             return false;
