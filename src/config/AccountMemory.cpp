@@ -24,6 +24,8 @@ struct Field
     const char *name;
     T GameConfig::*member;
 };
+template <typename T>
+Field(const char *, T GameConfig::*) -> Field<T>;
 
 // Every field of GameConfig, under its own name. A field added to GameConfig is added here, and
 // the memory files keep it; files written before it existed read it as its default.
