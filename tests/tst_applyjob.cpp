@@ -195,6 +195,7 @@ private slots:
         QTest::newRow("file unreadable") << "latin1" << R::ReadFailed << 0 << false;
         QTest::newRow("file already holds the lines") << "written" << R::AlreadyThere << 0 << false;
         QTest::newRow("account memory not writable") << "memory" << R::SettingsNotSaved << 0 << false;
+        QTest::newRow("account memory unreadable") << "damaged memory" << R::SettingsNotSaved << 0 << false;
         QTest::newRow("settings store not writable") << "store" << R::SettingsNotSaved << 0 << true;
         QTest::newRow("Steam started again") << "steam" << R::SteamStartedAgain << 0 << true;
         QTest::newRow("every change refused") << "refused" << R::AllRefused << 0 << true;
@@ -211,6 +212,10 @@ private slots:
         const QList<FixtureGame> games{{"10", "Alpha", userOptions}, {"20", "Bravo", {}}};
         const QString config = writeSteamFixture(testHome(), games);
         const QString dir = QFileInfo(config).absolutePath();
+        // A memory file damaged by hand: what it holds is not known, so it must not be replaced.
+        const QByteArray damaged("{\"games\": {\"10\": {\"previousLaunchOptions\": ");
+        if (fault == "damaged memory")
+            QVERIFY(writeTree(testHome(), {{".local/share/TarvikSurge/accounts/12345678.json", damaged}}));
         GameLibrary library;
         list(library);
         library.setManaged(fault == "refused" ? "20" : "10", true);
@@ -262,6 +267,12 @@ private slots:
             QCOMPARE(outcome.error,
                      "cannot write " + testHome() +
                          "/.local/share/TarvikSurge/accounts/12345678.json: cannot create its folder");
+        if (fault == "damaged memory") {
+            QVERIFY2(outcome.error.startsWith("cannot read " + testHome() +
+                                              "/.local/share/TarvikSurge/accounts/12345678.json: "),
+                     qPrintable(outcome.error));
+            QCOMPARE(readFileBytes(testHome() + "/.local/share/TarvikSurge/accounts/12345678.json"), damaged);
+        }
         if (fault == "refused")
             QCOMPARE(outcome.failures,
                      (QList<ApplyFailure>{{"20", "Bravo", QStringLiteral("cannot determine indentation")}}));

@@ -282,8 +282,8 @@ private slots:
         QCOMPARE(memory->appIds(), (QStringList{"570", "620"}));
     }
 
-    // A file that is not a memory is kept, not written over: reading it fails, and it can be set
-    // aside for a new one. An account id names a file only when it is a number.
+    // A file that is not a memory is not taken for an empty one: reading it fails, and says why. An
+    // account id names a file only when it is a number.
     void unusableMemoryFiles_data()
     {
         QTest::addColumn<QByteArray>("content");
@@ -301,12 +301,7 @@ private slots:
         QString error;
         QCOMPARE(files.read(account, &error), std::nullopt);
         QVERIFY2(error.startsWith("cannot read " + memoryFile() + ": "), qPrintable(error));
-        QVERIFY(files.setAside(account, &error));
-        QCOMPARE(files.read(account), std::optional(AccountMemory()));
-        const QStringList kept =
-            QDir(files.directory()).entryList({"12345678.json.unreadable-*"}, QDir::Files | QDir::Hidden);
-        QCOMPARE(kept.size(), 1);
-        QCOMPARE(readFileBytes(files.directory() + "/" + kept[0]), content);
+        QCOMPARE(readFileBytes(memoryFile()), content);
     }
 
     void accountIdsNameFiles()

@@ -3,10 +3,8 @@
 #include "config/LaunchOptionsCodec.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QSaveFile>
@@ -264,22 +262,5 @@ bool AccountMemoryFiles::write(const QString &accountId, const AccountMemory &me
     }
     if (!out.commit())
         return fail(translated("cannot write %1: %2").arg(file, out.errorString()));
-    return true;
-}
-
-bool AccountMemoryFiles::setAside(const QString &accountId, QString *error) const
-{
-    const QString file = path(accountId);
-    const QString base =
-        file + QStringLiteral(".unreadable-") + QString::number(QDateTime::currentSecsSinceEpoch());
-    QString target = base;
-    for (int n = 1; QFileInfo::exists(target); ++n)
-        target = base + QLatin1Char('-') + QString::number(n);
-    QFile in(file);
-    if (file.isEmpty() || !in.rename(target)) {
-        if (error)
-            *error = translated("cannot keep %1 aside: %2").arg(file, in.errorString());
-        return false;
-    }
     return true;
 }

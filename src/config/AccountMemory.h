@@ -74,14 +74,11 @@ public:
 
     // The memory the account's file holds; an empty one when there is no file. std::nullopt, with
     // *error saying why, when a file is there but cannot be read as a memory: it must then not be
-    // written over (see setAside).
+    // written over.
     std::optional<AccountMemory> read(const QString &accountId, QString *error = nullptr) const;
     // Replaces the account's file atomically with the memory, creating the directory; false, with
     // *error saying why and the file as it was, when it could not be written.
     bool write(const QString &accountId, const AccountMemory &memory, QString *error = nullptr) const;
-    // Renames a file that read() could not use to <file>.unreadable-<epoch seconds>[-n], so that
-    // it is kept when a new one is written; false with *error when it could not be renamed.
-    bool setAside(const QString &accountId, QString *error = nullptr) const;
 
 private:
     QString dir;

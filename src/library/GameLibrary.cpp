@@ -314,9 +314,10 @@ AccountMemory &GameLibrary::memoryOf(const QString &accountId)
     const auto known = memories.find(accountId);
     if (known != memories.end())
         return known->second;
-    std::optional<AccountMemory> read = memoryFiles.read(accountId);
+    QString problem;
+    std::optional<AccountMemory> read = memoryFiles.read(accountId, &problem);
     if (!read)
-        unreadableMemories.insert(accountId);
+        unreadableMemories.insert(accountId, problem);
     return memories.emplace(accountId, std::move(read).value_or(AccountMemory())).first->second;
 }
 
@@ -327,10 +328,12 @@ bool GameLibrary::writeMemory(const QString &accountId, const AccountMemory &mem
     if (memory == kept && !unreadableMemories.contains(accountId) &&
         (memory.isEmpty() || QFileInfo::exists(memoryFiles.path(accountId))))
         return true;
+    // The file holds what the user cannot get back; one that could not be read is not replaced by
+    // what is known without it. The user mends or removes it, and the next start reads it again.
     if (unreadableMemories.contains(accountId)) {
-        if (!memoryFiles.setAside(accountId, error))
-            return false;
-        unreadableMemories.remove(accountId);
+        if (error)
+            *error = unreadableMemories.value(accountId);
+        return false;
     }
     if (!memoryFiles.write(accountId, memory, error))
         return false;

@@ -123,7 +123,8 @@ public:
     const AccountMemory &memory() const { return *shownMemory; }
     // Writes `memory` into the shown account's file, atomically, and keeps it as that account's;
     // false, with *error saying which file and why, when it could not be written (the memory is
-    // then as it was). A file that could not be read is kept aside first, not written over.
+    // then as it was). A file that could not be read when it was first needed is not written over:
+    // saving fails with why it could not be read.
     bool saveMemory(const AccountMemory &memory, QString *error = nullptr);
 
     // The tool's settings store: the rendering GPU, the account chosen.
@@ -161,7 +162,7 @@ private:
     AccountMemoryFiles memoryFiles;
     // Every account's memory read so far (the nodes stay where they are, for shownMemory).
     std::map<QString, AccountMemory> memories;
-    QSet<QString> unreadableMemories; // accounts whose file could not be read: kept aside on write
+    QHash<QString, QString> unreadableMemories; // accounts whose file could not be read, and why
     const AccountMemory *shownMemory;
     mutable QSettings store;
 };
