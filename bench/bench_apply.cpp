@@ -1,11 +1,11 @@
 // Apply of 50 pending games on a heavy user's library (4 MB localconfig.vdf, 600 installed games),
 // Steam not running, against the least any Apply must do to that file: one backup, one read, one
 // pass that reads every value back, and one atomic save. Also times the in-memory edit of the 50
-// games on its own, to show its share.
+// games and the writing of the account's memory on their own, to show their shares.
 //   bench_apply [runs]
 
 #include "app/MainWindow.h"
-#include "config/GameConfigStore.h"
+#include "config/AccountMemory.h"
 #include "steam/LocalConfigReader.h"
 #include "steam/LocalConfigWriter.h"
 #include "support/LargeSteamFixture.h"
@@ -80,6 +80,9 @@ int main(int argc, char **argv)
 
     // Each run checks the 50 games, or unchecks them again (their own options go back): 50 pending
     // either way. Steam is not running, so no box should come; any box is answered and counted.
+    const AccountMemoryFiles memoryFiles;
+    const QString account = QFileInfo(config).dir().absolutePath().section(QLatin1Char('/'), -2, -2);
+    const AccountMemory memory = memoryFiles.read(account).value_or(AccountMemory());
     QList<double> applySamples;
     QList<double> floorSamples;
     QList<double> editSamples;
@@ -121,17 +124,17 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "run %d: %lld edits refused\n", run,
                          static_cast<long long>(batch.failures.size()));
 
-        // As much as Apply writes to the tool's own settings: a record for every listed game, then a
-        // sync (the window saves its own records again at the next run).
+        // As much as Apply writes of the tool's own: a record for every listed game in the account's
+        // memory, written out (the window saves its own records again at the next run).
         {
             timer.start();
-            QSettings settings(QStringLiteral("TarvikSurge"), QStringLiteral("TarvikSurge"));
-            GameConfigStore store(settings);
+            AccountMemory written = memory;
             for (int i = 0; i < list->rowCount(); ++i) {
                 const QString id = list->index(i, 0).data(Qt::UserRole).toString();
-                store.save(id, GameConfig());
+                written.setRecord(id, GameConfig());
             }
-            store.sync();
+            if (!memoryFiles.write(account, written))
+                std::fprintf(stderr, "run %d: the account's memory was not written\n", run);
             storeSamples.append(msSince(timer));
         }
 
@@ -161,7 +164,7 @@ int main(int argc, char **argv)
     std::printf("in-memory edit of the 50 games alone: median %.1f ms (%.0f %% of Apply)\n", edit,
                 apply > 0 ? 100.0 * edit / apply : 0.0);
     std::printf("Apply without that edit / floor: %.2f\n", floor > 0 ? (apply - edit) / floor : 0.0);
-    std::printf("saving the %lld records to the settings store alone: median %.1f ms\n",
+    std::printf("saving the %lld records to the account's memory alone: median %.1f ms\n",
                 static_cast<long long>(list->rowCount()), median(storeSamples));
     std::printf("message boxes seen: %d\n", boxes);
     return allApplied && boxes == 0 ? 0 : 1;

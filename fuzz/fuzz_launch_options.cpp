@@ -1,7 +1,7 @@
 // The launch-options codec. parse reads any text without failing and gives a record whose fields
 // hang together; a record within the editors' ranges comes back from parse(build(record)) as
-// itself, but for the losses that LaunchOptionsCodec.h lists, and its own options, of any text,
-// read back as what builds the same line again.
+// itself, but for the losses that LaunchOptionsCodec.h lists, agrees with its line, and its own
+// options, of any text, read back as what builds the same line again.
 //
 // Input: any bytes. Decoded as UTF-8 they are the line given to parse; read as numbers they make
 // the record, GPUs, paths and refresh rate given to build.
@@ -147,6 +147,7 @@ void checkRoundTrip(FuzzedDataProvider &in)
         expectedRoundTrip(c, lsfgDllPath, refreshHz, anyText ? back.ownOptions : samples[sample].back);
     FUZZ_CHECK(back == expected, context + QStringLiteral("\nparsed   ") + describeConfig(back) +
                                      QStringLiteral("\nexpected ") + describeConfig(expected));
+    FUZZ_CHECK(LaunchOptionsCodec::lineAgreesWithRecord(line, c), context);
 }
 
 } // namespace

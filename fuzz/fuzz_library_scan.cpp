@@ -1,8 +1,8 @@
 // The library scan on a Steam tree made from the input: libraryfolders.vdf, localconfig.vdf, app
 // manifests and library-cache images. Every listed game comes from a manifest of a listed library,
 // with the manifest's name, its launch options from localconfig.vdf and its icon; every such
-// manifest gives one entry; the list is sorted; no app id is Lossless Scaling's, no name one of
-// Steam's tools.
+// manifest gives one entry; the list is sorted; neither Lossless Scaling nor one of Steam's tools
+// is listed.
 //
 // Input: NUL-separated parts. The first is libraryfolders.vdf, in which "@HOME@" stands for the
 // home directory; the second is localconfig.vdf. Each further part is one file: its first byte
@@ -175,11 +175,16 @@ QString expectedIcon(const QString &root, const QString &appId)
     return dir.exists(QStringLiteral("header.jpg")) ? dir.filePath(QStringLiteral("header.jpg")) : QString();
 }
 
-bool isSteamTool(const QString &name)
+// Steam's tools: the Steamworks Common Redistributables, and whatever is installed with a tool
+// manifest at the top of its folder.
+bool isSteamTool(const QString &folder, const QString &appId, const QString &manifest)
 {
-    return name.startsWith(QStringLiteral("Proton")) ||
-           name.startsWith(QStringLiteral("Steam Linux Runtime")) ||
-           name.contains(QStringLiteral("Steamworks Common"));
+    static const QRegularExpression installDir(QStringLiteral("\"installdir\"\\s*\"([^\"]*)\""));
+    const QRegularExpressionMatch dir = installDir.match(manifest);
+    return appId == QLatin1String("228980") ||
+           (dir.hasMatch() && !dir.captured(1).isEmpty() &&
+            QFile::exists(folder + QStringLiteral("/common/") + dir.captured(1) +
+                          QStringLiteral("/toolmanifest.vdf")));
 }
 
 // Every game the listed libraries hold, worked out from their manifests independently of the scan.
@@ -193,10 +198,11 @@ QList<GameEntry> expectedGames(const ScanResult &scan, const QString &localConfi
             const QRegularExpressionMatch id = manifestName.match(file);
             if (!id.hasMatch() || id.captured(1) == QLatin1String("993090"))
                 continue;
-            const QRegularExpressionMatch name = namePair.match(readText(folder + QLatin1Char('/') + file));
-            if (!name.hasMatch() || isSteamTool(name.captured(1)))
-                continue;
+            const QString manifest = readText(folder + QLatin1Char('/') + file);
+            const QRegularExpressionMatch name = namePair.match(manifest);
             const QString appId = id.captured(1);
+            if (!name.hasMatch() || isSteamTool(folder, appId, manifest))
+                continue;
             games.append({appId, name.captured(1), expectedIcon(scan.root, appId),
                           readLaunchOptions(localConfig, appId)});
         }
@@ -258,7 +264,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const GameEntry &game = scan.games[i];
         FUZZ_CHECK(!game.appId.isEmpty() && digitsOf(game.appId.toLatin1()) == game.appId, describe(game));
         FUZZ_CHECK(game.appId != QLatin1String("993090"), describe(game));
-        FUZZ_CHECK(!isSteamTool(game.name), describe(game));
+        FUZZ_CHECK(game.appId != QLatin1String("228980"), describe(game));
         if (i > 0)
             FUZZ_CHECK(collator.compare(scan.games[i - 1].name, game.name) <= 0,
                        QStringLiteral("out of order: ") + describe(scan.games[i - 1]) +

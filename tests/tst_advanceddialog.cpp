@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include <initializer_list>
+
 namespace {
 
 GameConfig withCap(bool framecap, int caphz)
@@ -140,6 +142,8 @@ private slots:
             << withCap(true, 0) << 0 << true << true << false << 45;
         QTest::newRow("automatic cap is 75 percent of 144 Hz")
             << withCap(true, 0) << 144 << true << true << false << 108;
+        QTest::newRow("automatic cap of 24 Hz is 18, below what can be set")
+            << withCap(true, 0) << 24 << true << true << false << 18;
         QTest::newRow("fixed cap is shown and editable")
             << withCap(true, 72) << 144 << false << true << true << 72;
         QTest::newRow("negative cap counts as automatic")
@@ -243,15 +247,18 @@ private slots:
     {
         QTest::addColumn<int>("refreshHz");
         QTest::addColumn<int>("automaticCap");
-        QTest::newRow("unknown rate") << 0 << 45;
-        QTest::newRow("144 Hz") << 144 << 108;
-        QTest::newRow("90 Hz rounds 67.5 up") << 90 << 68;
+        QTest::addColumn<int>("fixedCap"); // what the spin box holds once automatic is off
+        QTest::newRow("unknown rate") << 0 << 45 << 45;
+        QTest::newRow("144 Hz") << 144 << 108 << 108;
+        QTest::newRow("90 Hz rounds 67.5 up") << 90 << 68 << 68;
+        QTest::newRow("24 Hz: 18, and 20 at least when fixed") << 24 << 18 << 20;
     }
 
     void automaticResetsSpin()
     {
         QFETCH(int, refreshHz);
         QFETCH(int, automaticCap);
+        QFETCH(int, fixedCap);
         AdvancedDialog dialog(withCap(true, 72), refreshHz);
         Widgets w(dialog);
         QVERIFY(w.complete());
@@ -262,12 +269,44 @@ private slots:
         QVERIFY(!w.cap->isEnabled());
 
         setBox(w.automatic, Off);
-        QCOMPARE(w.cap->value(), automaticCap);
+        QCOMPARE(w.cap->value(), fixedCap);
+        QCOMPARE(w.cap->minimum(), 20);
         QVERIFY(w.cap->isEnabled());
 
         dialog.accept();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QCOMPARE(dialog.config(), withCap(true, automaticCap));
+        QCOMPARE(dialog.config(), withCap(true, fixedCap));
+    }
+
+    // What only frame generation uses cannot be changed while it is off, since no line would carry
+    // it; the record keeps what it had.
+    void frameGenerationOnlyOptions_data()
+    {
+        QTest::addColumn<bool>("framegen");
+        QTest::newRow("frame generation on") << true;
+        QTest::newRow("frame generation off") << false;
+    }
+
+    void frameGenerationOnlyOptions()
+    {
+        QFETCH(bool, framegen);
+        GameConfig config;
+        config.framegen = framegen;
+        config.pacing = 22;
+        config.debugoverlay = true;
+        AdvancedDialog dialog(config, 144);
+        Widgets w(dialog);
+        QVERIFY(w.complete());
+        for (QWidget *widget : std::initializer_list<QWidget *>{w.renderRes, w.pacing, w.overlay})
+            QVERIFY2(widget->isEnabled() == framegen, qPrintable(widget->objectName()));
+        QVERIFY(w.limit->isEnabled());
+        QLabel *note = labelStartingWith(dialog, QStringLiteral("Frame generation is off"));
+        QCOMPARE(note != nullptr, !framegen);
+        if (note)
+            QCOMPARE(note->text(), QStringLiteral("Frame generation is off for this game. Turn it on in the "
+                                                  "main window to use these options."));
+        dialog.accept();
+        QCOMPARE(dialog.config(), config);
     }
 
     void limitToggleEnables()

@@ -33,15 +33,26 @@ const QString restartQuestion = QStringLiteral("Changes applied. Restart Steam n
 const QString nothingLeft =
     QStringLiteral("Steam's file already holds these launch options; nothing was changed.");
 
+// What the tool has saved of its own: the settings store's keys, and the account's memory file.
 QStringList settingsKeys()
 {
     QSettings settings("TarvikSurge", "TarvikSurge");
-    return settings.allKeys();
+    QStringList saved = settings.allKeys();
+    if (QFile::exists(AccountMemoryFiles().path(fixtureAccountId)))
+        saved << QStringLiteral("<account memory>");
+    return saved;
 }
 
 QString storedOriginal(const QString &appId)
 {
-    return QSettings("TarvikSurge", "TarvikSurge").value("original/" + appId, "<none>").toString();
+    const AccountMemory memory = rememberedForAccount().value_or(AccountMemory());
+    return memory.hasPreviousLaunchOptions(appId) ? memory.previousLaunchOptions(appId) : "<none>";
+}
+
+// Whether the account's memory file holds a record for the game.
+bool recordStored(const QString &appId)
+{
+    return rememberedForAccount().value_or(AccountMemory()).record(appId).has_value();
 }
 
 QString vdfValue(const QString &path, const QString &appId)
@@ -143,11 +154,15 @@ private slots:
         QCOMPARE(visibleTopLevelWidgets(), QWidgetList());
     }
 
+    // Without a localconfig.vdf nothing is listed and Apply is not offered; were it run all the
+    // same, it would say why it writes nothing.
     void withoutLocalConfig()
     {
         QFile::remove(writeSteamFixture(testHome(), {{"10", "Alpha", std::nullopt}}));
         TestWindow w(host);
-        w.setChecked("10", true);
+        QCOMPARE(w.rows(), 0);
+        QVERIFY(!w.get<QPushButton>("applyButton")->isEnabled());
+        w.get<QPushButton>("applyButton")->setEnabled(true);
         QList<SeenBox> seen;
         answerNextBox(QMessageBox::Ok, &seen);
         w.apply();
@@ -202,16 +217,10 @@ private slots:
         QCOMPARE(values.value("10", "<unreadable>"), built(GameConfig()));
         QCOMPARE(values.value("20", "<unreadable>"), built(withOwnOptions(shownUserOptions)));
 
-        QSettings settings("TarvikSurge", "TarvikSurge");
-        QCOMPARE(settings.value("original/20").toString(), userOptions);
-        QVERIFY(!settings.contains("original/10")); // it had no options of its own
-        for (const QString id : {"10", "20"}) {
-            settings.beginGroup("config/" + id);
-            QCOMPARE(settings.childKeys().size(), 14);
-            QCOMPARE(settings.value("framegen"), QVariant(true));
-            QCOMPARE(settings.value("renderW"), QVariant(1280));
-            settings.endGroup();
-        }
+        QCOMPARE(storedOriginal("20"), userOptions);
+        QCOMPARE(storedOriginal("10"), "<none>"); // it had no options of its own
+        QCOMPARE(rememberedForAccount()->record("10"), std::optional(GameConfig()));
+        QCOMPARE(rememberedForAccount()->record("20"), std::optional(withOwnOptions(shownUserOptions)));
     }
 
     void steamRunning_data()
@@ -378,15 +387,30 @@ private slots:
         QVERIFY(!w.get<QPushButton>("applyButton")->isEnabled());
     }
 
-    // When the tool's own settings cannot be saved, the user's launch options would have nowhere
-    // to go back from: Steam's file is not touched. Once the cause is gone, Apply works again.
+    // When the tool's own settings or the account's memory cannot be saved, the user's launch
+    // options would have nowhere to go back from: Steam's file is not touched. Once the cause is
+    // gone, Apply works again.
+    void settingsStoreNotWritable_data()
+    {
+        QTest::addColumn<QString>("blocked"); // made a plain file, below HOME
+        QTest::addColumn<QString>("said");    // %HOME% stands for HOME
+        QTest::newRow("settings store") << ".config/TarvikSurge"
+                                        << "%HOME%/.config/TarvikSurge/TarvikSurge.conf";
+        QTest::newRow("account memory")
+            << ".local/share/TarvikSurge"
+            << "cannot write %HOME%/.local/share/TarvikSurge/accounts/12345678.json: cannot create its "
+               "folder";
+    }
+
     void settingsStoreNotWritable()
     {
+        QFETCH(QString, blocked);
+        QFETCH(QString, said);
         const QString config =
             writeSteamFixture(testHome(), {{"10", "Alpha", userOptions}, {"20", "Bravo", std::nullopt}});
         const QByteArray before = readFileBytes(config);
         const QString storeDir = testHome() + "/.config/TarvikSurge";
-        QVERIFY(writeTree(testHome(), {{".config/TarvikSurge", "a plain file, not a folder\n"}}));
+        QVERIFY(writeTree(testHome(), {{blocked, "a plain file, not a folder\n"}}));
         TestWindow w(host);
         w.setChecked("10", true);
         w.setChecked("20", true);
@@ -395,12 +419,13 @@ private slots:
         answerNextBox(QMessageBox::Ok, &seen);
         w.apply();
         QCOMPARE(boxTexts(seen), QStringList{"Could not save TarvikSurge's settings; nothing was changed.\n" +
-                                             storeDir + "/TarvikSurge.conf"});
+                                             said.replace("%HOME%", testHome())});
         QCOMPARE(seen[0].icon, QMessageBox::Warning);
         QCOMPARE(readFileBytes(config), before);
+        QCOMPARE(localConfigBackups(config), QStringList());
         QCOMPARE(w.status(), pendingStatus(2));
 
-        QVERIFY(QFile::remove(storeDir));
+        QVERIFY(QFile::remove(testHome() + "/" + blocked));
         seen.clear();
         answerNextBox(QMessageBox::Ok, &seen);
         w.apply();
@@ -583,12 +608,11 @@ private slots:
         w.apply();
         QCOMPARE(boxTexts(seen), boxes);
         QCOMPARE(w.status(), statusLine);
-        QCOMPARE(localConfigBackups(config).size(), 1);
-        QSettings settings("TarvikSurge", "TarvikSurge");
-        QVERIFY(settings.contains("config/20/framegen"));
+        QCOMPARE(localConfigBackups(config).size(), withAlpha ? 1 : 0); // a backup only of a file written
+        QVERIFY(recordStored("20"));
         if (withAlpha) {
             QCOMPARE(vdfValue(config, "10"), built(GameConfig()));
-            QVERIFY(settings.contains("config/10/framegen"));
+            QVERIFY(recordStored("10"));
         } else {
             QCOMPARE(readFileBytes(config), before);
         }

@@ -20,16 +20,18 @@ namespace {
 
 const QString userOptions = QStringLiteral("-novid %command%");
 
-// Whether the settings store's file holds a game's record: what a sync wrote, not what the
-// process keeps in memory.
-bool recordOnDisk()
+// Whether the account's memory file holds a game's record: what was written, not what the
+// process keeps.
+bool recordOnDisk(const QString &accountId = fixtureAccountId)
 {
-    return readFileBytes(testHome() + "/.config/TarvikSurge/TarvikSurge.conf").contains("framegen");
+    const std::optional<AccountMemory> memory = rememberedForAccount(accountId);
+    return memory && !memory->isEmpty() && memory->record(memory->appIds().first());
 }
 
-QString storedOriginal(const QString &appId)
+QString storedOriginal(const QString &appId, const QString &accountId = fixtureAccountId)
 {
-    return QSettings("TarvikSurge", "TarvikSurge").value("original/" + appId, "<none>").toString();
+    const AccountMemory memory = rememberedForAccount(accountId).value_or(AccountMemory());
+    return memory.hasPreviousLaunchOptions(appId) ? memory.previousLaunchOptions(appId) : "<none>";
 }
 
 } // namespace
@@ -51,7 +53,7 @@ class TestApplyJob : public QObject
     {
         library.setRefreshRate(144);
         library.setGpus(gpus);
-        library.load(scanSteam(QString(), testHome()));
+        library.load(scanSteam({}, testHome()));
     }
 
 private slots:
@@ -108,21 +110,102 @@ private slots:
         QCOMPARE(steam.calls.last(), QStringLiteral("start"));
     }
 
-    // Where a run stops, Steam's file is as it was. Alpha can be written; Bravo's block has no
-    // key at all, so no entry can be inserted into it.
+    // A record change that reaches no line (pacing while frame generation is off) makes nothing
+    // pending, but the next Apply saves it with every record, and the next start keeps it.
+    void recordChangeThatReachesNoLine()
+    {
+        writeSteamFixture(testHome(), {{"10", "Alpha", {}}, {"20", "Bravo", {}}});
+        GameConfig quiet;
+        quiet.framegen = false;
+        FakeSteamControl steam;
+        {
+            GameLibrary library;
+            list(library);
+            library.setManaged("10", true);
+            library.setConfig("10", quiet);
+            QCOMPARE(ApplyJob(library, steam).apply().result, ApplyOutcome::Result::Applied);
+            quiet.pacing = 22;
+            library.setConfig("10", quiet);
+            QCOMPARE(library.pendingCount(), 0);
+            library.setManaged("20", true);
+            QCOMPARE(ApplyJob(library, steam).apply().result, ApplyOutcome::Result::Applied);
+        }
+        QCOMPARE(rememberedForAccount()->record("10"), std::optional(quiet));
+        GameLibrary library;
+        list(library);
+        QCOMPARE(library.config("10"), quiet);
+        QCOMPARE(library.pendingCount(), 0);
+    }
+
+    // Two accounts manage the same game in turn; each keeps its own options and its own record.
+    void eachAccountKeepsItsOwn()
+    {
+        QVERIFY(writeTree(testHome(), {{".local/share/Steam/steamapps/appmanifest_10.acf",
+                                        appManifestText("10", "Alpha")}}));
+        const QStringList files =
+            writeSteamAccounts(steamFixtureRoot(),
+                               {{"111", "Alice", true, {{"10", "Alpha", QStringLiteral("-alice %command%")}}},
+                                {"222", "Bob", false, {{"10", "Alpha", QStringLiteral("-bob %command%")}}}});
+        QCOMPARE(files.size(), 2);
+        GameConfig fixed;
+        fixed.caphz = 72;
+        FakeSteamControl steam;
+        {
+            GameLibrary library;
+            list(library);
+            QCOMPARE(library.steam().accountId, QStringLiteral("111"));
+            ApplyJob job(library, steam);
+            library.setManaged("10", true);
+            QCOMPARE(job.apply().result, ApplyOutcome::Result::Applied);
+
+            QVERIFY(library.chooseAccount("222"));
+            library.setManaged("10", true);
+            library.setConfig("10", fixed);
+            QCOMPARE(job.apply().result, ApplyOutcome::Result::Applied);
+            QCOMPARE(vdfLaunchOptions(files[1]).value("10"), built(fixed));
+
+            QVERIFY(library.chooseAccount("111"));
+            QVERIFY(library.isManaged("10"));
+            // Alice's automatic cap, not Bob's 72, and her own options.
+            GameConfig alices;
+            alices.ownOptions = QStringLiteral("-alice %command%");
+            QCOMPARE(library.config("10"), alices);
+            library.setManaged("10", false);
+            QCOMPARE(job.apply().result, ApplyOutcome::Result::Applied);
+        }
+        QCOMPARE(vdfLaunchOptions(files[0]).value("10"), QStringLiteral("-alice %command%"));
+        QCOMPARE(vdfLaunchOptions(files[1]).value("10"), built(fixed));
+        QCOMPARE(storedOriginal("10", "111"), QStringLiteral("-alice %command%"));
+        QCOMPARE(storedOriginal("10", "222"), QStringLiteral("-bob %command%"));
+        QCOMPARE(rememberedForAccount("222")->record("10"), std::optional(fixed));
+
+        // After a restart, Bob unchecks the game and gets his own options back.
+        GameLibrary library;
+        list(library);
+        QVERIFY(library.chooseAccount("222"));
+        QCOMPARE(library.config("10"), fixed);
+        library.setManaged("10", false);
+        QCOMPARE(ApplyJob(library, steam).apply().result, ApplyOutcome::Result::Applied);
+        QCOMPARE(vdfLaunchOptions(files[1]).value("10"), QStringLiteral("-bob %command%"));
+    }
+
+    // Where a run stops, Steam's file is as it was, and a run that writes nothing leaves no backup. Alpha can
+    // be written; Bravo's block has no key at all, so no entry can be inserted into it.
     void stops_data()
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<ApplyOutcome::Result>("result");
         QTest::addColumn<int>("backups");
-        QTest::addColumn<bool>("settingsSaved");
+        QTest::addColumn<bool>("settingsSaved"); // the account's memory file was written
         using R = ApplyOutcome::Result;
         QTest::newRow("file unreadable") << "latin1" << R::ReadFailed << 0 << false;
         QTest::newRow("file already holds the lines") << "written" << R::AlreadyThere << 0 << false;
-        QTest::newRow("no backup possible") << "no backup" << R::BackupFailed << 0 << false;
-        QTest::newRow("settings store not writable") << "store" << R::SettingsNotSaved << 1 << false;
-        QTest::newRow("every change refused") << "refused" << R::AllRefused << 1 << true;
-        QTest::newRow("Steam started again") << "steam" << R::SteamStartedAgain << 1 << true;
+        QTest::newRow("account memory not writable") << "memory" << R::SettingsNotSaved << 0 << false;
+        QTest::newRow("account memory unreadable") << "damaged memory" << R::SettingsNotSaved << 0 << false;
+        QTest::newRow("settings store not writable") << "store" << R::SettingsNotSaved << 0 << true;
+        QTest::newRow("Steam started again") << "steam" << R::SteamStartedAgain << 0 << true;
+        QTest::newRow("every change refused") << "refused" << R::AllRefused << 0 << true;
+        QTest::newRow("no backup possible") << "no backup" << R::BackupFailed << 0 << true;
         QTest::newRow("save fails") << "save" << R::SaveFailed << 1 << true;
     }
 
@@ -135,6 +218,10 @@ private slots:
         const QList<FixtureGame> games{{"10", "Alpha", userOptions}, {"20", "Bravo", {}}};
         const QString config = writeSteamFixture(testHome(), games);
         const QString dir = QFileInfo(config).absolutePath();
+        // A memory file damaged by hand: what it holds is not known, so it must not be replaced.
+        const QByteArray damaged("{\"games\": {\"10\": {\"previousLaunchOptions\": ");
+        if (fault == "damaged memory")
+            QVERIFY(writeTree(testHome(), {{".local/share/TarvikSurge/accounts/12345678.json", damaged}}));
         GameLibrary library;
         list(library);
         library.setManaged(fault == "refused" ? "20" : "10", true);
@@ -158,6 +245,8 @@ private slots:
         QVERIFY(writeTree(dir, {{"localconfig.vdf", before}}));
         if (fault == "store")
             QVERIFY(writeTree(testHome(), {{".config/TarvikSurge", "a plain file, not a folder\n"}}));
+        if (fault == "memory")
+            QVERIFY(writeTree(testHome(), {{".local/share/TarvikSurge/accounts", "a plain file\n"}}));
         FakeSteamControl steam;
         if (fault == "steam")
             steam.running = true;
@@ -180,6 +269,16 @@ private slots:
             QCOMPARE(outcome.error, QStringLiteral("localconfig.vdf is not valid UTF-8; refusing to write"));
         if (fault == "store")
             QCOMPARE(outcome.error, testHome() + "/.config/TarvikSurge/TarvikSurge.conf");
+        if (fault == "memory")
+            QCOMPARE(outcome.error,
+                     "cannot write " + testHome() +
+                         "/.local/share/TarvikSurge/accounts/12345678.json: cannot create its folder");
+        if (fault == "damaged memory") {
+            QVERIFY2(outcome.error.startsWith("cannot read " + testHome() +
+                                              "/.local/share/TarvikSurge/accounts/12345678.json: "),
+                     qPrintable(outcome.error));
+            QCOMPARE(readFileBytes(testHome() + "/.local/share/TarvikSurge/accounts/12345678.json"), damaged);
+        }
         if (fault == "refused")
             QCOMPARE(outcome.failures,
                      (QList<ApplyFailure>{{"20", "Bravo", QStringLiteral("cannot determine indentation")}}));
@@ -283,7 +382,7 @@ private slots:
         ApplyJob job(library, steam);
         if (run == "restore") {
             const QList<LocalConfigBackup> backups = listLocalConfigBackups(config);
-            QCOMPARE(job.restore(backups.last()).result, RestoreOutcome::Result::Restored);
+            QCOMPARE(job.restoreWholeFile(backups.last()).result, RestoreOutcome::Result::Restored);
         } else {
             steam.running = run.endsWith("steam"); // started again since it was closed
             QCOMPARE(job.apply().result,
@@ -291,7 +390,7 @@ private slots:
         }
         const QStringList names = localConfigBackups(config);
         if (!pruned) {
-            QCOMPARE(names.size(), 26); // the 25 and the one this run made
+            QCOMPARE(names.size(), 25); // a run that writes nothing makes no backup either
             return;
         }
         QCOMPARE(names.size(), 21);
@@ -301,56 +400,113 @@ private slots:
         QVERIFY(names.contains("localconfig.vdf.bak-tarvik-1700000024"));
     }
 
-    // A restore puts the backup in place, keeps the file it replaces, and lists the games as the
-    // restored file has them: edits not applied are gone.
+    // A restore writes the launch options the backup holds for the games chosen, and nothing else
+    // of it: Steam's play time and the games left out stay as they are now. The whole file can be
+    // restored too. What the tool remembers follows the restored lines; a restore that writes
+    // nothing leaves no backup.
     void restore_data()
     {
         QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("wholeFile");
         QTest::addColumn<RestoreOutcome::Result>("result");
-        QTest::newRow("restored") << "" << RestoreOutcome::Result::Restored;
-        QTest::newRow("Steam started again") << "steam" << RestoreOutcome::Result::SteamStartedAgain;
-        QTest::newRow("backup damaged since it was listed") << "damaged" << RestoreOutcome::Result::Failed;
+        using R = RestoreOutcome::Result;
+        QTest::newRow("launch options of two games") << "" << false << R::Restored;
+        QTest::newRow("the whole file") << "" << true << R::Restored;
+        QTest::newRow("Steam started again") << "steam" << false << R::SteamStartedAgain;
+        QTest::newRow("backup damaged since it was listed") << "damaged" << false << R::Failed;
+        QTest::newRow("whole file, backup damaged since") << "damaged" << true << R::Failed;
+        QTest::newRow("the file holds them already") << "there" << false << R::AlreadyThere;
+        QTest::newRow("the account's memory cannot be written") << "memory" << false << R::SettingsNotSaved;
+        QTest::newRow("whole file, memory cannot be written") << "memory" << true << R::SettingsNotSaved;
     }
 
     void restore()
     {
         QFETCH(QString, fault);
+        QFETCH(bool, wholeFile);
         QFETCH(RestoreOutcome::Result, result);
+        GameConfig earlier; // Alpha's record when the backup was made
+        earlier.upscaling = false;
+        earlier.caphz = 90;
+        const QList<FixtureGame> then{{"10", "Alpha", built(earlier)},
+                                      {"20", "Beta", QStringLiteral("-beta-then %command%")},
+                                      {"30", "Gamma", QStringLiteral("-gamma-then")}};
         const QString config =
-            writeSteamFixture(testHome(), {{"10", "Alpha", userOptions}, {"20", "Bravo", {}}});
+            writeSteamFixture(testHome(), {{"10", "Alpha", QStringLiteral("-alice %command%")},
+                                           {"20", "Beta", built(GameConfig())},
+                                           {"30", "Gamma", QStringLiteral("-gamma-now")}});
+        const QString dir = QFileInfo(config).absolutePath();
+        // Steam has counted play time since the backup.
+        QString now = QString::fromUtf8(readFileBytes(config))
+                          .replace("\"Playtime\"\t\t\"42\"", "\"Playtime\"\t\t\"99\"");
+        if (fault == "there")
+            now = localConfigText(then).replace("\"Playtime\"\t\t\"42\"", "\"Playtime\"\t\t\"99\"");
+        QVERIFY(writeTree(dir, {{"localconfig.vdf", now}}));
         const QByteArray current = readFileBytes(config);
-        const QByteArray backupBytes =
-            localConfigText({{"10", "Alpha", {}}, {"20", "Bravo", built(GameConfig())}}).toUtf8();
-        QVERIFY(writeTree(QFileInfo(config).absolutePath(),
-                          {{"localconfig.vdf.bak-tarvik-1700000000", backupBytes}}));
+        QVERIFY(current.contains("\"Playtime\"\t\t\"99\""));
+        const QByteArray backupBytes = localConfigText(then).toUtf8();
+        QVERIFY(writeTree(dir, {{"localconfig.vdf.bak-tarvik-1700000000", backupBytes}}));
         const QList<LocalConfigBackup> backups = listLocalConfigBackups(config);
         QCOMPARE(backups.size(), 1);
         if (fault == "damaged")
-            QVERIFY(writeTree(QFileInfo(config).absolutePath(),
-                              {{"localconfig.vdf.bak-tarvik-1700000000", QByteArray("\"apps\" { \xff")}}));
+            QVERIFY(
+                writeTree(dir, {{"localconfig.vdf.bak-tarvik-1700000000", QByteArray("\"apps\" { \xff")}}));
+        if (fault == "memory")
+            QVERIFY(writeTree(testHome(), {{".local/share/TarvikSurge", "a plain file\n"}}));
 
         GameLibrary library;
         list(library);
-        library.setManaged("10", true); // not applied
+        library.setManaged("30", true); // not applied
         FakeSteamControl steam(fault == "steam");
-        const RestoreOutcome outcome = ApplyJob(library, steam).restore(backups[0]);
+        ApplyJob job(library, steam);
+        const RestoreOutcome outcome =
+            wholeFile ? job.restoreWholeFile(backups[0]) : job.restore(backups[0], {"10", "20"});
         QCOMPARE(outcome.result, result);
-        QCOMPARE(outcome.error.isEmpty(), fault != "damaged");
-        if (fault.isEmpty()) {
-            QCOMPARE(readFileBytes(config), backupBytes);
-            const QStringList names = localConfigBackups(config);
-            QCOMPARE(names.size(), 2);
-            QCOMPARE(readFileBytes(QFileInfo(config).absolutePath() + "/" + names.last()), current);
-            QVERIFY(!library.isManaged("10"));
-            QVERIFY(library.isManaged("20"));
-            QCOMPARE(library.pendingCount(), 0);
-        } else {
-            QCOMPARE(readFileBytes(config), current);
-            QCOMPARE(localConfigBackups(config).size(), 1);
-            QVERIFY(library.isManaged("10"));
-            QCOMPARE(library.pendingCount(), 1);
-        }
+        QCOMPARE(outcome.failures, QList<ApplyFailure>());
         QCOMPARE(steam.calls, QStringList());
+        if (result != RestoreOutcome::Result::Restored) {
+            QCOMPARE(readFileBytes(config), current);
+            QCOMPARE(localConfigBackups(config), QStringList{"localconfig.vdf.bak-tarvik-1700000000"});
+            QVERIFY(library.isManaged("30"));
+            QCOMPARE(outcome.error.isEmpty(), fault != "damaged" && fault != "memory");
+            if (fault != "memory")
+                QCOMPARE(rememberedForAccount(), std::optional(AccountMemory()));
+            return;
+        }
+        QCOMPARE(outcome.error, QString());
+        QCOMPARE(outcome.restored, wholeFile ? 3 : 2);
+        const QStringList names = localConfigBackups(config);
+        QCOMPARE(names.size(), 2);
+        QCOMPARE(readFileBytes(dir + "/" + names.last()), current);
+        const QMap<QString, QString> values = vdfLaunchOptions(config);
+        QCOMPARE(values.value("10"), built(earlier));
+        QCOMPARE(values.value("20"), QStringLiteral("-beta-then %command%"));
+        if (wholeFile) {
+            QCOMPARE(readFileBytes(config), backupBytes);
+        } else {
+            // Only the two lines changed: Gamma's line and the play time are as Steam has them now.
+            QCOMPARE(values.value("30"), QStringLiteral("-gamma-now"));
+            QString expected = QString::fromUtf8(current);
+            expected.replace("-alice %command%", built(earlier))
+                .replace(built(GameConfig()), "-beta-then %command%");
+            QCOMPARE(QString::fromUtf8(readFileBytes(config)), expected);
+        }
+
+        // What the tool remembers follows: Alice's own options, which the restored line replaced,
+        // come back when she unchecks Alpha; Alpha's record is the restored line's.
+        const AccountMemory memory = rememberedForAccount().value_or(AccountMemory());
+        QCOMPARE(memory.previousLaunchOptions("10"), QStringLiteral("-alice %command%"));
+        QCOMPARE(memory.record("10"), std::optional(earlier));
+        QCOMPARE(memory.previousLaunchOptions("20"), QStringLiteral("-beta-then %command%"));
+        QCOMPARE(memory.hasPreviousLaunchOptions("30"), wholeFile);
+        // The library lists the games as the file now has them; the edit not applied is gone.
+        QVERIFY(library.isManaged("10"));
+        QCOMPARE(library.config("10"), earlier);
+        QVERIFY(!library.isManaged("20"));
+        QVERIFY(!library.isManaged("30"));
+        QCOMPARE(library.pendingCount(), 0);
+        library.setManaged("10", false);
+        QCOMPARE(library.desiredLine("10"), QStringLiteral("-alice %command%"));
     }
 };
 

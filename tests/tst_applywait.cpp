@@ -29,6 +29,7 @@ class TestApplyWait : public QObject
         QCOMPARE(QDir(QFileInfo(config).absolutePath()).entryList(QDir::Files),
                  QStringList{"localconfig.vdf"});
         QCOMPARE(QSettings("TarvikSurge", "TarvikSurge").allKeys(), QStringList());
+        QVERIFY(!QFile::exists(AccountMemoryFiles().path(fixtureAccountId)));
     }
 
 private slots:

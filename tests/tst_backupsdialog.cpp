@@ -114,17 +114,46 @@ private slots:
         QVERIFY(remove->isEnabled());
         QVERIFY(details->toPlainText().contains("cannot be restored: not valid UTF-8"));
 
+        auto *restoreFile = child<QPushButton>(&dialog, "restoreFileButton");
+        auto *games = child<QTreeWidget>(&dialog, "restoreGamesList");
+        QVERIFY(!restoreFile->isEnabled());
+        QCOMPARE(games->topLevelItemCount(), 0);
+        QCOMPARE(restoreFile->text(), QStringLiteral("Restore &whole file\u2026"));
+
+        // The games that differ, by name, each with its line in the backup and now, all checked.
         selectRows(list, {2});
         QVERIFY(restore->isEnabled());
-        const QString text = details->toPlainText();
-        for (const char *line :
-             {"Alpha (10)\n    Backup: -then\n    Now: -now", "Beta (20)\n    Backup: -beta\n    Now: (none)",
-              "App 99 (99)\n    Backup: -gone\n    Now: (none)"})
-            QVERIFY2(text.contains(line), qPrintable(text));
+        QVERIFY(restoreFile->isEnabled());
+        QCOMPARE(details->toPlainText(),
+                 "localconfig.vdf.bak-tarvik-1700000000\n\nOldest backup: normally Steam's file as it was "
+                 "before TarvikSurge first changed it. It is kept when older backups are removed.\n\n"
+                 "The launch options of 3 games differ from the current file. Restore puts back those of "
+                 "the games checked below and leaves everything else in Steam's file as it is.");
+        QCOMPARE(column(games, 0), (QStringList{"Alpha", "App 99", "Beta"}));
+        QCOMPARE(column(games, 1), (QStringList{"-then", "-gone", "-beta"}));
+        QCOMPARE(column(games, 2), (QStringList{"-now", "(none)", "(none)"}));
+        for (int i = 0; i < games->topLevelItemCount(); ++i)
+            QCOMPARE(games->topLevelItem(i)->checkState(0), Qt::Checked);
+        // Nothing checked, nothing to restore but the whole file.
+        for (int i = 0; i < games->topLevelItemCount(); ++i)
+            games->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+        QVERIFY(!restore->isEnabled());
+        QVERIFY(restoreFile->isEnabled());
+        games->topLevelItem(1)->setCheckState(0, Qt::Checked);
+        QVERIFY(restore->isEnabled());
+
+        // A backup with the same launch options has no game to restore; its whole file still can be.
+        selectRows(list, {1});
+        QCOMPARE(games->topLevelItemCount(), 0);
+        QVERIFY(!games->isEnabled());
+        QVERIFY(!restore->isEnabled());
+        QVERIFY(restoreFile->isEnabled());
 
         selectRows(list, {1, 2});
         QVERIFY(!restore->isEnabled());
+        QVERIFY(!restoreFile->isEnabled());
         QVERIFY(remove->isEnabled());
+        QCOMPARE(games->topLevelItemCount(), 0);
         selectRows(list, {});
         QVERIFY(!restore->isEnabled());
         QVERIFY(!remove->isEnabled());
@@ -196,6 +225,7 @@ private slots:
 
     void restore_data()
     {
+        QTest::addColumn<bool>("wholeFile");
         QTest::addColumn<bool>("steamRunning");
         QTest::addColumn<QList<QMessageBox::StandardButton>>("answers");
         QTest::addColumn<bool>("restored");
@@ -203,22 +233,30 @@ private slots:
         QTest::addColumn<QString>("statusLine");
         using B = QMessageBox::StandardButton;
         const QString done = QStringLiteral("Backup restored.");
-        QTest::newRow("Steam not running") << false << QList<B>{B::Yes} << true << QStringList{} << done;
-        QTest::newRow("Steam closed and restarted")
-            << true << QList<B>{B::Yes, B::Yes, B::Yes} << true << QStringList{"-shutdown", ""} << done;
-        QTest::newRow("Steam closed, not restarted")
-            << true << QList<B>{B::Yes, B::Yes, B::No} << true << QStringList{"-shutdown"} << done;
-        QTest::newRow("Steam kept open") << true << QList<B>{B::Yes, B::No} << false << QStringList{}
-                                         << "Restore cancelled; nothing was changed.";
+        const QString kept = QStringLiteral("Restore cancelled; nothing was changed.");
         // Answered in the dialog the user is looking at: the status line goes on counting.
+        const QString counting = pendingStatus(1, true);
+        QTest::newRow("Steam not running")
+            << false << false << QList<B>{B::Yes} << true << QStringList{} << done;
+        QTest::newRow("Steam closed and restarted") << false << true << QList<B>{B::Yes, B::Yes, B::Yes}
+                                                    << true << QStringList{"-shutdown", ""} << done;
+        QTest::newRow("Steam closed, not restarted")
+            << false << true << QList<B>{B::Yes, B::Yes, B::No} << true << QStringList{"-shutdown"} << done;
+        QTest::newRow("Steam kept open")
+            << false << true << QList<B>{B::Yes, B::No} << false << QStringList{} << kept;
         QTest::newRow("restore declined")
-            << true << QList<B>{B::No} << false << QStringList{} << pendingStatus(1, true);
+            << false << true << QList<B>{B::No} << false << QStringList{} << counting;
+        QTest::newRow("whole file") << true << false << QList<B>{B::Yes} << true << QStringList{} << done;
+        QTest::newRow("whole file declined")
+            << true << false << QList<B>{B::No} << false << QStringList{} << pendingStatus(1);
     }
 
-    // Through the window: the file gets the backup's bytes, the replaced file lands in a new
-    // backup, and the window shows the restored lines, dropping edits not applied.
+    // Through the window: the file gets the backup's launch options (or, for the whole file, its
+    // bytes), the replaced file lands in a new backup, and the window shows the restored lines,
+    // dropping edits not applied.
     void restore()
     {
+        QFETCH(bool, wholeFile);
         QFETCH(bool, steamRunning);
         QFETCH(QList<QMessageBox::StandardButton>, answers);
         QFETCH(bool, restored);
@@ -231,7 +269,11 @@ private slots:
         const QString config = writeSteamFixture(testHome(), {{"10", "Alpha", built(GameConfig())},
                                                               {"20", "Beta", "-now %command%"},
                                                               {"30", "Gamma", std::nullopt}});
+        QVERIFY(writeTree(QFileInfo(config).absolutePath(),
+                          {{"localconfig.vdf", readFileBytes(config).replace("\"Playtime\"\t\t\"42\"",
+                                                                             "\"Playtime\"\t\t\"77\"")}}));
         const QByteArray current = readFileBytes(config);
+        QVERIFY(current.contains("\"77\""));
         const QByteArray backupBytes = localConfigText({{"10", "Alpha", "-then %command%"},
                                                         {"20", "Beta", built(earlier)},
                                                         {"30", "Gamma", std::nullopt}})
@@ -255,17 +297,23 @@ private slots:
             auto *backups = child<QTreeWidget>(dialog, "backupList");
             selectRows(backups, {0});
             answerBoxes(answers, &seen);
-            child<QPushButton>(dialog, "restoreButton")->click();
+            child<QPushButton>(dialog, wholeFile ? "restoreFileButton" : "restoreButton")->click();
             listedAfter = column(backups, 2);
         });
         window.findChild<QPushButton *>("backupsButton")->click();
         stopAnsweringBoxes();
 
         QCOMPARE(seen.size(), answers.size());
-        QCOMPARE(seen[0].text, QStringLiteral("Restore the backup from %1?\n\nThe launch options of 2 games "
-                                              "change to those in the backup. The current file is backed up "
-                                              "first. Changes you have not applied are discarded.")
-                                   .arg(backupTimeText(1700000000)));
+        QCOMPARE(seen[0].text,
+                 (wholeFile
+                      ? QStringLiteral("Restore the whole file from %1?\n\nEvery other setting Steam saved "
+                                       "since then goes back too, play time and last-played dates "
+                                       "included. The launch options of 2 games change to those in the "
+                                       "backup.")
+                      : QStringLiteral("Restore the launch options of 2 games from the backup of %1?\n\n"
+                                       "Nothing else in Steam's file changes."))
+                         .arg(backupTimeText(1700000000)) +
+                     " The current file is backed up first. Changes you have not applied are discarded.");
         QCOMPARE(seen[0].buttons, QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(seen[0].buttonTexts.value(QMessageBox::Yes), QStringLiteral("Restore"));
         if (steamRunning && answers.size() > 1) {
@@ -286,7 +334,15 @@ private slots:
             QCOMPARE(steam.running(), steamRunning);
             return;
         }
-        QCOMPARE(readFileBytes(config), backupBytes);
+        if (wholeFile) {
+            QCOMPARE(readFileBytes(config), backupBytes);
+        } else {
+            // The two lines, and nothing else: Steam's play time since the backup stays.
+            QString expected = QString::fromUtf8(current);
+            expected.replace(built(GameConfig()), "-then %command%")
+                .replace("-now %command%", built(earlier));
+            QCOMPARE(QString::fromUtf8(readFileBytes(config)), expected);
+        }
         const QStringList names = localConfigBackups(config);
         QCOMPARE(names.size(), 2);
         QCOMPARE(readFileBytes(QFileInfo(config).absolutePath() + "/" + names.last()), current);
@@ -337,16 +393,22 @@ private slots:
         QCOMPARE(listedAfter, QStringList{"Unusable: not valid UTF-8"});
     }
 
+    // Backups lie beside the account's localconfig.vdf: without one, or without Steam, there are
+    // none to offer.
+    void withoutLocalConfig_data()
+    {
+        QTest::addColumn<bool>("steam");
+        QTest::newRow("Steam without a localconfig.vdf") << true;
+        QTest::newRow("no Steam") << false;
+    }
+
     void withoutLocalConfig()
     {
-        QFile::remove(writeSteamFixture(testHome(), {{"10", "Alpha", std::nullopt}}));
+        QFETCH(bool, steam);
+        if (steam)
+            QFile::remove(writeSteamFixture(testHome(), {{"10", "Alpha", std::nullopt}}));
         MainWindow window(host);
-        QList<SeenBox> seen;
-        answerNextBox(QMessageBox::Ok, &seen);
-        window.findChild<QPushButton *>("backupsButton")->click();
-        QCOMPARE(seen.size(), 1);
-        QCOMPARE(seen[0].text, QStringLiteral("Could not find Steam's localconfig.vdf."));
-        QCOMPARE(seen[0].icon, QMessageBox::Warning);
+        QVERIFY(!window.findChild<QPushButton *>("backupsButton")->isEnabled());
     }
 };
 

@@ -943,8 +943,88 @@ private slots:
         QVERIFY2(!line.contains(QRegularExpression(QStringLiteral("[=. ]-\\d"))), qPrintable(line));
     }
 
+    // A record agrees with a line unless the line says otherwise on something it carries. Each
+    // line is built from `lineFrom` at 144 Hz on the fixture machine, unless the row says otherwise.
+    void lineAgreesWithRecord_data()
+    {
+        QTest::addColumn<GameConfig>("record");
+        QTest::addColumn<GameConfig>("lineFrom");
+        QTest::addColumn<QString>("machine"); // "" the usual; "60 Hz", "no LSFG", "moved": built so
+        QTest::addColumn<bool>("agrees");
+        const GameConfig base = with([](GameConfig &c) { c.fgbackend = 1; });
+        const auto but = [&](const std::function<void(GameConfig &)> &change) {
+            GameConfig c = base;
+            change(c);
+            return c;
+        };
+        QTest::newRow("its own line") << base << base << "" << true;
+        QTest::newRow("its own line on another machine: prefix, GPUs") << base << base << "moved" << true;
+        QTest::newRow("another output width")
+            << base << but([](GameConfig &c) { c.outputW = 2560; }) << "" << false;
+        QTest::newRow("another output height")
+            << base << but([](GameConfig &c) { c.outputH = 1440; }) << "" << false;
+        QTest::newRow("no upscaling in the line")
+            << base << but([](GameConfig &c) { c.upscaling = false; }) << "" << false;
+        QTest::newRow("another render size")
+            << base << but([](GameConfig &c) { c.renderH = 900; }) << "" << false;
+        QTest::newRow("render size of a record without upscaling") << but([](GameConfig &c) {
+            c.upscaling = false;
+            c.renderW = 1600;
+        }) << but([](GameConfig &c) { c.upscaling = false; }) << "" << true;
+        QTest::newRow("no frame generation in the line")
+            << base << but([](GameConfig &c) { c.framegen = false; }) << "" << false;
+        QTest::newRow("LSFG, line built without Lossless Scaling") << base << base << "no LSFG" << true;
+        QTest::newRow("MCFI, line says LSFG")
+            << but([](GameConfig &c) { c.fgbackend = 0; }) << base << "" << false;
+        QTest::newRow("another hold-back")
+            << base << but([](GameConfig &c) { c.holdback = 2; }) << "" << false;
+        QTest::newRow("interpolation at output size")
+            << base << but([](GameConfig &c) { c.renderres = false; }) << "" << false;
+        QTest::newRow("another pacing") << base << but([](GameConfig &c) { c.pacing = 22; }) << "" << false;
+        QTest::newRow("overlay in the line")
+            << base << but([](GameConfig &c) { c.debugoverlay = true; }) << "" << false;
+        QTest::newRow("frame generation's options while it is off") << but([](GameConfig &c) {
+            c.framegen = false;
+            c.fgbackend = 0;
+            c.holdback = 2;
+            c.renderres = false;
+            c.pacing = 14;
+            c.debugoverlay = true;
+        }) << but([](GameConfig &c) { c.framegen = false; }) << "" << true;
+        QTest::newRow("no cap in the line")
+            << base << but([](GameConfig &c) { c.framecap = false; }) << "" << false;
+        QTest::newRow("cap in the line, none in the record")
+            << but([](GameConfig &c) { c.framecap = false; }) << base << "" << false;
+        QTest::newRow("automatic cap, worked out at another rate") << base << base << "60 Hz" << true;
+        QTest::newRow("automatic cap against a fixed one")
+            << base << but([](GameConfig &c) { c.caphz = 90; }) << "" << true;
+        QTest::newRow("fixed cap, another number") << but([](GameConfig &c) { c.caphz = 72; })
+                                                   << but([](GameConfig &c) { c.caphz = 90; }) << "" << false;
+        QTest::newRow("fixed cap against the automatic one of the time")
+            << but([](GameConfig &c) { c.caphz = 108; }) << base << "" << true;
+        QTest::newRow("fixed cap of a record without a cap") << but([](GameConfig &c) {
+            c.framecap = false;
+            c.caphz = 72;
+        }) << but([](GameConfig &c) { c.framecap = false; }) << ""
+                                                             << true;
+    }
+
+    void lineAgreesWithRecord()
+    {
+        QFETCH(GameConfig, record);
+        QFETCH(GameConfig, lineFrom);
+        QFETCH(QString, machine);
+        QFETCH(bool, agrees);
+        const bool moved = machine == "moved";
+        const QString line = LaunchOptionsCodec::build(
+            lineFrom, moved ? radeonInOtherSlot : radeon, moved ? radeonInOtherSlot : nvidia,
+            moved ? QStringLiteral("/opt/tgs/lib") : QString(), machine == "no LSFG" ? QString() : lsfgDll,
+            machine == "60 Hz" ? 60 : 144);
+        QCOMPARE(LaunchOptionsCodec::lineAgreesWithRecord(line, record), agrees);
+    }
+
     // Records within the editors' ranges come back from their line as they were, except where the
-    // line cannot carry a setting.
+    // line cannot carry a setting, and agree with the line on any machine.
     void roundTrip()
     {
         QRandomGenerator random(20240611);
@@ -1000,6 +1080,7 @@ private slots:
             again.ownOptions = parsed.ownOptions;
             QCOMPARE(LaunchOptionsCodec::build(again, compositor, render, libraryPath, lsfgPath, refreshHz),
                      line);
+            QVERIFY2(LaunchOptionsCodec::lineAgreesWithRecord(line, c), qPrintable(line));
         }
     }
 };

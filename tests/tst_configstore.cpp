@@ -1,9 +1,16 @@
+// The tool's stores: each account's memory file (the user's own launch options and the records)
+// and the settings store, with the entries earlier versions kept there.
+
+#include "config/AccountMemory.h"
 #include "config/GameConfigStore.h"
 #include "config/LaunchOptionsCodec.h"
 #include "support/RecordPrinting.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSettings>
 
 #include <climits>
@@ -12,6 +19,7 @@
 namespace {
 
 const QString appId = QStringLiteral("570");
+const QString account = QStringLiteral("12345678");
 
 // The tool's own store, in the test's HOME.
 QSettings *newSettings()
@@ -19,9 +27,10 @@ QSettings *newSettings()
     return new QSettings(QStringLiteral("TarvikSurge"), QStringLiteral("TarvikSurge"));
 }
 
-QString storeFile()
+QString memoryFile(const QString &accountId = account)
 {
-    return testHome() + QStringLiteral("/.config/TarvikSurge/TarvikSurge.conf");
+    return testHome() + QStringLiteral("/.local/share/TarvikSurge/accounts/") + accountId +
+           QStringLiteral(".json");
 }
 
 GameConfig with(const std::function<void(GameConfig &)> &change)
@@ -41,6 +50,22 @@ QVariantMap configKeys(const QVariantMap &fields)
 
 const QString managedLine = QStringLiteral("TARVIKSURGE=1 tarviksurge-gamescope --backend sdl -- %command%");
 
+// One session of the tool: the account's memory read from its file, changed, written back.
+void session(const std::function<void(AccountMemory &)> &work)
+{
+    const AccountMemoryFiles files;
+    std::optional<AccountMemory> memory = files.read(account);
+    QVERIFY(memory);
+    work(*memory);
+    QVERIFY(files.write(account, *memory));
+}
+
+AccountMemory reread()
+{
+    const std::optional<AccountMemory> memory = AccountMemoryFiles().read(account);
+    return memory.value_or(AccountMemory());
+}
+
 } // namespace
 
 class TestConfigStore : public QObject
@@ -50,9 +75,9 @@ class TestConfigStore : public QObject
 private slots:
     void init() { resetHome(); }
 
-    // Keys written into the store file by another session, then read by a fresh store object, so
-    // that values arrive as the native file's text.
-    void load_data()
+    // Records of earlier versions, written into the settings file by another session, then read by a
+    // fresh store object, so that values arrive as the native file's text.
+    void legacyRecord_data()
     {
         QTest::addColumn<QVariantMap>("keys");
         QTest::addColumn<bool>("exists");
@@ -146,7 +171,7 @@ private slots:
         QTest::newRow("another game's keys are not this one's") << otherGame << false << GameConfig();
     }
 
-    void load()
+    void legacyRecord()
     {
         QFETCH(QVariantMap, keys);
         QFETCH(bool, exists);
@@ -160,7 +185,7 @@ private slots:
         }
         QScopedPointer<QSettings> settings(newSettings());
         const GameConfigStore store(*settings);
-        const std::optional<GameConfig> loaded = store.load(appId);
+        const std::optional<GameConfig> loaded = store.legacyRecord(appId);
         QCOMPARE(loaded.has_value(), exists);
         if (exists)
             QCOMPARE(*loaded, expected);
@@ -201,52 +226,144 @@ private slots:
     void saveThenLoad()
     {
         QFETCH(GameConfig, config);
-        {
-            QScopedPointer<QSettings> settings(newSettings());
-            GameConfigStore store(*settings);
-            store.save(appId, config);
-            QCOMPARE(store.load(appId), std::optional<GameConfig>(config));
-            store.sync();
-        }
+        QCOMPARE(gameConfigFromJson(gameConfigToJson(config)), config);
+        session([&](AccountMemory &memory) { memory.setRecord(appId, config); });
         // And after a restart, from the file.
-        QScopedPointer<QSettings> settings(newSettings());
-        const GameConfigStore store(*settings);
-        QCOMPARE(store.load(appId), std::optional<GameConfig>(config));
+        QCOMPARE(reread().record(appId), std::optional<GameConfig>(config));
+        QCOMPARE(reread().record(QStringLiteral("57")), std::nullopt);
     }
 
-    void savedKeysAndTypes()
+    // The file is JSON a person can read: per game its previous options and its record, each field
+    // under its own name as a JSON bool, number or string.
+    void memoryFileLayout()
     {
-        QScopedPointer<QSettings> settings(newSettings());
-        GameConfigStore store(*settings);
-        store.save(appId, GameConfig());
-
-        settings->beginGroup(QStringLiteral("config/570"));
-        QStringList keys = settings->childKeys();
-        keys.sort();
+        session([](AccountMemory &memory) {
+            memory.setRecord(appId, GameConfig());
+            memory.rememberPreviousLaunchOptions(QStringLiteral("620"), QStringLiteral("-novid %command%"));
+        });
+        QFile file(memoryFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject games = QJsonDocument::fromJson(file.readAll()).object().value("games").toObject();
+        QCOMPARE(games.keys(), (QStringList{"570", "620"}));
+        QCOMPARE(games.value("620").toObject(),
+                 (QJsonObject{{"previousLaunchOptions", QStringLiteral("-novid %command%")}}));
+        const QJsonObject record = games.value("570").toObject().value("record").toObject();
+        QCOMPARE(games.value("570").toObject().keys(), QStringList{"record"});
+        QStringList keys = record.keys();
         QStringList expectedKeys{"upscaling", "renderW",   "renderH",      "outputW",   "outputH",
                                  "framegen",  "fgbackend", "holdback",     "framecap",  "caphz",
                                  "renderres", "pacing",    "debugoverlay", "ownOptions"};
+        keys.sort();
         expectedKeys.sort();
         QCOMPARE(keys, expectedKeys);
         for (const char *key : {"upscaling", "framegen", "framecap", "renderres", "debugoverlay"})
-            QVERIFY2(settings->value(QLatin1String(key)).typeId() == QMetaType::Bool, key);
+            QVERIFY2(record.value(QLatin1String(key)).isBool(), key);
         for (const char *key :
              {"renderW", "renderH", "outputW", "outputH", "fgbackend", "holdback", "caphz", "pacing"})
-            QVERIFY2(settings->value(QLatin1String(key)).typeId() == QMetaType::Int, key);
-        settings->endGroup();
-        store.sync();
+            QVERIFY2(record.value(QLatin1String(key)).isDouble(), key);
+        QVERIFY(record.value("ownOptions").isString());
+    }
 
-        // The native file holds plain bool and number texts, not strings or serialised variants.
-        const QByteArray file = readFileBytes(storeFile());
-        QVERIFY2(!file.isNull(), qPrintable(storeFile()));
-        QVERIFY(file.contains("[config]\n"));
-        for (const char *line :
-             {"570\\upscaling=true\n", "570\\renderW=1280\n", "570\\renderH=720\n", "570\\outputW=1920\n",
-              "570\\outputH=1080\n", "570\\framegen=true\n", "570\\fgbackend=0\n", "570\\holdback=1\n",
-              "570\\framecap=true\n", "570\\caphz=0\n", "570\\renderres=true\n", "570\\pacing=0\n",
-              "570\\debugoverlay=false\n"})
-            QVERIFY2(file.contains(line), line);
-        QVERIFY(!file.contains("original"));
+    // A file of another version, or one edited by hand, gives what it can: a member missing or of
+    // the wrong type reads as the field's default, and members it does not know are ignored.
+    void memoryFileOfAnotherVersion()
+    {
+        QVERIFY(writeTree(testHome(),
+                          {{".local/share/TarvikSurge/accounts/12345678.json",
+                            "{\"format\": 7, \"games\": { "
+                            "\"570\": {\"record\": {\"outputW\": 2560, \"caphz\": \"fast\", \"framegen\": 0, "
+                            "\"holdback\": 2.5, \"hdr\": true}, \"notes\": \"x\"}, "
+                            "\"620\": {\"previousLaunchOptions\": \"\"}, "
+                            "\"630\": {\"previousLaunchOptions\": 5}, "
+                            "\"640\": []}} "}}));
+        const std::optional<AccountMemory> memory = AccountMemoryFiles().read(account);
+        QVERIFY(memory);
+        QCOMPARE(memory->record(appId), std::optional(with([](GameConfig &c) { c.outputW = 2560; })));
+        QVERIFY(memory->hasPreviousLaunchOptions("620"));
+        QCOMPARE(memory->previousLaunchOptions("620"), QString());
+        QCOMPARE(memory->appIds(), (QStringList{"570", "620"}));
+    }
+
+    // A file that is not a memory is not taken for an empty one: reading it fails, and says why. An
+    // account id names a file only when it is a number.
+    void unusableMemoryFiles_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("cut short") << QByteArray("{\"games\": {\"570\": {\"previousLaunchOptions\": \"-x");
+        QTest::newRow("not an object") << QByteArray("[1, 2]");
+        QTest::newRow("games not an object") << QByteArray("{\"games\": \"570\"}");
+        QTest::newRow("binary") << QByteArray("\x00\xff\xfe", 3);
+    }
+
+    void unusableMemoryFiles()
+    {
+        QFETCH(QByteArray, content);
+        QVERIFY(writeTree(testHome(), {{".local/share/TarvikSurge/accounts/12345678.json", content}}));
+        const AccountMemoryFiles files;
+        QString error;
+        QCOMPARE(files.read(account, &error), std::nullopt);
+        QVERIFY2(error.startsWith("cannot read " + memoryFile() + ": "), qPrintable(error));
+        QCOMPARE(readFileBytes(memoryFile()), content);
+    }
+
+    void accountIdsNameFiles()
+    {
+        const AccountMemoryFiles files(testHome() + "/memories");
+        QCOMPARE(files.path("12345678"), testHome() + "/memories/12345678.json");
+        for (const QString &id : {QString(), QStringLiteral(".."), QStringLiteral("../12"),
+                                  QStringLiteral("1/2"), QStringLiteral("12345678901")}) {
+            QCOMPARE(files.path(id), QString());
+            QString error;
+            QVERIFY(!files.write(id, AccountMemory(), &error));
+            QCOMPARE(error, id + " is not a Steam account id");
+        }
+        QCOMPARE(QDir(testHome()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    }
+
+    // A memory that cannot be written leaves the file there as it was.
+    void memoryNotWritable()
+    {
+        session([](AccountMemory &memory) { memory.setPreviousLaunchOptions(appId, "-x"); });
+        const QByteArray before = readFileBytes(memoryFile());
+        AccountMemory changed = reread();
+        changed.setRecord(appId, GameConfig());
+        QString error;
+        {
+            const FileSizeLimit limit(before.size());
+            QVERIFY(!AccountMemoryFiles().write(account, changed, &error));
+        }
+        QVERIFY2(error.startsWith("cannot write " + memoryFile() + ": "), qPrintable(error));
+        QCOMPARE(readFileBytes(memoryFile()), before);
+        QCOMPARE(QDir(QFileInfo(memoryFile()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"12345678.json"});
+    }
+
+    // What earlier versions kept per app, and its removal, which leaves the settings alone.
+    void legacyEntries()
+    {
+        {
+            QScopedPointer<QSettings> writer(newSettings());
+            writer->setValue("original/570", "-novid %command%");
+            writer->setValue("original/620", "");
+            writer->setValue("config/620/framegen", true);
+            writer->setValue("config/730/renderW", 1600); // no framegen: not a record
+            writer->setValue("gpu/render/pciAddress", "0000:01:00.0");
+            writer->setValue("steam/account", "111");
+            writer->sync();
+        }
+        QScopedPointer<QSettings> settings(newSettings());
+        GameConfigStore store(*settings);
+        QCOMPARE(store.legacyAppIds(), (QStringList{"570", "620", "730"}));
+        QCOMPARE(store.legacyPreviousLaunchOptions("570"), std::optional<QString>("-novid %command%"));
+        QCOMPARE(store.legacyPreviousLaunchOptions("620"), std::optional<QString>(""));
+        QCOMPARE(store.legacyPreviousLaunchOptions("730"), std::nullopt);
+        QVERIFY(store.legacyRecord("620"));
+        QCOMPARE(store.legacyRecord("730"), std::nullopt);
+        store.removeLegacyEntries();
+        QVERIFY(store.sync());
+        QCOMPARE(QScopedPointer<QSettings>(newSettings())->allKeys(),
+                 (QStringList{"gpu/render/pciAddress", "steam/account"}));
+        QCOMPARE(store.legacyAppIds(), QStringList());
     }
 
     // The rendering GPU saved in one session is found in the next one's GPU list by address and id.
@@ -299,7 +416,7 @@ private slots:
     }
 
     // A sequence of Apply runs, each remembering the game's line just before the tool's own replaced
-    // it; afterwards the record under "original/" is checked.
+    // it; afterwards the account's memory of the user's options is checked.
     void rememberPrevious_data()
     {
         QTest::addColumn<QStringList>("lines");
@@ -332,24 +449,18 @@ private slots:
         QFETCH(QStringList, lines);
         QFETCH(bool, recorded);
         QFETCH(QString, expected);
-        const QString key = QStringLiteral("original/") + appId;
-        {
-            QScopedPointer<QSettings> settings(newSettings());
-            GameConfigStore store(*settings);
-            for (const QString &line : lines)
-                store.rememberPreviousLaunchOptions(appId, line);
-            QCOMPARE(settings->contains(key), recorded);
-            QCOMPARE(store.previousLaunchOptions(appId), expected);
-            store.sync();
-        }
-        QScopedPointer<QSettings> settings(newSettings());
-        const GameConfigStore store(*settings);
-        QCOMPARE(settings->contains(key), recorded);
-        QCOMPARE(store.previousLaunchOptions(appId), expected);
-        QVERIFY(!settings->contains(QStringLiteral("original/5700")));
+        AccountMemory memory;
+        for (const QString &line : lines)
+            memory.rememberPreviousLaunchOptions(appId, line);
+        QCOMPARE(memory.hasPreviousLaunchOptions(appId), recorded);
+        QCOMPARE(memory.previousLaunchOptions(appId), expected);
+        session([&](AccountMemory &stored) { stored = memory; });
+        QCOMPARE(reread().hasPreviousLaunchOptions(appId), recorded);
+        QCOMPARE(reread().previousLaunchOptions(appId), expected);
+        QVERIFY(!reread().hasPreviousLaunchOptions(QStringLiteral("5700")));
     }
 
-    // The user's own launch options come back byte for byte from the native file, whatever they hold.
+    // The user's own launch options come back byte for byte from the memory file, whatever they hold.
     void previousOptionsSurviveTheFile_data()
     {
         QTest::addColumn<QString>("line");
@@ -369,16 +480,8 @@ private slots:
     void previousOptionsSurviveTheFile()
     {
         QFETCH(QString, line);
-        {
-            QScopedPointer<QSettings> settings(newSettings());
-            GameConfigStore store(*settings);
-            store.rememberPreviousLaunchOptions(appId, line);
-            store.sync();
-        }
-        QScopedPointer<QSettings> settings(newSettings());
-        const GameConfigStore store(*settings);
-        QCOMPARE(settings->value(QStringLiteral("original/") + appId).typeId(), QMetaType::QString);
-        QCOMPARE(store.previousLaunchOptions(appId), line);
+        session([&](AccountMemory &memory) { memory.rememberPreviousLaunchOptions(appId, line); });
+        QCOMPARE(reread().previousLaunchOptions(appId), line);
     }
 
     // One user, several sessions: the saved text is always what the game had right before the tool
@@ -386,18 +489,12 @@ private slots:
     void userChangesOptionsBetweenManagedSpells()
     {
         QString steamLine = QStringLiteral("PROTON_LOG=1 %command%");
-        const auto session = [&](const std::function<void(GameConfigStore &)> &work) {
-            QScopedPointer<QSettings> settings(newSettings());
-            GameConfigStore store(*settings);
-            work(store);
-            store.sync();
-        };
-        const auto manage = [&](GameConfigStore &store) {
-            store.rememberPreviousLaunchOptions(appId, steamLine);
+        const auto manage = [&](AccountMemory &memory) {
+            memory.rememberPreviousLaunchOptions(appId, steamLine);
             steamLine = LaunchOptionsCodec::build(GameConfig(), GpuInfo(), GpuInfo(), {}, {}, 60);
         };
-        const auto unmanage = [&](GameConfigStore &store) {
-            steamLine = store.previousLaunchOptions(appId);
+        const auto unmanage = [&](AccountMemory &memory) {
+            steamLine = memory.previousLaunchOptions(appId);
         };
 
         session(manage);
@@ -414,6 +511,50 @@ private slots:
         session(manage);
         session(unmanage);
         QCOMPARE(steamLine, QString());
+    }
+
+    // A restore puts back one line in place of another; what the tool remembers follows it.
+    void followRestoredLine_data()
+    {
+        QTest::addColumn<QString>("replaced");
+        QTest::addColumn<QString>("restored");
+        QTest::addColumn<std::optional<QString>>("previous"); // remembered afterwards
+        QTest::addColumn<std::optional<GameConfig>>("record");
+        using P = std::optional<QString>;
+        using C = std::optional<GameConfig>;
+        const GameConfig stored = with([](GameConfig &c) { c.pacing = 22; }); // the memory's before
+        const GameConfig wide = with([](GameConfig &c) {
+            c.outputW = 2560;
+            c.caphz = 108;
+        });
+        const QString storedLine = LaunchOptionsCodec::build(stored, GpuInfo(), GpuInfo(), {}, {}, 144);
+        const QString wideLine = LaunchOptionsCodec::build(wide, GpuInfo(), GpuInfo(), {}, {}, 144);
+        QTest::newRow("the tool's line over the user's: the user's is remembered")
+            << "-bob %command%" << storedLine << P("-bob %command%") << C(stored);
+        QTest::newRow("the tool's line the record agrees with keeps the record")
+            << wideLine << storedLine << P("-alice %command%") << C(stored);
+        QTest::newRow("the tool's line the record does not agree with: a record from the line")
+            << storedLine << wideLine << P("-alice %command%") << C(wide);
+        QTest::newRow("the user's own options back: remembered")
+            << storedLine << "-carol %command%" << P("-carol %command%") << C(stored);
+        QTest::newRow("no options back over the user's own") << "-bob %command%"
+                                                             << "" << P("") << C(stored);
+    }
+
+    void followRestoredLine()
+    {
+        QFETCH(QString, replaced);
+        QFETCH(QString, restored);
+        QFETCH(std::optional<QString>, previous);
+        QFETCH(std::optional<GameConfig>, record);
+        AccountMemory memory;
+        memory.setPreviousLaunchOptions(appId, "-alice %command%");
+        memory.setRecord(appId, with([](GameConfig &c) { c.pacing = 22; }));
+        memory.followRestoredLine(appId, replaced, restored);
+        QCOMPARE(memory.hasPreviousLaunchOptions(appId) ? std::optional(memory.previousLaunchOptions(appId))
+                                                        : std::nullopt,
+                 previous);
+        QCOMPARE(memory.record(appId), record);
     }
 };
 

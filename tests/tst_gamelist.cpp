@@ -1,6 +1,5 @@
 #include "app/MainWindow.h"
 #include "app/Resolution.h"
-#include "config/GameConfigStore.h"
 #include "config/LaunchOptionsCodec.h"
 #include "dialogs/AdvancedDialog.h"
 #include "library/GpuChoice.h"
@@ -16,10 +15,10 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QImage>
+#include <QKeySequence>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
-#include <QSettings>
 #include <QSpinBox>
 #include <QTemporaryDir>
 
@@ -218,7 +217,7 @@ private slots:
     void pendingRules_data()
     {
         QTest::addColumn<std::optional<QString>>("current");
-        QTest::addColumn<QString>("saved"); // "original/<id>" in the settings store; empty: none
+        QTest::addColumn<QString>("saved"); // the account's memory of the user's options; empty: none
         QTest::addColumn<int>("toggle");    // 0 nothing, 1 check, -1 uncheck
         QTest::addColumn<QString>("note");  // "BUILT" stands for the built line
         QTest::addColumn<int>("pending");
@@ -249,7 +248,7 @@ private slots:
         QFETCH(int, pending);
         writeSteamFixture(testHome(), {{"440", "Team Fortress 2", current}});
         if (!saved.isEmpty())
-            QSettings("TarvikSurge", "TarvikSurge").setValue("original/440", saved);
+            QVERIFY(rememberForAccount([&](AccountMemory &m) { m.setPreviousLaunchOptions("440", saved); }));
         Window w(host);
         if (toggle != 0)
             w.setChecked("440", toggle > 0);
@@ -259,13 +258,15 @@ private slots:
     }
 
     // A row's tooltip gives the full name and the app id, and under them the note about launch
-    // options of the user's own. Names and options from Steam are shown as they are, never as markup.
-    void rowToolTip()
+    // options of the user's own. Names and options are shown as they are: no markup, no keyboard
+    // mnemonic.
+    void rowToolTipAndNamesShownLiterally()
     {
         const QString options = "<b>bold</b> %command%";
         writeSteamFixture(testHome(), {{"1", "<b>Quake</b>", options},
                                        {"2", "Managed", built(GameConfig())},
-                                       {"3", "Managed", std::nullopt}});
+                                       {"3", "Managed", std::nullopt},
+                                       {"4", "Ratchet & Clank: Rift Apart", std::nullopt}});
         Window w(host);
         QCOMPARE(w.item("1").data(Qt::DisplayRole).toString(), QStringLiteral("<b>Quake</b>"));
         QCOMPARE(w.toolTip("1"),
@@ -279,6 +280,10 @@ private slots:
         QCOMPARE(w.toolTip("3"), QStringLiteral("Managed\nApp id 3"));
         w.select("1");
         QCOMPARE(w.get<QGroupBox>("settingsGroup")->title(), QStringLiteral("Game settings: <b>Quake</b>"));
+        w.select("4");
+        const QString title = w.get<QGroupBox>("settingsGroup")->title();
+        QCOMPARE(title, QStringLiteral("Game settings: Ratchet && Clank: Rift Apart"));
+        QVERIFY(QKeySequence::mnemonic(title).isEmpty());
     }
 
     // Each image keeps its proportions inside the icon's square, centred; a game without one gets a
@@ -484,10 +489,7 @@ private slots:
         QFETCH(QString, line);
         QFETCH(GameConfig, taken);
         writeSteamFixture(testHome(), {{"1", "Alpha", std::nullopt}, {"2", "Beta", line}});
-        {
-            QSettings settings("TarvikSurge", "TarvikSurge");
-            GameConfigStore(settings).save("2", GameConfig());
-        }
+        QVERIFY(rememberForAccount([](AccountMemory &m) { m.setRecord("2", GameConfig()); }));
         Window w(host);
         QCOMPARE(w.checkState("2"), Qt::Unchecked);
         QCOMPARE(w.toolTip("2"),
@@ -567,10 +569,8 @@ private slots:
         if (lineFrom)
             line = LaunchOptionsCodec::build(*lineFrom, probed[0], probed[1], QString(), QString(), lineAt);
         writeSteamFixture(testHome(), {{"1", "Alpha", line}});
-        if (stored) {
-            QSettings settings("TarvikSurge", "TarvikSurge");
-            GameConfigStore(settings).save("1", *stored);
-        }
+        if (stored)
+            QVERIFY(rememberForAccount([&](AccountMemory &m) { m.setRecord("1", *stored); }));
         Window w(host);
         QCOMPARE(w.checkState("1"), lineFrom ? Qt::Checked : Qt::Unchecked);
         if (!lineFrom)
@@ -663,7 +663,8 @@ private slots:
         QFETCH(QString, selected);
         QFETCH(std::function<void(Window &)>, change);
         const QString config = writeSteamFixture(testHome(), steamGames({}));
-        QSettings("TarvikSurge", "TarvikSurge").setValue("original/40", "PROTON_LOG=1 %command%");
+        QVERIFY(rememberForAccount(
+            [](AccountMemory &m) { m.setPreviousLaunchOptions("40", "PROTON_LOG=1 %command%"); }));
         Window w(host);
         w.select(selected);
         change(w);

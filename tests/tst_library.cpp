@@ -37,7 +37,8 @@ SteamScan scanOf(const QList<std::pair<QString, std::optional<QString>>> &games,
     SteamScan scan;
     scan.root = QStringLiteral("/steam");
     scan.accountId = account;
-    scan.localConfigPath = QStringLiteral("/steam/userdata/%1/config/localconfig.vdf").arg(account);
+    if (!account.isEmpty())
+        scan.localConfigPath = QStringLiteral("/steam/userdata/%1/config/localconfig.vdf").arg(account);
     for (const auto &[appId, line] : games)
         scan.games.append({appId, QStringLiteral("Game ") + appId, QString(), line.value_or(QString())});
     return scan;
@@ -96,7 +97,7 @@ private slots:
     void desiredLine_data()
     {
         QTest::addColumn<std::optional<QString>>("current");
-        QTest::addColumn<QString>("saved"); // "original/<id>"; empty: none
+        QTest::addColumn<QString>("saved"); // the account's memory of the user's options; empty: none
         QTest::addColumn<int>("toggle");    // 0 nothing, 1 check, -1 uncheck
         QTest::addColumn<bool>("withGpus");
         QTest::addColumn<QString>("prefix");
@@ -143,7 +144,8 @@ private slots:
         QFETCH(QString, desired);
         QFETCH(bool, pending);
         if (!saved.isEmpty())
-            QSettings("TarvikSurge", "TarvikSurge").setValue("original/440", saved);
+            QVERIFY(rememberForAccount([&](AccountMemory &m) { m.setPreviousLaunchOptions("440", saved); },
+                                       "111"));
         GameLibrary library;
         setUp(library, withGpus);
         library.setGamescopePrefix(prefix);
@@ -269,18 +271,243 @@ private slots:
         QFETCH(GameConfig, record);
         QFETCH(bool, managed);
         if (stored) {
-            QSettings settings("TarvikSurge", "TarvikSurge");
-            GameConfigStore(settings).save("1", *stored);
+            QVERIFY(rememberForAccount([&](AccountMemory &m) { m.setRecord("1", *stored); }, "111"));
         }
         if (lineFrom)
             line = built(*lineFrom, lineAt);
         GameLibrary library;
         setUp(library);
-        const GameEntry game{"1", "Alpha", QString(), line};
-        QCOMPARE(library.firstRecord(game), std::pair(record, managed));
         library.load(scanOf({{"1", line}}));
+        QCOMPARE(library.firstRecord(GameEntry{"1", "Alpha", QString(), line}), std::pair(record, managed));
         QCOMPARE(library.config("1"), record);
         QCOMPARE(library.isManaged("1"), managed);
+    }
+
+    // A record belongs to its line by what the line says, whatever changed in the machine since the
+    // line was written: the record stays, and the game is pending for the line built today.
+    void recordOutlivesAChangedMachine_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<GameConfig>("stored");
+        const GameConfig lsfg = with([](GameConfig &c) {
+            c.fgbackend = 1;
+            c.pacing = 14;
+        });
+        QTest::newRow("a gamescope prefix was set") << "prefix" << GameConfig();
+        QTest::newRow("the rendering card moved to another slot") << "slot" << GameConfig();
+        QTest::newRow("Lossless Scaling was uninstalled") << "lsfg" << lsfg;
+        QTest::newRow("another display, another automatic cap") << "rate" << GameConfig();
+    }
+
+    void recordOutlivesAChangedMachine()
+    {
+        QFETCH(QString, change);
+        QFETCH(GameConfig, stored);
+        const QString dll = QStringLiteral("/steam/steamapps/common/Lossless Scaling/Lossless.dll");
+        const QString line = LaunchOptionsCodec::build(stored, gpus[0], gpus[1], QString(), dll, 144);
+        QVERIFY(rememberForAccount([&](AccountMemory &m) { m.setRecord("1", stored); }, "111"));
+        QList<GpuInfo> machine = gpus;
+        if (change == "slot") {
+            machine[1].pciAddress = QStringLiteral("0000:02:00.0");
+            machine[1].pciTag = pciTagFor(machine[1].pciAddress);
+        }
+        GameLibrary library;
+        library.setRefreshRate(change == "rate" ? 60 : 144);
+        library.setGpus(machine);
+        library.setGamescopePrefix(change == "prefix" ? QStringLiteral("/opt/gs/lib") : QString());
+        SteamScan scan = scanOf({{"1", line}});
+        if (change != "lsfg")
+            scan.losslessDll = dll;
+        library.load(scan);
+
+        QVERIFY(library.isManaged("1"));
+        QCOMPARE(library.config("1"), stored);
+        QCOMPARE(library.config("1").caphz, 0); // still automatic
+        QCOMPARE(library.pendingChanges(), (QList<LaunchOptionsChange>{{"1", library.buildLine(stored)}}));
+        QVERIFY(library.buildLine(stored) != line);
+    }
+
+    // Steam keeps launch options per account, and so does the tool: what it remembers for one
+    // account decides nothing for another.
+    void memoryPerAccount_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("unchecked"); // the desired line of Alpha once unchecked
+        QTest::addColumn<int>("caphz");         // of Alpha's record
+        QTest::newRow("Alice") << "111"
+                               << "-alice %command%" << 0;
+        QTest::newRow("Bob") << "222"
+                             << "-bob %command%" << 72;
+        QTest::newRow("an account with nothing remembered: the line speaks") << "333"
+                                                                             << "" << 72;
+    }
+
+    void memoryPerAccount()
+    {
+        QFETCH(QString, account);
+        QFETCH(QString, unchecked);
+        QFETCH(int, caphz);
+        const GameConfig automatic;
+        const GameConfig fixed = with([](GameConfig &c) { c.caphz = 72; });
+        QVERIFY(rememberForAccount(
+            [&](AccountMemory &m) {
+                m.setPreviousLaunchOptions("10", "-alice %command%");
+                m.setRecord("10", automatic);
+            },
+            "111"));
+        QVERIFY(rememberForAccount(
+            [&](AccountMemory &m) {
+                m.setPreviousLaunchOptions("10", "-bob %command%");
+                m.setRecord("10", fixed);
+            },
+            "222"));
+        // Each account's line for Alpha holds a cap of 72, which Alice's automatic cap agrees with.
+        const QString line = built(fixed);
+        GameLibrary library;
+        setUp(library);
+        library.load(scanOf({{"10", line}}, account));
+        QVERIFY(library.isManaged("10"));
+        QCOMPARE(library.config("10").caphz, caphz);
+        library.setManaged("10", false);
+        QCOMPARE(library.desiredLine("10"), unchecked);
+        QCOMPARE(library.memory().previousLaunchOptions("10"), unchecked);
+    }
+
+    // The shown account's memory is written when it changed, or when its file went missing; a
+    // memory as the file holds it is not written again.
+    void savingTheMemory()
+    {
+        GameLibrary library;
+        setUp(library);
+        QString error;
+        QVERIFY(!library.saveMemory(AccountMemory(), &error)); // no account shown
+        QCOMPARE(error, QStringLiteral("no Steam account is shown"));
+        library.load(scanOf({{"10", std::nullopt}}));
+        AccountMemory memory;
+        memory.setPreviousLaunchOptions("10", "-novid %command%");
+        QVERIFY(library.saveMemory(memory));
+        const QString file = AccountMemoryFiles().path("111");
+        QCOMPARE(rememberedForAccount("111"), std::optional(memory));
+        QVERIFY(QFile::remove(file));
+        QVERIFY(library.saveMemory(memory));
+        QCOMPARE(rememberedForAccount("111"), std::optional(memory));
+        QCOMPARE(library.memory(), memory);
+    }
+
+    // The entries earlier versions kept per app in the settings store go to the accounts that use
+    // them: each to every account whose file holds the tool's line for the app, the others to the
+    // account shown. They leave the settings store once every account's file holds them.
+    void legacyEntriesMoveToTheirAccounts_data()
+    {
+        QTest::addColumn<bool>("writable");
+        QTest::newRow("moved") << true;
+        QTest::newRow("the memories cannot be written: kept for the next start") << false;
+    }
+
+    void legacyEntriesMoveToTheirAccounts()
+    {
+        QFETCH(bool, writable);
+        // The record of the old store below, and the line built from it at another refresh rate.
+        const GameConfig legacy = with([](GameConfig &c) { c.pacing = 22; });
+        const QString line = built(legacy, 60);
+        const QString aliceOwn = QStringLiteral("-alice20 %command%");
+        QVERIFY(
+            writeTree(testHome(),
+                      {{".local/share/Steam/steamapps/appmanifest_10.acf", appManifestText("10", "Alpha")},
+                       {".local/share/Steam/steamapps/appmanifest_20.acf", appManifestText("20", "Beta")},
+                       {".local/share/Steam/steamapps/appmanifest_30.acf", appManifestText("30", "Gamma")},
+                       {".local/share/Steam/steamapps/appmanifest_40.acf", appManifestText("40", "Delta")}}));
+        QCOMPARE(
+            writeSteamAccounts(steamFixtureRoot(),
+                               {{"111", "Alice", true, {{"10", "Alpha", line}, {"20", "Beta", aliceOwn}}},
+                                {"222", "Bob", false, {{"10", "Alpha", line}, {"20", "Beta", line}}}})
+                .size(),
+            2);
+        // Bob's memory already holds newer options for Beta than the old store.
+        QVERIFY(rememberForAccount(
+            [](AccountMemory &m) { m.setPreviousLaunchOptions("20", "-newer %command%"); }, "222"));
+        QVERIFY(writeTree(testHome(), {{".config/TarvikSurge/TarvikSurge.conf",
+                                        "[config]\n"
+                                        "10\\caphz=0\n"
+                                        "10\\debugoverlay=false\n"
+                                        "10\\fgbackend=0\n"
+                                        "10\\framecap=true\n"
+                                        "10\\framegen=true\n"
+                                        "10\\holdback=1\n"
+                                        "10\\outputH=1080\n"
+                                        "10\\outputW=1920\n"
+                                        "10\\pacing=22\n"
+                                        "10\\renderH=720\n"
+                                        "10\\renderW=1280\n"
+                                        "10\\renderres=true\n"
+                                        "10\\upscaling=true\n"
+                                        "20\\framegen=false\n"
+                                        "40\\framegen=true\n"
+                                        "40\\outputW=2560\n"
+                                        "\n"
+                                        "[gpu]\n"
+                                        "render\\pciAddress=0000:01:00.0\n"
+                                        "\n"
+                                        "[original]\n"
+                                        "10=\"WINEDLLOVERRIDES=\\\\\\\"dinput8=n,b\\\\\\\" %command%\"\n"
+                                        "20=-bob20 %command%\n"
+                                        "30=\n"}}));
+        const QString wine = QStringLiteral("WINEDLLOVERRIDES=\\\"dinput8=n,b\\\" %command%");
+        const GameConfig fortyRecord = with([](GameConfig &c) { // as earlier versions read it
+            c.upscaling = false;
+            c.renderW = c.renderH = c.outputH = c.holdback = 0;
+            c.outputW = 2560;
+        });
+        GameConfig twenty = fortyRecord;
+        twenty.outputW = 0;
+        twenty.framegen = false;
+
+        {
+            // Files this process writes cannot grow beyond a few bytes: no memory can be written.
+            std::optional<FileSizeLimit> limit;
+            if (!writable)
+                limit.emplace(16);
+            GameLibrary library;
+            setUp(library);
+            library.load(scanSteam({}, testHome()));
+            limit.reset();
+            QCOMPARE(library.steam().accountId, QStringLiteral("111"));
+            // Alice is shown, with what was hers: Alpha's record with its automatic cap, pending
+            // for today's rate, and her own options for it.
+            QVERIFY(library.isManaged("10"));
+            QCOMPARE(library.config("10"), legacy);
+            QCOMPARE(library.memory().previousLaunchOptions("10"), wine);
+            QCOMPARE(library.memory().appIds(), (QStringList{"10", "30", "40"}));
+            QVERIFY(library.memory().hasPreviousLaunchOptions("30"));
+            QCOMPARE(library.memory().record("40"), std::optional(fortyRecord));
+            library.setManaged("10", false);
+            QCOMPARE(library.desiredLine("10"), wine);
+        }
+        QSettings settings("TarvikSurge", "TarvikSurge");
+        if (!writable) {
+            QVERIFY(settings.allKeys().contains("original/10"));
+            QVERIFY(settings.allKeys().contains("config/40/outputW"));
+            QCOMPARE(rememberedForAccount("111"), std::optional(AccountMemory()));
+            return;
+        }
+        QCOMPARE(settings.allKeys(), QStringList{"gpu/render/pciAddress"});
+        const AccountMemory alice = rememberedForAccount("111").value_or(AccountMemory());
+        QCOMPARE(alice.appIds(), (QStringList{"10", "30", "40"}));
+        QCOMPARE(alice.previousLaunchOptions("10"), wine);
+        QCOMPARE(alice.record("10"), std::optional(legacy));
+        const AccountMemory bob = rememberedForAccount("222").value_or(AccountMemory());
+        QCOMPARE(bob.appIds(), (QStringList{"10", "20"}));
+        QCOMPARE(bob.previousLaunchOptions("10"), wine);
+        QCOMPARE(bob.record("10"), std::optional(legacy));
+        QCOMPARE(bob.previousLaunchOptions("20"), QStringLiteral("-newer %command%"));
+        QCOMPARE(bob.record("20"), std::optional(twenty));
+
+        // The next start finds the same in the accounts' files.
+        GameLibrary again;
+        setUp(again);
+        again.load(scanSteam({}, testHome()));
+        QCOMPARE(again.memory(), alice);
+        QCOMPARE(again.config("10"), legacy);
     }
 
     // Copying one game's settings reaches every other managed game, listed once, and nothing else.
@@ -316,11 +543,13 @@ private slots:
     {
         GameLibrary library;
         setUp(library);
-        // Edits made before any account appeared go on with the first one that does.
+        // Without an account's localconfig.vdf there is nowhere to write: nothing is listed.
         library.load(scanOf({{"10", std::nullopt}, {"20", std::nullopt}}, QString()));
-        library.setManaged("10", true);
+        QCOMPARE(library.games().size(), 0);
+        QCOMPARE(library.pendingCount(), 0);
         library.load(scanOf({{"10", std::nullopt}, {"20", std::nullopt}}, "111"));
-        QVERIFY(library.isManaged("10"));
+        QCOMPARE(library.games().size(), 2);
+        library.setManaged("10", true);
 
         library.load(scanOf({{"10", std::nullopt}, {"20", std::nullopt}}, "222"));
         QVERIFY(!library.isManaged("10"));
@@ -440,10 +669,9 @@ private slots:
         QFETCH(bool, edited);
         if (current == "BUILT")
             current = built(GameConfig(), lineAt);
-        if (stored) {
-            QSettings settings("TarvikSurge", "TarvikSurge");
-            GameConfigStore(settings).save("10", GameConfig());
-        }
+        if (stored)
+            QVERIFY(rememberForAccount([](AccountMemory &memory) { memory.setRecord("10", GameConfig()); },
+                                       "111"));
         GameLibrary library;
         setUp(library);
         library.load(scanOf({{"10", current}, {"20", std::nullopt}}));

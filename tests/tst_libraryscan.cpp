@@ -171,44 +171,53 @@ private slots:
         QCOMPARE(games[3].appId, QStringLiteral("0"));
     }
 
+    // Steam's tools are told by what they are, not by their names.
     void filtered_data()
     {
         QTest::addColumn<QString>("appId");
         QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("toolManifest"); // common/<installdir>/toolmanifest.vdf exists
         QTest::addColumn<bool>("listed");
         QTest::newRow("Lossless Scaling") << "993090"
-                                          << "Lossless Scaling" << false;
+                                          << "Lossless Scaling" << false << false;
         QTest::newRow("Proton") << "2348590"
-                                << "Proton 8.0" << false;
-        QTest::newRow("Proton Experimental") << "1493710"
-                                             << "Proton Experimental" << false;
-        QTest::newRow("Proton as a prefix of a word") << "100"
-                                                      << "Protonic Rush" << false;
+                                << "Proton 8.0" << true << false;
         QTest::newRow("runtime") << "1628350"
-                                 << "Steam Linux Runtime 3.0 (sniper)" << false;
-        QTest::newRow("Steamworks Common inside") << "228980"
-                                                  << "Steamworks Common Redistributables" << false;
-        QTest::newRow("Proton later in the name") << "101"
-                                                  << "Super Proton Racer" << true;
-        QTest::newRow("proton in lower case") << "102"
-                                              << "proton pack" << true;
-        QTest::newRow("runtime in other case") << "103"
-                                               << "steam linux runtime fan game" << true;
+                                 << "Steam Linux Runtime 3.0 (sniper)" << true << false;
+        QTest::newRow("a tool by any name") << "100"
+                                            << "Some Compatibility Layer" << true << false;
+        QTest::newRow("Steamworks Common Redistributables")
+            << "228980"
+            << "Steamworks Common Redistributables" << false << false;
+        QTest::newRow("a game whose name starts with Proton") << "370260"
+                                                              << "Proton Pulse" << false << true;
+        QTest::newRow("a game whose name holds Steamworks Common")
+            << "101"
+            << "Steamworks Common Room" << false << true;
+        QTest::newRow("a game whose name starts like the runtime")
+            << "103"
+            << "Steam Linux Runtime Rally" << false << true;
         QTest::newRow("non-ASCII name") << "104"
-                                        << "ペルソナ５ ザ・ロイヤル" << true;
+                                        << "ペルソナ５ ザ・ロイヤル" << false << true;
         QTest::newRow("app 993090's name on another id") << "105"
-                                                         << "Lossless Scaling" << true;
+                                                         << "Lossless Scaling" << false << true;
         QTest::newRow("not installed yet (download queued)") << "106"
-                                                             << "Queued Game" << true;
+                                                             << "Queued Game" << false << true;
     }
 
     void filtered()
     {
         QFETCH(QString, appId);
         QFETCH(QString, name);
+        QFETCH(bool, toolManifest);
         QFETCH(bool, listed);
-        QVERIFY(writeSteam({{steam + "steamapps/appmanifest_" + appId + ".acf",
-                             manifest(appId, name, appId == "106" ? "1026" : "4")}}));
+        TreeEntries tree{{steam + "steamapps/appmanifest_" + appId + ".acf",
+                          manifest(appId, name, appId == "106" ? "1026" : "4")},
+                         {steam + "steamapps/common/" + name + "/", ""}};
+        if (toolManifest)
+            tree.append({steam + "steamapps/common/" + name + "/toolmanifest.vdf",
+                         "\"manifest\"\n{\n\t\"commandline\"\t\t\"/proton %verb%\"\n}\n"});
+        QVERIFY(writeSteam(tree));
         const QList<GameEntry> games = scanInstalledGames();
         QCOMPARE(games.size(), listed ? 1 : 0);
         if (listed)

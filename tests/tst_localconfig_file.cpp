@@ -230,6 +230,22 @@ private slots:
         QCOMPARE(entries(dir), QStringList{name});
     }
 
+    // A write cut short by a full disk leaves the file as it was, however small it is.
+    void writeCutShort()
+    {
+        const QString path = writeConfig();
+        const QByteArray before = readFileBytes(path);
+        QVERIFY(before.size() < 4096);
+        QString error;
+        {
+            const FileSizeLimit limit(before.size() / 2);
+            QVERIFY(!writeLaunchOptions(path, "570", "-novid -console", false, &error));
+        }
+        QCOMPARE(error, QStringLiteral("cannot write ") + path);
+        QCOMPARE(readFileBytes(path), before);
+        QCOMPARE(entries(configDir()), QStringList{"localconfig.vdf"});
+    }
+
     void backupHoldsTheBytesBeforeTheWrite()
     {
         const QString path = writeConfig();

@@ -197,7 +197,7 @@ private slots:
                                                  "DRI_PRIME=pci-0000_01_00_0 mangohud %command% -dx11")));
         w.apply();
         QCOMPARE(w.ownNoteText(), QString()); // the tool's line now
-        QCOMPARE(QSettings("TarvikSurge", "TarvikSurge").value("original/10").toString(), line);
+        QCOMPARE(rememberedForAccount()->previousLaunchOptions("10"), line);
     }
 };
 

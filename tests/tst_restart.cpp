@@ -1,8 +1,10 @@
 // What the user chose survives a restart: the window is built, used and applied, then built again on
-// the same HOME, and what it shows and writes is compared with what Steam's file holds.
+// the same HOME, and what it shows and writes is compared with what Steam's file holds. Earlier
+// versions' settings, a machine that changed and a restore are part of the story.
 
 #include "app/MainWindow.h"
 #include "config/LaunchOptionsCodec.h"
+#include "dialogs/BackupsDialog.h"
 #include "probe/GpuProbe.h"
 #include "steam/LocalConfigReader.h"
 #include "support/TestSupport.h"
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -170,7 +173,7 @@ private slots:
             w.apply();
             QCOMPARE(line("20"), taken);
             QVERIFY(LaunchOptionsCodec::isManaged(taken));
-            QCOMPARE(QSettings("TarvikSurge", "TarvikSurge").value("original/20").toString(), handWritten);
+            QCOMPARE(rememberedForAccount()->previousLaunchOptions("20"), handWritten);
         }
         {
             Window w(host);
@@ -185,6 +188,73 @@ private slots:
         Window w(host);
         QVERIFY(!w.checked("20"));
         QCOMPARE(w.status(), nothingPending);
+    }
+
+    // An earlier version's settings, a machine that changed since, a game given back and restored:
+    // the user's own options and the record's automatic cap and pacing come through all of it.
+    void earlierVersionChangedMachineAndARestore()
+    {
+        const auto rate = display("144.00");
+        GameConfig chosen; // automatic cap, balanced pacing
+        chosen.pacing = 22;
+        const QString userOwn = QStringLiteral("-novid %command%");
+        config = writeSteamFixture(testHome(), {{"10", "Alpha", built(chosen, 1, 144)}});
+        QVERIFY(writeTree(testHome(), {{".config/TarvikSurge/TarvikSurge.conf",
+                                        "[config]\n10\\caphz=0\n10\\debugoverlay=false\n10\\fgbackend=0\n"
+                                        "10\\framecap=true\n10\\framegen=true\n10\\holdback=1\n"
+                                        "10\\outputH=1080\n10\\outputW=1920\n10\\pacing=22\n10\\renderH=720\n"
+                                        "10\\renderW=1280\n10\\renderres=true\n10\\upscaling=true\n\n"
+                                        "[original]\n10=-novid %command%\n"}}));
+        const QString prefix = QStringLiteral("/opt/tarviksurge-gamescope/lib");
+        const ScopedEnv prefixSet("TARVIKSURGE_GAMESCOPE_PREFIX", prefix.toUtf8());
+        const QString withPrefix =
+            LaunchOptionsCodec::build(chosen, probed[0], probed[1], prefix, QString(), 144);
+        {
+            // The prefix is new: the record stays, and only the line is to be written anew.
+            Window w(host);
+            QVERIFY(w.checked("10"));
+            QCOMPARE(w.status(), pendingStatus(1));
+            QCOMPARE(w.note(), withPrefix);
+            QCOMPARE(w.get<QCheckBox>("frameCapCheck")->text(),
+                     QStringLiteral("&Limit frame rate to 108 fps (smoother)"));
+            w.apply();
+        }
+        QCOMPARE(line("10"), withPrefix);
+        QVERIFY(!readFileBytes(testHome() + "/.config/TarvikSurge/TarvikSurge.conf").contains("original"));
+        {
+            Window w(host);
+            QCOMPARE(w.status(), nothingPending);
+            w.setChecked("10", false);
+            QCOMPARE(w.note(), userOwn);
+            w.apply();
+        }
+        QCOMPARE(line("10"), userOwn);
+
+        // The backup that last Apply made holds the tool's line: restoring Alpha's launch options
+        // from it manages the game again, with its record.
+        const QStringList backups = localConfigBackups(config);
+        QCOMPARE(backups.size(), 2);
+        Window w(host);
+        QVERIFY(!w.checked("10"));
+        QList<SeenBox> seen;
+        whenModalShows<BackupsDialog>(&w.window, [&](BackupsDialog *dialog) {
+            auto *list = dialog->findChild<QTreeWidget *>("backupList");
+            list->clearSelection();
+            list->topLevelItem(0)->setSelected(true);
+            QCOMPARE(dialog->findChild<QTreeWidget *>("restoreGamesList")->topLevelItemCount(), 1);
+            answerNextBox(QMessageBox::Yes, &seen);
+            dialog->findChild<QPushButton *>("restoreButton")->click();
+            dialog->reject();
+        });
+        w.get<QPushButton>("backupsButton")->click();
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(line("10"), withPrefix);
+        QVERIFY(w.checked("10"));
+        QCOMPARE(w.status(), QStringLiteral("Backup restored."));
+        QVERIFY(!w.get<QPushButton>("applyButton")->isEnabled()); // nothing pending
+        QCOMPARE(w.note(), withPrefix);
+        w.setChecked("10", false);
+        QCOMPARE(w.note(), userOwn);
     }
 };
 

@@ -110,9 +110,11 @@ QList<GameEntry> scanInstalledGames(const QString &root, const QStringList &libr
             if (manifest.isNull() || !name.hasMatch())
                 continue;
             const QString gameName = name.captured(1).isNull() ? QStringLiteral("") : name.captured(1);
-            if (gameName.startsWith(QLatin1String("Proton")) ||
-                gameName.startsWith(QLatin1String("Steam Linux Runtime")) ||
-                gameName.contains(QLatin1String("Steamworks Common")))
+            static const QRegularExpression installDir(QStringLiteral("\"installdir\"\\s*\"([^\"]*)\""));
+            const QRegularExpressionMatch dir = installDir.match(manifest);
+            if (appId == QLatin1String("228980") ||
+                (dir.hasMatch() && !dir.captured(1).isEmpty() &&
+                 QFile::exists(library + "/common/" + dir.captured(1) + "/toolmanifest.vdf")))
                 continue;
             games.append({appId, gameName, iconFor(root, appId), readLaunchOptions(config, appId)});
             listed.insert(appId);
@@ -136,7 +138,7 @@ QString findLosslessDll(const QStringList &libraries)
     return {};
 }
 
-SteamScan scanSteam(const QString &preferredAccountId)
+SteamScan scanSteam(const SteamAccountChoice &choice)
 {
     SteamScan scan;
     scan.root = steamRoot();
@@ -146,8 +148,14 @@ SteamScan scanSteam(const QString &preferredAccountId)
     }
     scan.accounts = steamAccounts(scan.root);
     qsizetype chosen = defaultSteamAccount(scan.accounts);
+    QString loggedIn;
+    for (const SteamAccount &account : std::as_const(scan.accounts)) {
+        if (account.mostRecent)
+            loggedIn = account.id;
+    }
     for (qsizetype i = 0; i < scan.accounts.size(); ++i) {
-        if (!preferredAccountId.isEmpty() && scan.accounts[i].id == preferredAccountId)
+        if (!choice.accountId.isEmpty() && choice.mostRecentLogin == loggedIn &&
+            scan.accounts[i].id == choice.accountId)
             chosen = i;
     }
     if (chosen >= 0) {
@@ -254,7 +262,7 @@ class TestStartupResults : public QObject
     QTemporaryDir fixtures;
     HostPaths host;
 
-    void compareScans(const QString &preferred = QString())
+    void compareScans(const SteamAccountChoice &preferred = {})
     {
         const QStringList expected = dump(reference::scanSteam(preferred));
         QCOMPARE(dump(scanSteam(preferred)), expected);
@@ -280,14 +288,21 @@ private slots:
     void accounts_data()
     {
         QTest::addColumn<QString>("preferred");
-        QTest::newRow("Steam's default") << "";
-        QTest::newRow("the one chosen") << "111";
-        QTest::newRow("one that is gone") << "999";
+        QTest::addColumn<QString>("loginThen"); // Steam's most recent login when it was chosen
+        QTest::newRow("Steam's default") << ""
+                                         << "";
+        QTest::newRow("the one chosen") << "111"
+                                        << "222";
+        QTest::newRow("one chosen before another login") << "111"
+                                                         << "444";
+        QTest::newRow("one that is gone") << "999"
+                                          << "222";
     }
 
     void accounts()
     {
         QFETCH(QString, preferred);
+        QFETCH(QString, loginThen);
         QVERIFY(
             writeTree(testHome(), {{steam + "steamapps/appmanifest_10.acf", appManifestText("10", "Alpha")},
                                    {steam + "steamapps/appmanifest_20.acf", appManifestText("20", "Beta")},
@@ -298,7 +313,7 @@ private slots:
                                      {"222", "ペルソナ", true, {{"20", "Beta", "-b"}}},
                                      {"444", "", false, {}}})
                      .isEmpty());
-        compareScans(preferred);
+        compareScans({preferred, loginThen});
     }
 
     void libraryFolderForms_data()
@@ -374,7 +389,11 @@ private slots:
                                                      "BOM\""},
                        {apps + "appmanifest_30.acf", "\"name\"name\" \"x\" \"name\"\t\v\f\r\n \"Overlap\""},
                        {apps + "appmanifest_31.acf", appManifestText("31", "Proton 9.0")},
+                       {apps + "common/Proton 9.0/toolmanifest.vdf", "\"manifest\" { }"},
                        {apps + "appmanifest_32.acf", appManifestText("32", "Steam Linux Runtime 3.0")},
+                       {apps + "common/Steam Linux Runtime 3.0/toolmanifest.vdf/", ""},
+                       {apps + "appmanifest_33.acf", appManifestText("33", "Proton Pulse")},
+                       {apps + "appmanifest_228980.acf", appManifestText("228980", "Redistributables")},
                        {cache + "10_icon.jpg", "i"},
                        {cache + "10/" + hex + ".jpg", "h"},
                        {cache + "20/header.jpg", "h"},
@@ -562,7 +581,7 @@ private slots:
         QVERIFY(!writeLargeSteamFixture(testHome()).isEmpty());
         ScopedPath path(fixtures.path() + "/bin");
         const QString home = QDir::homePath();
-        StartupWork work({host.drmDir, host.pciIdsFiles, environmentEntries(), home, QString()});
+        StartupWork work({host.drmDir, host.pciIdsFiles, environmentEntries(), home, {}});
         work.waitForFonts(); // fontconfig reads the environment as it starts
         {
             // Changes to the environment after that do not reach the work.
@@ -570,7 +589,7 @@ private slots:
             ScopedPath noXrandr(fixtures.path() + "/none", true);
             QCOMPARE(work.takeRefreshRate(), 144);
             QCOMPARE(work.takeGpus(), probeGpus(host.drmDir, host.pciIdsFiles));
-            QCOMPARE(dump(work.takeSteamScan()), dump(scanSteam(QString(), home)));
+            QCOMPARE(dump(work.takeSteamScan()), dump(scanSteam({}, home)));
         }
         QCOMPARE(probeRefreshRate(), 144);
     }
@@ -626,7 +645,7 @@ private slots:
             MainWindow window(host);
             inline_ = look(window);
         }
-        StartupWork work({host.drmDir, host.pciIdsFiles, environmentEntries(), QDir::homePath(), QString()});
+        StartupWork work({host.drmDir, host.pciIdsFiles, environmentEntries(), QDir::homePath(), {}});
         MainWindow window(host, &work);
         QCOMPARE(look(window), inline_);
         QVERIFY(inline_.join('\n').contains("Shadow"));

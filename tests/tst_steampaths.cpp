@@ -288,23 +288,37 @@ private slots:
         QCOMPARE(steamAccounts(QString()), QList<SteamAccount>());
     }
 
+    // Bob logged in last. The account chosen in the window holds while Steam's most recent login is
+    // the one it was when the user chose.
     void preferredAccount_data()
     {
         QTest::addColumn<QString>("preferred");
+        QTest::addColumn<QString>("loginThen");
         QTest::addColumn<QString>("expected");
         QTest::newRow("none: the last login") << ""
+                                              << ""
                                               << "222";
-        QTest::newRow("another account") << "111"
-                                         << "111";
+        QTest::newRow("another account, chosen since Bob's login") << "111"
+                                                                   << "222"
+                                                                   << "111";
+        QTest::newRow("chosen before Bob's login: Steam's login wins") << "111"
+                                                                       << "111"
+                                                                       << "222";
+        QTest::newRow("chosen while no login was known") << "111"
+                                                         << ""
+                                                         << "222";
         QTest::newRow("an account without localconfig.vdf") << "333"
+                                                            << "222"
                                                             << "222";
         QTest::newRow("an account that is gone") << "999"
+                                                 << "222"
                                                  << "222";
     }
 
     void preferredAccount()
     {
         QFETCH(QString, preferred);
+        QFETCH(QString, loginThen);
         QFETCH(QString, expected);
         QVERIFY(writeTree(testHome(),
                           {{".local/share/Steam/steamapps/", ""}, {".local/share/Steam/userdata/333/", ""}}));
@@ -313,7 +327,7 @@ private slots:
                                            {"222", "Bob", true, {{"10", "Alpha", QStringLiteral("-b")}}}})
                      .isEmpty());
         QVERIFY(writeTree(root, {{"steamapps/appmanifest_10.acf", appManifestText("10", "Alpha")}}));
-        const SteamScan scan = scanSteam(preferred);
+        const SteamScan scan = scanSteam({preferred, loginThen});
         QCOMPARE(scan.accountId, expected);
         QCOMPARE(scan.localConfigPath, root + "/userdata/" + expected + config);
         QCOMPARE(scan.accounts.size(), 2);

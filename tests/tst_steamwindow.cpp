@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
+#include <QGroupBox>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -154,6 +155,39 @@ private slots:
                  QStringLiteral("Steam account: Alice (111)\n") + files[0]);
     }
 
+    // The account chosen holds while Steam's most recent login stays the one of the time; a new
+    // login is followed, and the old choice does not come back with a later login.
+    void followsSteamsLogin()
+    {
+        const QStringList files = writeTwoAccounts();
+        QCOMPARE(files.size(), 2);
+        const auto loggedIn = [](const QString &id) {
+            return writeTree(steamFixtureRoot(), {{"config/loginusers.vdf",
+                                                   loginUsersText({{"111", "Alice", id == "111", {}},
+                                                                   {"222", "Bob", id == "222", {}},
+                                                                   {"333", "Carol", id == "333", {}}})}});
+        };
+        QVERIFY(
+            writeTree(steamFixtureRoot(), {{"userdata/333/config/localconfig.vdf",
+                                            localConfigText({{"10", "Alpha", QStringLiteral("-carol")}})}}));
+        QVERIFY(loggedIn("111"));
+        const auto shown = [this] {
+            TestWindow w(host);
+            return w.get<QComboBox>("accountCombo")->currentText();
+        };
+        {
+            TestWindow w(host);
+            auto *combo = w.get<QComboBox>("accountCombo");
+            combo->setCurrentIndex(combo->findData("222"));
+        }
+        QCOMPARE(shown(), QStringLiteral("Bob (222)"));
+        QVERIFY(loggedIn("333"));
+        QCOMPARE(shown(), QStringLiteral("Carol (333)"));
+        QVERIFY(loggedIn("111"));
+        QCOMPARE(shown(), QStringLiteral("Alice (111)"));
+        QCOMPARE(QSettings("TarvikSurge", "TarvikSurge").value("steam/account").toString(), QString());
+    }
+
     void sameNamesAreTold()
     {
         QVERIFY(writeTree(testHome(), {{steamDir + "/steamapps/", ""}}));
@@ -235,17 +269,27 @@ private slots:
         TreeEntries both = sandboxTree(flatpakDir + ".local/share/Steam");
         both += sandboxTree(steamDir);
         QTest::newRow("Flatpak and native: the native one") << both << "";
+        const QString noAccount =
+            "Steam was found in ~/.local/share/Steam, but it has not saved the settings of any Steam account "
+            "there yet, so TarvikSurge has nowhere to write launch options.\n\n"
+            "Start Steam, log in, and quit Steam once, then press Refresh.";
         QTest::newRow("no localconfig.vdf yet")
             << TreeEntries{{steamDir + "/steamapps/", ""},
                            {steamDir + "/userdata/0/config/localconfig.vdf", ""}}
-            << "Steam was found in ~/.local/share/Steam, but no Steam account has logged in there yet.\n\n"
-               "Start Steam and log in once, then press Refresh.";
+            << noAccount;
+        QTest::newRow("games installed, no localconfig.vdf yet")
+            << TreeEntries{{steamDir + "/steamapps/appmanifest_10.acf", appManifestText("10", "Alpha")},
+                           {steamDir + "/userdata/5/config/", ""},
+                           {steamDir + "/config/loginusers.vdf", loginUsersText({{"5", "Eve", true, {}}})}}
+            << noAccount;
         QTest::newRow("no installed game in two libraries")
             << TreeEntries{{steamDir + "/steamapps/libraryfolders.vdf",
                             libraryFoldersText({"%HOME%/" + steamDir, "%HOME%/hdd/Games"})},
                            {steamDir + "/userdata/5/config/localconfig.vdf", localConfigText({})},
                            {"hdd/Games/steamapps/appmanifest_1493710.acf",
-                            appManifestText("1493710", "Proton Experimental")}}
+                            appManifestText("1493710", "Proton Experimental")},
+                           {"hdd/Games/steamapps/common/Proton Experimental/toolmanifest.vdf",
+                            "\"manifest\" { }"}}
             << "No installed games were found in 2 Steam libraries." + then;
         QTest::newRow("no installed game in one library")
             << TreeEntries{{steamDir + "/steamapps/", ""},
@@ -272,22 +316,32 @@ private slots:
         QCOMPARE(label->text(), text);
         QCOMPARE(w.rows(), 0);
         QVERIFY(!w.get<QPushButton>("applyButton")->isEnabled());
+        QVERIFY(!w.get<QGroupBox>("settingsGroup")->isEnabled());
+        // Backups lie beside a localconfig.vdf: without one there are none to offer.
+        QCOMPARE(w.get<QPushButton>("backupsButton")->isEnabled(), text.startsWith("No installed games"));
         QVERIFY(!w.get<QComboBox>("accountCombo")->isVisibleTo(&w.window));
     }
 
-    // Games listed before anyone logged in to Steam: what was checked then is kept for the account
-    // that appears.
-    void editsBeforeTheFirstLoginStay()
+    // Until Steam has saved an account's localconfig.vdf nothing can be written, so nothing is
+    // offered; once it has, Refresh lists the games.
+    void nothingOfferedUntilSteamSavedAnAccount()
     {
         const QString config = writeSteamFixture(testHome(), {{"10", "Alpha", std::nullopt}});
         const QByteArray text = readFileBytes(config);
         QVERIFY(QFile::remove(config));
         TestWindow w(host);
+        QCOMPARE(w.rows(), 0);
+        QVERIFY(w.get<QLabel>("emptyStateLabel")->isVisibleTo(&w.window));
         QCOMPARE(w.get<QLabel>("statusLabel")->toolTip(), QString());
-        w.setChecked("10", true);
+        QVERIFY(!w.get<QPushButton>("backupsButton")->isEnabled());
+        QVERIFY(!w.get<QPushButton>("applyButton")->isEnabled());
+
         QVERIFY(writeTree(QFileInfo(config).absolutePath(), {{"localconfig.vdf", text}}));
         w.refresh();
-        QCOMPARE(w.checkState("10"), Qt::Checked);
+        QCOMPARE(w.rows(), 1);
+        QVERIFY(!w.get<QLabel>("emptyStateLabel")->isVisibleTo(&w.window));
+        QVERIFY(w.get<QPushButton>("backupsButton")->isEnabled());
+        w.setChecked("10", true);
         QCOMPARE(w.status(), pendingStatus(1));
         QVERIFY(w.get<QLabel>("statusLabel")->toolTip().endsWith(config));
     }

@@ -111,9 +111,18 @@ private slots:
              "No installed games were found in # Steam libraries.\n\nInstall a game in Steam, then press "
              "Refresh."},
             {"BackupsDialog", "%n game(s) differ", "1 game differs", "# games differ"},
-            {"BackupsDialog", "Restoring it changes the launch options of %n game(s):",
-             "Restoring it changes the launch options of 1 game:",
-             "Restoring it changes the launch options of # games:"},
+            {"BackupsDialog",
+             "The launch options of %n game(s) differ from the current file. Restore puts back those of the "
+             "games checked below and leaves everything else in Steam's file as it is.",
+             "The launch options of 1 game differ from the current file. Restore puts back those of the "
+             "games "
+             "checked below and leaves everything else in Steam's file as it is.",
+             "The launch options of # games differ from the current file. Restore puts back those of the "
+             "games "
+             "checked below and leaves everything else in Steam's file as it is."},
+            {"MainWindow", "Restore the launch options of %n game(s) from the backup of %1?",
+             "Restore the launch options of 1 game from the backup of %1?",
+             "Restore the launch options of # games from the backup of %1?"},
             {"BackupsDialog", "Remove the %n selected backup(s)? They cannot be brought back.",
              "Remove the 1 selected backup? It cannot be brought back.",
              "Remove the # selected backups? They cannot be brought back."},

@@ -25,13 +25,6 @@
         </translation>
     </message>
     <message numerus="yes">
-        <source>Restoring it changes the launch options of %n game(s):</source>
-        <translation>
-            <numerusform>Restoring it changes the launch options of %n game:</numerusform>
-            <numerusform>Restoring it changes the launch options of %n games:</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
         <source>Remove the %n selected backup(s)? They cannot be brought back.</source>
         <translation>
             <numerusform>Remove the %n selected backup? It cannot be brought back.</numerusform>
@@ -43,6 +36,13 @@
         <translation>
             <numerusform>Each time TarvikSurge applies changes, it first copies Steam&apos;s launch options file. It keeps the oldest copy and the %n newest, and removes the others:</numerusform>
             <numerusform>Each time TarvikSurge applies changes, it first copies Steam&apos;s launch options file. It keeps the oldest copy and the %n newest, and removes the others:</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The launch options of %n game(s) differ from the current file. Restore puts back those of the games checked below and leaves everything else in Steam&apos;s file as it is.</source>
+        <translation>
+            <numerusform>The launch options of %n game differ from the current file. Restore puts back those of the games checked below and leaves everything else in Steam&apos;s file as it is.</numerusform>
+            <numerusform>The launch options of %n games differ from the current file. Restore puts back those of the games checked below and leaves everything else in Steam&apos;s file as it is.</numerusform>
         </translation>
     </message>
 </context>
@@ -118,6 +118,13 @@ Giving up in %n second(s).</source>
 Giving up in %n second.</numerusform>
             <numerusform>Waiting for Steam to close…
 Giving up in %n seconds.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Restore the launch options of %n game(s) from the backup of %1?</source>
+        <translation>
+            <numerusform>Restore the launch options of %n game from the backup of %1?</numerusform>
+            <numerusform>Restore the launch options of %n games from the backup of %1?</numerusform>
         </translation>
     </message>
 </context>

@@ -33,7 +33,7 @@ class QVBoxLayout;
 class StartupWork;
 class SteamControl;
 struct ApplyOutcome;
-struct LocalConfigBackup;
+struct RestoreRequest;
 
 // Where the window meets the machine's hardware description; the defaults are the real places.
 struct HostPaths
@@ -162,7 +162,7 @@ private:
     // Backups of localconfig.vdf (MainWindowBackups.cpp)
     void setupBackups();
     void openBackups();
-    void restoreBackup(const LocalConfigBackup &backup, QWidget *dialog);
+    void restoreBackup(const RestoreRequest &request, QWidget *dialog);
 
     // The title of the window's message boxes; the grey style of the notes under the controls.
     static inline const QString boxTitle = QStringLiteral("TarvikSurge");

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
@@ -66,9 +67,12 @@ QString emptyStateText(const SteamScan &scan)
             .arg(scan.sandboxed.kind, shownPath(scan.sandboxed.root));
     }
     if (scan.accountId.isEmpty()) {
+        // Steam writes an account's localconfig.vdf when it exits after that account logged in.
         return QCoreApplication::translate(
-                   "MainWindow", "Steam was found in %1, but no Steam account has logged in there yet.\n\n"
-                                 "Start Steam and log in once, then press Refresh.")
+                   "MainWindow",
+                   "Steam was found in %1, but it has not saved the settings of any Steam account there "
+                   "yet, so TarvikSurge has nowhere to write launch options.\n\n"
+                   "Start Steam, log in, and quit Steam once, then press Refresh.")
             .arg(shownPath(scan.root));
     }
     return QCoreApplication::translate("MainWindow",
@@ -176,6 +180,8 @@ void MainWindow::showSteamScan()
     const bool empty = library->games().isEmpty();
     emptyStateLabel->setText(empty ? emptyStateText(scan) : QString());
     emptyStateLabel->setVisible(empty);
+    // Backups lie beside the account's localconfig.vdf.
+    backupsButton->setEnabled(!library->localConfigPath().isEmpty());
 }
 
 // The user picked another account: the library remembers it and shows its games.

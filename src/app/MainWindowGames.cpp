@@ -56,7 +56,9 @@ void MainWindow::updateGameSettings()
     }
     const bool managed = library->isManaged(game->appId);
     settingsGroup->setEnabled(managed);
-    settingsGroup->setTitle(tr("Game settings: %1").arg(game->name));
+    // A group box title reads "&" as a mnemonic; the name is shown as it is.
+    settingsGroup->setTitle(
+        tr("Game settings: %1").arg(QString(game->name).replace(QLatin1Char('&'), QStringLiteral("&&"))));
     manageHintLabel->setVisible(!managed);
     showGameConfig();
 }

@@ -48,7 +48,7 @@ void StartupWork::prepareFontsAndScan()
     publish(&Done::fonts);
     findings.gpus = probeGpus(inputs.drmDir, inputs.pciIdsFiles);
     publish(&Done::gpus);
-    findings.steam = scanSteam(inputs.preferredAccountId, inputs.home);
+    findings.steam = scanSteam(inputs.account, inputs.home);
     publish(&Done::steam);
 }
 
@@ -90,7 +90,7 @@ SteamScan StartupWork::takeSteamScan()
     return std::exchange(findings.steam, {});
 }
 
-QString rememberedSteamAccount()
+SteamAccountChoice rememberedSteamAccount()
 {
     QSettings settings(settingsStoreName, settingsStoreName);
     return GameConfigStore(settings).steamAccount();

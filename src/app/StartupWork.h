@@ -30,7 +30,7 @@ struct StartupInputs
     QStringList pciIdsFiles;
     QByteArrayList environment; // for xrandr, which is looked up on its PATH
     QString home;
-    QString preferredAccountId; // the account the user chose last time, from the settings store
+    SteamAccountChoice account; // the account the user chose last time, from the settings store
 };
 
 // Reads the machine and the Steam library on two threads while Qt starts. One runs xrandr for the
@@ -91,5 +91,5 @@ private:
     std::thread worker;
 };
 
-// The account chosen in the window last time ("steam/account" in the settings store).
-QString rememberedSteamAccount();
+// The account chosen in the window last time, from the settings store.
+SteamAccountChoice rememberedSteamAccount();

@@ -1,31 +1,33 @@
 #include "config/GameConfigStore.h"
 
-#include "config/LaunchOptionsCodec.h"
-
 #include <QSettings>
 #include <QVariant>
 
 namespace {
 
+const QString configGroup = QStringLiteral("config");
+const QString originalGroup = QStringLiteral("original");
+
 QString configKey(const QString &appId, const char *field)
 {
-    return QStringLiteral("config/") + appId + QLatin1Char('/') + QLatin1String(field);
+    return configGroup + QLatin1Char('/') + appId + QLatin1Char('/') + QLatin1String(field);
 }
 
 QString originalKey(const QString &appId)
 {
-    return QStringLiteral("original/") + appId;
+    return originalGroup + QLatin1Char('/') + appId;
 }
 
 const QString renderGpuAddressKey = QStringLiteral("gpu/render/pciAddress");
 const QString renderGpuIdKey = QStringLiteral("gpu/render/pciId");
 const QString steamAccountKey = QStringLiteral("steam/account");
+const QString mostRecentLoginKey = QStringLiteral("steam/mostRecentLogin");
 
 } // namespace
 
 GameConfigStore::GameConfigStore(QSettings &settings) : settings(settings) {}
 
-std::optional<GameConfig> GameConfigStore::load(const QString &appId) const
+std::optional<GameConfig> GameConfigStore::legacyRecord(const QString &appId) const
 {
     // A record without its framegen key is a leftover of something else, not a record.
     if (!settings.contains(configKey(appId, "framegen")))
@@ -52,44 +54,34 @@ std::optional<GameConfig> GameConfigStore::load(const QString &appId) const
     config.renderres = boolean("renderres", true);
     config.pacing = integer("pacing", 0);
     config.debugoverlay = boolean("debugoverlay", false);
-    config.ownOptions = settings.value(configKey(appId, "ownOptions")).toString();
     return config;
 }
 
-void GameConfigStore::save(const QString &appId, const GameConfig &config)
+std::optional<QString> GameConfigStore::legacyPreviousLaunchOptions(const QString &appId) const
 {
-    settings.setValue(configKey(appId, "upscaling"), config.upscaling);
-    settings.setValue(configKey(appId, "renderW"), config.renderW);
-    settings.setValue(configKey(appId, "renderH"), config.renderH);
-    settings.setValue(configKey(appId, "outputW"), config.outputW);
-    settings.setValue(configKey(appId, "outputH"), config.outputH);
-    settings.setValue(configKey(appId, "framegen"), config.framegen);
-    settings.setValue(configKey(appId, "fgbackend"), config.fgbackend);
-    settings.setValue(configKey(appId, "holdback"), config.holdback);
-    settings.setValue(configKey(appId, "framecap"), config.framecap);
-    settings.setValue(configKey(appId, "caphz"), config.caphz);
-    settings.setValue(configKey(appId, "renderres"), config.renderres);
-    settings.setValue(configKey(appId, "pacing"), config.pacing);
-    settings.setValue(configKey(appId, "debugoverlay"), config.debugoverlay);
-    settings.setValue(configKey(appId, "ownOptions"), config.ownOptions);
-}
-
-QString GameConfigStore::previousLaunchOptions(const QString &appId) const
-{
-    return settings.value(originalKey(appId)).toString();
-}
-
-void GameConfigStore::rememberPreviousLaunchOptions(const QString &appId, const QString &launchOptions)
-{
-    // The tool's own line is never the user's.
-    if (LaunchOptionsCodec::isManaged(launchOptions))
-        return;
     const QString key = originalKey(appId);
-    // Options the user cleared replace an older text, so that text does not come back later; with
-    // nothing recorded yet an empty line needs no record.
-    if (launchOptions.isEmpty() && !settings.contains(key))
-        return;
-    settings.setValue(key, launchOptions);
+    if (!settings.contains(key))
+        return std::nullopt;
+    return settings.value(key).toString();
+}
+
+QStringList GameConfigStore::legacyAppIds() const
+{
+    QStringList ids;
+    for (const QString &group : {originalGroup, configGroup}) {
+        settings.beginGroup(group);
+        ids += group == originalGroup ? settings.childKeys() : settings.childGroups();
+        settings.endGroup();
+    }
+    ids.sort();
+    ids.removeDuplicates();
+    return ids;
+}
+
+void GameConfigStore::removeLegacyEntries()
+{
+    settings.remove(originalGroup);
+    settings.remove(configGroup);
 }
 
 void GameConfigStore::saveRenderGpu(const GpuInfo &gpu)
@@ -112,14 +104,15 @@ int GameConfigStore::findRenderGpu(const QList<GpuInfo> &gpus) const
     return -1;
 }
 
-QString GameConfigStore::steamAccount() const
+SteamAccountChoice GameConfigStore::steamAccount() const
 {
-    return settings.value(steamAccountKey).toString();
+    return {settings.value(steamAccountKey).toString(), settings.value(mostRecentLoginKey).toString()};
 }
 
-void GameConfigStore::saveSteamAccount(const QString &accountId)
+void GameConfigStore::saveSteamAccount(const SteamAccountChoice &choice)
 {
-    settings.setValue(steamAccountKey, accountId);
+    settings.setValue(steamAccountKey, choice.accountId);
+    settings.setValue(mostRecentLoginKey, choice.mostRecentLogin);
 }
 
 bool GameConfigStore::sync()

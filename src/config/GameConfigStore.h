@@ -2,9 +2,11 @@
 
 #include "records/GameConfig.h"
 #include "records/GpuInfo.h"
+#include "steam/SteamScan.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -14,26 +16,35 @@ class QSettings;
 // ~/.config/TarvikSurge/TarvikSurge.conf.
 inline const QString settingsStoreName = QStringLiteral("TarvikSurge");
 
-// Per-game records, the user's own launch options and the rendering GPU in the tool's settings
-// store.
+// The tool's settings in its settings store: the rendering GPU and the Steam account chosen. What
+// the tool remembers per game lives with each account (AccountMemory); earlier versions kept it
+// here, per app, and this reads those entries once, to hand them over.
 class GameConfigStore
 {
 public:
     explicit GameConfigStore(QSettings &settings);
-
-    std::optional<GameConfig> load(const QString &appId) const;
-    void save(const QString &appId, const GameConfig &config);
-    QString previousLaunchOptions(const QString &appId) const;
-    void rememberPreviousLaunchOptions(const QString &appId, const QString &launchOptions);
 
     // The rendering GPU is remembered by its PCI address and vendor:device id under "gpu/render".
     void saveRenderGpu(const GpuInfo &gpu);
     // Index in `gpus` of the remembered rendering GPU; -1 when none is remembered or it is gone.
     int findRenderGpu(const QList<GpuInfo> &gpus) const;
 
-    // The Steam account chosen in the window, under "steam/account"; empty when none was chosen.
-    QString steamAccount() const;
-    void saveSteamAccount(const QString &accountId);
+    // The Steam account chosen in the window, under "steam/account", and Steam's most recent login
+    // at the time, under "steam/mostRecentLogin"; empty when none was chosen.
+    SteamAccountChoice steamAccount() const;
+    void saveSteamAccount(const SteamAccountChoice &choice);
+
+    // The entries of earlier versions: "original/<appId>" held the user's own launch options and
+    // "config/<appId>/<field>" a record, both per app for every account.
+    // The app ids that have either, each once, by ascending app id text.
+    QStringList legacyAppIds() const;
+    // The record under "config/<appId>/", read as those versions read it; none without its
+    // framegen key.
+    std::optional<GameConfig> legacyRecord(const QString &appId) const;
+    // The text under "original/<appId>"; none when the key is absent (an empty text is a value).
+    std::optional<QString> legacyPreviousLaunchOptions(const QString &appId) const;
+    // Removes every such entry (sync() writes the removal).
+    void removeLegacyEntries();
 
     // Writes everything to disk; false when the store could not be written (QSettings::status()).
     bool sync();

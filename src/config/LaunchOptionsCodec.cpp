@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <iterator>
 
 namespace LaunchOptionsCodec {
 
@@ -526,6 +527,30 @@ QString takeOverOwnOptions(const QString &launchOptions)
     if (isManaged(launchOptions) || isUnmarkedGamescopeLine(launchOptions))
         return parse(launchOptions).ownOptions;
     return launchOptions;
+}
+
+bool lineAgreesWithRecord(const QString &launchOptions, const GameConfig &record)
+{
+    const GameConfig said = parse(launchOptions);
+    const GameConfig &r = record;
+    // build() upscales only from a render size other than the output size.
+    const bool upscaled = r.upscaling && (r.renderW != r.outputW || r.renderH != r.outputH);
+    // One entry per field a line carries: a field that joins the line joins this list. The user's own
+    // options are not compared: what the line holds of them is what the game has now.
+    const bool agreements[] = {
+        said.outputW == r.outputW && said.outputH == r.outputH,
+        said.upscaling == upscaled,
+        !upscaled || (said.renderW == r.renderW && said.renderH == r.renderH),
+        said.framegen == r.framegen,
+        !r.framegen || said.fgbackend == r.fgbackend || (r.fgbackend == 1 && said.fgbackend == 0),
+        !r.framegen || said.holdback == r.holdback,
+        !r.framegen || said.renderres == r.renderres,
+        !r.framegen || said.pacing == r.pacing,
+        !r.framegen || said.debugoverlay == r.debugoverlay,
+        said.framecap == r.framecap,
+        !r.framecap || r.caphz < 1 || said.caphz == r.caphz,
+    };
+    return std::all_of(std::begin(agreements), std::end(agreements), [](bool agrees) { return agrees; });
 }
 
 GameConfig clampToEditorRanges(const GameConfig &config)

@@ -50,6 +50,15 @@ GameConfig parse(const QString &launchOptions);
 // stands in the line, an option with its values.
 QStringList droppedGamescopeOptions(const QString &launchOptions);
 
+// Whether a line says what the record says on everything a line carries: the resolutions,
+// upscaling, frame generation with its method, hold-back, interpolation at render resolution,
+// pacing and overlay, and the cap. parse() reads the line; what the line leaves out (see parse) is
+// not compared, nor are the user's own options (the line's are the game's), and what a machine decides is not
+// held against the record: an automatic cap agrees with whatever number the line holds, since it was worked
+// out from the refresh rate of the time, and LSFG agrees with a line built without Lossless Scaling. A record
+// given to a line for which this holds is the one the line was built from, as far as the line can tell.
+bool lineAgreesWithRecord(const QString &launchOptions, const GameConfig &record);
+
 QString build(const GameConfig &config, const GpuInfo &compositorGpu, const GpuInfo &renderGpu,
               const QString &libraryPath, const QString &lsfgDllPath, int refreshHz);
 

@@ -11,6 +11,9 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace {
 
 // Small grey explanatory text under a group of controls.
@@ -28,6 +31,10 @@ W *named(W *widget, const char *name)
     widget->setObjectName(QLatin1String(name));
     return widget;
 }
+
+// The lowest cap the user can set. The automatic cap of a slow display lies below it (18 fps at
+// 24 Hz), and the disabled spin box shows that one as it is.
+constexpr int lowestFixedCap = 20;
 
 } // namespace
 
@@ -49,7 +56,7 @@ AdvancedDialog::AdvancedDialog(const GameConfig &config, int refreshHz, QWidget 
     auto *capRow = new QHBoxLayout;
     capRow->addWidget(new QLabel(tr("Cap at:")));
     capSpin = named(new QSpinBox, "capSpin");
-    capSpin->setRange(20, 480);
+    capSpin->setRange(lowestFixedCap, 480);
     capSpin->setSuffix(tr(" fps"));
     capSpin->setValue(config.caphz >= 1 ? config.caphz : LaunchOptionsCodec::autoFrameCap(refreshHz));
     capRow->addWidget(capSpin);
@@ -78,7 +85,8 @@ AdvancedDialog::AdvancedDialog(const GameConfig &config, int refreshHz, QWidget 
            "support."));
     fgLayout->addWidget(renderResCheck);
     auto *pacingRow = new QHBoxLayout;
-    pacingRow->addWidget(new QLabel(tr("Presenter pacing:")));
+    auto *pacingLabel = new QLabel(tr("Presenter pacing:"));
+    pacingRow->addWidget(pacingLabel);
     pacingCombo = named(new QComboBox, "pacingCombo");
     pacingCombo->addItem(tr("Off (recommended)"), 0);
     pacingCombo->addItem(tr("Balanced"), 22);
@@ -103,6 +111,15 @@ AdvancedDialog::AdvancedDialog(const GameConfig &config, int refreshHz, QWidget 
     diagLayout->addWidget(overlayCheck);
     root->addWidget(diagBox);
 
+    // The line carries these only for frame generation: without it they would change nothing.
+    if (!config.framegen) {
+        for (QWidget *widget :
+             std::initializer_list<QWidget *>{renderResCheck, pacingLabel, pacingCombo, overlayCheck})
+            widget->setEnabled(false);
+        fgLayout->addWidget(makeHelpLabel(tr(
+            "Frame generation is off for this game. Turn it on in the main window to use these options.")));
+    }
+
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -126,9 +143,12 @@ void AdvancedDialog::updateEnabled()
     const bool automatic = autoCheck->isChecked();
     autoCheck->setEnabled(limit);
     capSpin->setEnabled(limit && !automatic);
-    // The disabled spin box still shows what the automatic cap works out to.
+    // The disabled spin box still shows what the automatic cap works out to, as the main window
+    // does; a fixed cap keeps to the range the user can set.
+    const int automaticCap = LaunchOptionsCodec::autoFrameCap(refreshHz);
+    capSpin->setMinimum(automatic ? std::min(lowestFixedCap, automaticCap) : lowestFixedCap);
     if (automatic)
-        capSpin->setValue(LaunchOptionsCodec::autoFrameCap(refreshHz));
+        capSpin->setValue(automaticCap);
 }
 
 GameConfig AdvancedDialog::config() const

@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -65,7 +66,7 @@ BackupsDialog::BackupsDialog(const QString &configPath, const QHash<QString, QSt
     : QDialog(parent), configPath(configPath), gameNames(gameNames), restore(std::move(restore))
 {
     setWindowTitle(tr("Backups of Steam's launch options"));
-    resize(760, 520);
+    resize(760, 600);
     auto *root = new QVBoxLayout(this);
 
     auto *intro =
@@ -93,29 +94,59 @@ BackupsDialog::BackupsDialog(const QString &configPath, const QHash<QString, QSt
     backupList->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     backupList->header()->setStretchLastSection(true);
     splitter->addWidget(backupList);
+    // Below the backups: what the selected one holds, and the games whose launch options differ.
+    auto *selectedPane = new QWidget;
+    auto *selectedLayout = new QVBoxLayout(selectedPane);
+    selectedLayout->setContentsMargins(0, 0, 0, 0);
     detailsView = named(new QPlainTextEdit, "detailsView");
     detailsView->setReadOnly(true);
     detailsView->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    splitter->addWidget(detailsView);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 2);
+    detailsView->setMaximumHeight(5 * detailsView->fontMetrics().lineSpacing());
+    selectedLayout->addWidget(detailsView);
+    restoreGamesList = named(new QTreeWidget, "restoreGamesList");
+    restoreGamesList->setColumnCount(3);
+    restoreGamesList->setHeaderLabels({tr("Game"), tr("In the backup"), tr("Now")});
+    restoreGamesList->setRootIsDecorated(false);
+    restoreGamesList->setUniformRowHeights(true);
+    restoreGamesList->setAllColumnsShowFocus(true);
+    restoreGamesList->setTextElideMode(Qt::ElideMiddle);
+    restoreGamesList->header()->setSectionResizeMode(QHeaderView::Stretch);
+    restoreGamesList->setToolTip(tr("The games whose launch options differ between the selected "
+                                    "backup and Steam's file now. Restore puts back those checked."));
+    selectedLayout->addWidget(restoreGamesList, 1);
+    splitter->addWidget(selectedPane);
+    splitter->setStretchFactor(0, 2);
+    splitter->setStretchFactor(1, 3);
     root->addWidget(splitter, 1);
 
     buttons = new QDialogButtonBox(QDialogButtonBox::Close);
     restoreButton = named(new QPushButton(tr("&Restore")), "restoreButton");
     restoreButton->setIcon(QIcon::fromTheme(QStringLiteral("document-revert")));
-    restoreButton->setToolTip(tr("Put the selected backup in place of Steam's file. The current "
-                                 "file is backed up first, so this can be undone."));
+    restoreButton->setToolTip(tr("Put back the launch options that the selected backup holds for the "
+                                 "checked games. Nothing else in Steam's file changes. The current file is "
+                                 "backed up first, so this can be undone."));
+    restoreFileButton = named(new QPushButton(tr("Restore &whole file\u2026")), "restoreFileButton");
+    restoreFileButton->setToolTip(tr("Put the whole backup in place of Steam's file: every other setting "
+                                     "Steam saved since it was made goes back too, play time included. The "
+                                     "current file is backed up first."));
     removeButton = named(new QPushButton(tr("Re&move")), "removeButton");
     removeButton->setIcon(QIcon::fromTheme(QStringLiteral("edit-delete")));
     removeButton->setToolTip(tr("Delete the selected backups."));
-    buttons->addButton(restoreButton, QDialogButtonBox::ActionRole);
-    buttons->addButton(removeButton, QDialogButtonBox::ActionRole);
+    for (QPushButton *button : {restoreButton, restoreFileButton, removeButton})
+        buttons->addButton(button, QDialogButtonBox::ActionRole);
     root->addWidget(buttons);
 
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(backupList, &QTreeWidget::itemSelectionChanged, this, [this] { updateSelection(); });
-    connect(restoreButton, &QPushButton::clicked, this, [this] { restoreSelected(); });
+    connect(restoreGamesList, &QTreeWidget::itemChanged, this, [this] { updateButtons(); });
+    connect(restoreButton, &QPushButton::clicked, this, [this] {
+        if (const LocalConfigBackup *backup = selectedBackup())
+            runRestore({*backup, checkedGames(), false});
+    });
+    connect(restoreFileButton, &QPushButton::clicked, this, [this] {
+        if (const LocalConfigBackup *backup = selectedBackup())
+            runRestore({*backup, {}, true});
+    });
     connect(removeButton, &QPushButton::clicked, this, [this] { removeSelected(); });
 
     reload();
@@ -224,60 +255,107 @@ QString BackupsDialog::gameName(const QString &appId) const
     return name.isEmpty() ? tr("App %1").arg(appId) : name;
 }
 
+const LocalConfigBackup *BackupsDialog::selectedBackup() const
+{
+    const QList<QTreeWidgetItem *> selected = backupList->selectedItems();
+    if (selected.size() != 1)
+        return nullptr;
+    const qsizetype index = selected.first()->data(0, Qt::UserRole).toLongLong();
+    return index >= 0 && index < backups.size() ? &backups[index] : nullptr;
+}
+
 void BackupsDialog::updateSelection()
 {
     const QList<LocalConfigBackup> selected = selectedBackups();
-    restoreButton->setEnabled(selected.size() == 1 && selected.first().usable());
-    removeButton->setEnabled(!selected.isEmpty());
-
+    const LocalConfigBackup *backup = selectedBackup();
     QString details;
     if (backups.isEmpty()) {
         details = tr("There are no backups yet. TarvikSurge makes one each time it applies changes.");
     } else if (selected.isEmpty()) {
         details = tr("Select a backup to see what restoring it would change.");
-    } else if (selected.size() > 1) {
+    } else if (!backup) {
         details = tr("%n backup(s) selected.", nullptr, int(selected.size()));
     } else {
         // The backup's file name, an empty line, and what restoring it would do.
-        const LocalConfigBackup &backup = selected.first();
-        QStringList lines{QFileInfo(backup.path).fileName(), QString()};
-        if (isOldest(backups.indexOf(backup))) {
+        QStringList lines{QFileInfo(backup->path).fileName(), QString()};
+        if (isOldest(backups.indexOf(*backup))) {
             lines << tr("Oldest backup: normally Steam's file as it was before TarvikSurge first changed "
                         "it. It is kept when older backups are removed.")
                   << QString();
         }
-        if (!backup.usable()) {
+        if (!backup->usable()) {
             lines << tr("This backup cannot be restored: %1. It is not a readable copy of Steam's file.")
-                         .arg(backup.problem);
-        } else if (backup.differences.isEmpty()) {
+                         .arg(backup->problem);
+        } else if (backup->differences.isEmpty()) {
             lines << tr("Its launch options are the same as in the current file.");
         } else {
-            lines << tr("Restoring it changes the launch options of %n game(s):", nullptr,
-                        int(backup.differences.size()));
-            const QString indent = QStringLiteral("    ");
-            for (const LaunchOptionsDifference &difference : byName(backup.differences)) {
-                lines << QString()
-                      << QStringLiteral("%1 (%2)").arg(gameName(difference.appId), difference.appId)
-                      << indent + tr("Backup: %1").arg(shownValue(difference.inBackup))
-                      << indent + tr("Now: %1").arg(shownValue(difference.now));
-            }
+            lines << tr(
+                "The launch options of %n game(s) differ from the current file. Restore puts back "
+                "those of the games checked below and leaves everything else in Steam's file as it is.",
+                nullptr, int(backup->differences.size()));
         }
         details = lines.join(QLatin1Char('\n'));
     }
     detailsView->setPlainText(details);
+    showGames(backup);
+    updateButtons();
 }
 
-void BackupsDialog::restoreSelected()
+// The games whose launch options differ, by name, all checked.
+void BackupsDialog::showGames(const LocalConfigBackup *backup)
 {
-    const QList<LocalConfigBackup> selected = selectedBackups();
-    if (selected.size() != 1 || !selected.first().usable() || !restore)
+    const QSignalBlocker blocker(restoreGamesList);
+    restoreGamesList->clear();
+    if (backup && backup->usable()) {
+        QList<QTreeWidgetItem *> items;
+        for (const LaunchOptionsDifference &difference : byName(backup->differences)) {
+            auto *item = new QTreeWidgetItem;
+            item->setData(0, Qt::UserRole, difference.appId);
+            item->setText(0, gameName(difference.appId));
+            item->setToolTip(0, tr("App %1").arg(difference.appId));
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(0, Qt::Checked);
+            item->setText(1, shownValue(difference.inBackup));
+            item->setToolTip(1, shownValue(difference.inBackup));
+            item->setText(2, shownValue(difference.now));
+            item->setToolTip(2, shownValue(difference.now));
+            items.append(item);
+        }
+        restoreGamesList->addTopLevelItems(items);
+    }
+    restoreGamesList->setEnabled(restoreGamesList->topLevelItemCount() > 0);
+}
+
+QStringList BackupsDialog::checkedGames() const
+{
+    QStringList appIds;
+    for (int i = 0; i < restoreGamesList->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = restoreGamesList->topLevelItem(i);
+        if (item->checkState(0) == Qt::Checked)
+            appIds.append(item->data(0, Qt::UserRole).toString());
+    }
+    return appIds;
+}
+
+void BackupsDialog::updateButtons()
+{
+    const LocalConfigBackup *backup = selectedBackup();
+    const bool usable = backup && backup->usable();
+    restoreButton->setEnabled(usable && !checkedGames().isEmpty());
+    restoreFileButton->setEnabled(usable);
+    removeButton->setEnabled(!backupList->selectedItems().isEmpty());
+}
+
+void BackupsDialog::runRestore(const RestoreRequest &request)
+{
+    if (!restore || !request.backup.usable())
         return;
     // The restore asks questions and waits for Steam; nothing here may be used meanwhile.
     restoring = true;
-    for (QWidget *widget : std::initializer_list<QWidget *>{backupList, buttons})
+    for (QWidget *widget : std::initializer_list<QWidget *>{backupList, restoreGamesList, buttons})
         widget->setEnabled(false);
-    restore(selected.first());
-    for (QWidget *widget : std::initializer_list<QWidget *>{backupList, buttons})
+    restore(request);
+    for (QWidget *widget : std::initializer_list<QWidget *>{backupList, restoreGamesList, buttons})
         widget->setEnabled(true);
     restoring = false;
     reload();

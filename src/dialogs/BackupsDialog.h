@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -18,17 +19,28 @@ class QTreeWidget;
 // When a backup was made, in local time, as the user's locale writes date and time (with seconds).
 QString backupTimeText(qint64 madeAt);
 
-// Lists the backups of one localconfig.vdf, newest first, with what restoring each would change,
-// the oldest marked "Oldest backup" (pruning keeps it); restores one through the caller and removes
-// the selected ones.
+// What the user chose to restore from one backup: the launch options of some games, or the whole
+// file.
+struct RestoreRequest
+{
+    LocalConfigBackup backup;
+    QStringList appIds; // the games whose launch options go back; empty for the whole file
+    bool wholeFile = false;
+};
+
+// Lists the backups of one localconfig.vdf, newest first, the oldest marked "Oldest backup" (pruning
+// keeps it), with what restoring each would change: the games whose launch options differ, each with
+// its line in the backup and now and a check box.
+// Restores the launch options of the checked games, or the whole file, through the caller, and
+// removes the selected backups.
 class BackupsDialog : public QDialog
 {
     Q_DECLARE_TR_FUNCTIONS(BackupsDialog)
 
 public:
-    // Restores the backup. It runs while the dialog is open (and disabled); afterwards the dialog
-    // lists the backups again.
-    using RestoreHandler = std::function<void(const LocalConfigBackup &)>;
+    // Restores what was chosen. It runs while the dialog is open (and disabled); afterwards the
+    // dialog lists the backups again.
+    using RestoreHandler = std::function<void(const RestoreRequest &)>;
 
     // gameNames maps app ids to the names shown for them.
     BackupsDialog(const QString &configPath, const QHash<QString, QString> &gameNames, RestoreHandler restore,
@@ -40,8 +52,13 @@ public:
 private:
     void reload();
     QList<LocalConfigBackup> selectedBackups() const;
+    // The selected backup when exactly one is selected; null otherwise.
+    const LocalConfigBackup *selectedBackup() const;
     void updateSelection();
-    void restoreSelected();
+    void showGames(const LocalConfigBackup *backup);
+    QStringList checkedGames() const;
+    void updateButtons();
+    void runRestore(const RestoreRequest &request);
     void removeSelected();
     bool isOldest(qsizetype index) const;
     QString gameName(const QString &appId) const;
@@ -55,7 +72,9 @@ private:
 
     QTreeWidget *backupList = nullptr;
     QPlainTextEdit *detailsView = nullptr;
+    QTreeWidget *restoreGamesList = nullptr;
     QPushButton *restoreButton = nullptr;
+    QPushButton *restoreFileButton = nullptr;
     QPushButton *removeButton = nullptr;
     QDialogButtonBox *buttons = nullptr;
 };

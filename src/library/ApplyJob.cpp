@@ -5,6 +5,8 @@
 #include "library/SteamControl.h"
 #include "steam/LocalConfigReader.h"
 
+#include <QCoreApplication>
+
 #include <QSet>
 #include <QSettings>
 
@@ -58,11 +60,6 @@ ApplyOutcome ApplyJob::apply()
         return outcome;
     }
 
-    if (backupLocalConfig(path).isEmpty()) {
-        outcome.result = Result::BackupFailed;
-        return outcome;
-    }
-
     const LaunchOptionsBatch batch = editLaunchOptionsBatch(*text, changes);
     QSet<QString> refused;
     for (const auto &[appId, reason] : batch.failures) {
@@ -76,8 +73,6 @@ ApplyOutcome ApplyJob::apply()
             accepted.append(change);
     }
 
-    // The tool's own settings go first: once Steam's file holds the tool's line, the user's own
-    // options for that game live only in the store.
     if (!saveSettings(accepted, &outcome.error)) {
         outcome.result = Result::SettingsNotSaved;
         return outcome;
@@ -86,20 +81,26 @@ ApplyOutcome ApplyJob::apply()
     // edit until the file is written.
     library.recordsSaved();
 
+    // A Steam started since it was closed would write its own copy over the edits when it exits.
+    if (steam.isRunning()) {
+        outcome.result = Result::SteamStartedAgain;
+        return outcome;
+    }
     if (accepted.isEmpty()) {
         outcome.result = Result::AllRefused;
         return outcome;
     }
 
-    // A Steam started since it was closed would write its own copy over the edits when it exits.
-    if (steam.isRunning()) {
-        outcome.result = Result::SteamStartedAgain;
+    // Only now is the file certain to be written: the one backup, then the save.
+    if (backupLocalConfig(path).isEmpty()) {
+        outcome.result = Result::BackupFailed;
         return outcome;
     }
     if (!saveLocalConfig(path, batch.text, &outcome.error)) {
         outcome.result = Result::SaveFailed;
         return outcome;
     }
+    // The file holds the new lines. Steps that follow a write belong here.
     library.setWrittenLaunchOptions(accepted);
     // Once the file holds the changes, the backups beyond the oldest and the newest go.
     pruneLocalConfigBackups(path);
@@ -108,33 +109,52 @@ ApplyOutcome ApplyJob::apply()
     return outcome;
 }
 
-// A store object of this run's own, because a QSettings keeps reporting the first error it met for
-// as long as it lives, and the user may have mended the cause since. It shares the library's
-// cached contents, so the library reads what was saved here.
-bool ApplyJob::saveSettings(const QList<LaunchOptionsChange> &written, QString *storeFile)
+// What the tool remembers goes first: once Steam's file holds the tool's line, the user's own
+// options for that game live only in the account's memory. The settings store gets a store object
+// of this run's own, because a QSettings keeps reporting the first error it met for as long as it
+// lives, and the user may have mended the cause since. It shares the library's cached contents, so
+// the library reads what was saved here.
+bool ApplyJob::saveSettings(const QList<LaunchOptionsChange> &written, QString *error)
 {
+    AccountMemory memory = library.memory();
+    for (const LaunchOptionsChange &change : written) {
+        if (const GameEntry *entry = library.game(change.appId))
+            memory.rememberPreviousLaunchOptions(entry->appId, entry->launchOptions);
+    }
+    const QMap<QString, GameConfig> &records = library.records();
+    for (auto it = records.cbegin(); it != records.cend(); ++it)
+        memory.setRecord(it.key(), it.value());
+    if (!library.saveMemory(memory, error))
+        return false;
+
     const QSettings &shared = library.settings();
     QSettings runSettings(shared.format(), shared.scope(), shared.organizationName(),
                           shared.applicationName());
     GameConfigStore store(runSettings);
-    for (const LaunchOptionsChange &change : written) {
-        if (const GameEntry *entry = library.game(change.appId))
-            store.rememberPreviousLaunchOptions(entry->appId, entry->launchOptions);
-    }
-    const QMap<QString, GameConfig> &records = library.records();
-    for (auto it = records.cbegin(); it != records.cend(); ++it)
-        store.save(it.key(), it.value());
     // So that the next start proposes the same GPU; the compositing GPU is remembered like any other.
-    if (library.renderGpu() >= 0)
-        store.saveRenderGpu(library.gpus()[library.renderGpu()]);
+    // Set only when it changed: a setting set again is written again, and the write is flushed to
+    // disk.
+    if (library.renderGpu() >= 0) {
+        const GpuInfo &gpu = library.gpus()[library.renderGpu()];
+        if (store.findRenderGpu({gpu}) < 0)
+            store.saveRenderGpu(gpu);
+    }
     if (!store.sync()) {
-        *storeFile = store.fileName();
+        *error = store.fileName();
         return false;
     }
     return true;
 }
 
-RestoreOutcome ApplyJob::restore(const LocalConfigBackup &backup)
+bool ApplyJob::rememberRestored(const QList<LaunchOptionsDifference> &restored, QString *error)
+{
+    AccountMemory memory = library.memory();
+    for (const LaunchOptionsDifference &difference : restored)
+        memory.followRestoredLine(difference.appId, difference.now, difference.inBackup);
+    return library.saveMemory(memory, error);
+}
+
+RestoreOutcome ApplyJob::restore(const LocalConfigBackup &backup, const QStringList &appIds)
 {
     using Result = RestoreOutcome::Result;
     RestoreOutcome outcome;
@@ -143,13 +163,104 @@ RestoreOutcome ApplyJob::restore(const LocalConfigBackup &backup)
         outcome.result = Result::SteamStartedAgain;
         return outcome;
     }
-    if (!restoreLocalConfigBackup(localConfigPath(), backup.path, nullptr, &outcome.error)) {
+    // Both as they are now: Steam may have written its file as it was closed for this.
+    const QString path = localConfigPath();
+    const std::optional<QString> text = readLocalConfigForEdit(path, &outcome.error);
+    const std::optional<QHash<QString, QString>> inBackup =
+        text ? readBackupLaunchOptions(path, backup.path, &outcome.error) : std::nullopt;
+    if (!inBackup) {
+        outcome.result = Result::Failed;
+        return outcome;
+    }
+    const QSet<QString> chosen(appIds.cbegin(), appIds.cend());
+    QList<LaunchOptionsDifference> differences;
+    QList<LaunchOptionsChange> changes;
+    for (const LaunchOptionsDifference &difference :
+         compareLaunchOptions(*inBackup, indexLaunchOptions(*text))) {
+        if (chosen.contains(difference.appId)) {
+            differences.append(difference);
+            changes.append({difference.appId, difference.inBackup});
+        }
+    }
+    if (changes.isEmpty()) {
+        outcome.result = Result::AlreadyThere;
+        return outcome;
+    }
+
+    const LaunchOptionsBatch batch = editLaunchOptionsBatch(*text, changes);
+    QSet<QString> refused;
+    for (const auto &[appId, reason] : batch.failures) {
+        refused.insert(appId);
+        const GameEntry *entry = library.game(appId);
+        outcome.failures.append({appId, entry ? entry->name : appId, reason});
+    }
+    differences.removeIf(
+        [&](const LaunchOptionsDifference &difference) { return refused.contains(difference.appId); });
+
+    if (!rememberRestored(differences, &outcome.error)) {
+        outcome.result = Result::SettingsNotSaved;
+        return outcome;
+    }
+    if (steam.isRunning()) {
+        outcome.result = Result::SteamStartedAgain;
+        return outcome;
+    }
+    if (differences.isEmpty()) {
+        outcome.result = Result::AllRefused;
+        return outcome;
+    }
+    if (backupLocalConfig(path).isEmpty()) {
+        outcome.error =
+            QCoreApplication::translate("LocalConfigBackups", "could not write backup for %1").arg(path);
+        outcome.result = Result::Failed;
+        return outcome;
+    }
+    if (!saveLocalConfig(path, batch.text, &outcome.error)) {
+        outcome.result = Result::Failed;
+        return outcome;
+    }
+    // Once the file holds the restored lines, the backups beyond the oldest and the newest go.
+    pruneLocalConfigBackups(path);
+    library.reloadFromSteam();
+    outcome.restored = differences.size();
+    outcome.result = Result::Restored;
+    return outcome;
+}
+
+RestoreOutcome ApplyJob::restoreWholeFile(const LocalConfigBackup &backup)
+{
+    using Result = RestoreOutcome::Result;
+    RestoreOutcome outcome;
+    if (steam.isRunning()) {
+        outcome.result = Result::SteamStartedAgain;
+        return outcome;
+    }
+    const QString path = localConfigPath();
+    const std::optional<QHash<QString, QString>> inBackup =
+        readBackupLaunchOptions(path, backup.path, &outcome.error);
+    if (!inBackup) {
+        outcome.result = Result::Failed;
+        return outcome;
+    }
+    // A current file that cannot be read is replaced all the same; it has no options to follow.
+    const QHash<QString, QString> now = indexLaunchOptions(readLocalConfigForEdit(path).value_or(QString()));
+    const QList<LaunchOptionsDifference> differences = compareLaunchOptions(*inBackup, now);
+    if (!rememberRestored(differences, &outcome.error)) {
+        outcome.result = Result::SettingsNotSaved;
+        return outcome;
+    }
+    if (steam.isRunning()) {
+        outcome.result = Result::SteamStartedAgain;
+        return outcome;
+    }
+    if (!restoreLocalConfigBackup(path, backup.path, nullptr, &outcome.error)) {
         outcome.result = Result::Failed;
         return outcome;
     }
     // Once the file is the backup's copy, the backups beyond the oldest and the newest go.
-    pruneLocalConfigBackups(localConfigPath());
+    pruneLocalConfigBackups(path);
     library.reloadFromSteam();
+    outcome.restored = differences.size();
     outcome.result = Result::Restored;
     return outcome;
 }

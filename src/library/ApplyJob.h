@@ -28,10 +28,11 @@ struct ApplyOutcome
     enum class Result {
         ReadFailed,        // Steam's file could not be read for editing (error says why)
         AlreadyThere,      // the file as Steam left it holds every desired line; nothing written
-        BackupFailed,      // no backup could be made; nothing written
-        SettingsNotSaved,  // the tool's settings store could not be written (error: its file)
-        AllRefused,        // the edit refused every change (failures); nothing written
+        SettingsNotSaved,  // the account's memory or the settings store could not be written (error:
+                           // the file, and why when that is known); nothing written
         SteamStartedAgain, // Steam runs again, and would write over the file; nothing written
+        AllRefused,        // the edit refused every change (failures); nothing written
+        BackupFailed,      // no backup could be made; nothing written
         SaveFailed,        // the file could not be replaced (error says why); nothing written
         Applied,           // the file holds the accepted changes; failures lists the refused ones
     };
@@ -49,11 +50,19 @@ struct RestoreOutcome
 {
     enum class Result {
         SteamStartedAgain, // Steam runs again; nothing was changed
-        Failed,            // the backup could not be put in place (error says why)
-        Restored,          // the file is the backup's copy, and the library shows it
+        Failed,            // a file could not be read, backed up or written (error says why);
+                           // nothing was changed
+        SettingsNotSaved,  // the account's memory could not be written (error says which file and
+                           // why); nothing was changed
+        AlreadyThere,      // the file holds the backup's launch options already; nothing written
+        AllRefused,        // the edit refused every change (failures); nothing was changed
+        Restored,          // the file holds what was restored (failures lists the games refused),
+                           // and the library shows it
     };
     Result result = Result::Failed;
     QString error;
+    QList<ApplyFailure> failures;
+    qsizetype restored = 0; // the games whose launch options were put back
 };
 
 // Apply and restore as steps. The window asks the user's questions between them (close Steam?
@@ -62,7 +71,7 @@ struct RestoreOutcome
 //
 //   if (job.localConfigPath().isEmpty() || !job.hasPendingChanges()) ...
 //   if (job.steamRunning()) { ask; job.closeSteam(timeout, tick); }
-//   const ApplyOutcome outcome = job.apply();
+//   const ApplyOutcome outcome = job.apply();       // or job.restore(backup, appIds)
 //   if (closed by the job) { ask; job.startSteam(); }
 class ApplyJob
 {
@@ -80,19 +89,30 @@ public:
     void startSteam();
 
     // With Steam not running: reads the file as Steam left it, plans every change from that text,
-    // makes the one backup, edits every game in one pass, saves the tool's own settings (the
-    // user's previous launch options, every record, the rendering GPU), checks that Steam has not
-    // come back, and replaces the file atomically. The library then holds what the file holds, and
-    // the backups are pruned to the oldest and the newest (pruneLocalConfigBackups).
+    // edits every game in one pass, saves the tool's own settings (the account's memory of the
+    // user's previous launch options and every record, the rendering GPU), checks that Steam has
+    // not come back, and, when at least one edit was accepted, makes the one backup and replaces
+    // the file atomically. A run that stops before writes no backup. The library then holds what
+    // the file holds, and the backups are pruned to the oldest and the newest
+    // (pruneLocalConfigBackups).
     ApplyOutcome apply();
 
-    // With Steam not running: puts the backup in place of the file (the current file backed up
-    // first), prunes the backups as Apply does, then lists the games as at start-up, dropping the
-    // edits not applied.
-    RestoreOutcome restore(const LocalConfigBackup &backup);
+    // With Steam not running: writes into the file as it is now the launch options that the backup
+    // holds for those of `appIds` whose options differ, in one batch edit, and changes nothing
+    // else. As Apply: the account's memory first (the user's own options that a restored line
+    // replaces, and records that agree with the restored lines), then, when at least one edit was
+    // accepted, the one backup and the atomic save, and the backups pruned as Apply does. The
+    // library then lists the games as at start-up, dropping the edits not applied.
+    RestoreOutcome restore(const LocalConfigBackup &backup, const QStringList &appIds);
+    // The same for the whole file: the backup's bytes replace it (the current file backed up
+    // first), every other setting Steam saved since included. The memory follows every game whose
+    // launch options change.
+    RestoreOutcome restoreWholeFile(const LocalConfigBackup &backup);
 
 private:
-    bool saveSettings(const QList<LaunchOptionsChange> &written, QString *storeFile);
+    bool saveSettings(const QList<LaunchOptionsChange> &written, QString *error);
+    // The memory of the account shown, following the restored lines (against the file's lines now).
+    bool rememberRestored(const QList<LaunchOptionsDifference> &restored, QString *error);
 
     GameLibrary &library;
     SteamControl &steam;

@@ -5,9 +5,24 @@
 #include "library/GpuChoice.h"
 #include "steam/VdfText.h"
 
+#include "steam/LocalConfigReader.h"
+#include "steam/LocalConfigWriter.h"
+
+#include <QFileInfo>
+
 #include <optional>
 
-GameLibrary::GameLibrary(QObject *parent) : QObject(parent), store(settingsStoreName, settingsStoreName) {}
+namespace {
+
+// The memory of no account, shown while Steam has none.
+const AccountMemory noMemory;
+
+} // namespace
+
+GameLibrary::GameLibrary(const QString &memoryDirectory, QObject *parent)
+    : QObject(parent), memoryFiles(memoryDirectory), shownMemory(&noMemory),
+      store(settingsStoreName, settingsStoreName)
+{}
 
 GameLibrary::~GameLibrary() = default;
 
@@ -69,7 +84,7 @@ void GameLibrary::reloadFromSteam()
     emit gamesReset();
 }
 
-QString GameLibrary::chosenAccount() const
+SteamAccountChoice GameLibrary::chosenAccount() const
 {
     return GameConfigStore(store).steamAccount();
 }
@@ -79,7 +94,7 @@ bool GameLibrary::chooseAccount(const QString &accountId)
     if (accountId == steamScan.accountId)
         return false;
     GameConfigStore config(store);
-    config.saveSteamAccount(accountId);
+    config.saveSteamAccount({accountId, mostRecentLogin(steamScan.accounts)});
     config.sync();
     rescan();
     return true;
@@ -89,20 +104,27 @@ void GameLibrary::list(SteamScan scan)
 {
     const QString previousAccount = steamScan.accountId;
     steamScan = std::move(scan);
+    // A choice made while Steam's most recent login was another is over once Steam has a new one;
+    // it is forgotten, so that a later login back does not bring it back.
+    GameConfigStore settings(store);
+    const SteamAccountChoice choice = settings.steamAccount();
+    if (!steamScan.root.isEmpty() && !choice.accountId.isEmpty() &&
+        choice.mostRecentLogin != mostRecentLogin(steamScan.accounts)) {
+        settings.saveSteamAccount({});
+        settings.sync();
+    }
     if (steamScan.accountId != previousAccount) {
         // Another account has launch options of its own: what was edited for the one before waits
-        // until that one is chosen again. Edits made while Steam had no account yet go on with the
-        // first one that appears.
-        const bool restore = otherAccountEdits.contains(steamScan.accountId);
-        if (!previousAccount.isEmpty() || restore) {
-            auto edits = restore ? otherAccountEdits.take(steamScan.accountId)
-                                 : std::pair<QMap<QString, GameConfig>, QSet<QString>>();
-            if (!previousAccount.isEmpty())
-                otherAccountEdits.insert(previousAccount, {std::move(configs), std::move(managed)});
-            configs = std::move(edits.first);
-            managed = std::move(edits.second);
-        }
+        // until that one is chosen again.
+        if (!previousAccount.isEmpty())
+            otherAccountEdits.insert(previousAccount, {std::move(configs), std::move(managed)});
+        auto edits = otherAccountEdits.take(steamScan.accountId);
+        configs = std::move(edits.first);
+        managed = std::move(edits.second);
     }
+
+    moveLegacyEntries();
+    shownMemory = steamScan.accountId.isEmpty() ? &noMemory : &memoryOf(steamScan.accountId);
 
     // The lines the games had when they were listed last, for records that follow their line.
     QHash<QString, QString> linesBefore;
@@ -110,7 +132,10 @@ void GameLibrary::list(SteamScan scan)
         for (const GameEntry &entry : std::as_const(listed))
             linesBefore.insert(entry.appId, entry.launchOptions);
     }
-    listed = std::exchange(steamScan.games, {});
+    // Without a localconfig.vdf there is nowhere to write a line, so no game is offered; the
+    // window says why.
+    listed = steamScan.localConfigPath.isEmpty() ? QList<GameEntry>() : std::exchange(steamScan.games, {});
+    steamScan.games.clear();
     rows.clear();
     rows.reserve(listed.size());
     saved.clear();
@@ -169,7 +194,7 @@ QString GameLibrary::desiredLine(const GameEntry &entry) const
 
     // Unchecked: only the tool's own line is taken back; a line the user wrote stays theirs.
     if (LaunchOptionsCodec::isManaged(entry.launchOptions))
-        return GameConfigStore(store).previousLaunchOptions(entry.appId);
+        return memory().previousLaunchOptions(entry.appId);
     return entry.launchOptions;
 }
 
@@ -299,23 +324,24 @@ std::pair<GameConfig, bool> GameLibrary::firstRecord(const GameEntry &entry) con
     namespace Codec = LaunchOptionsCodec; // isManaged() alone would be the library's own
     const QString &line = entry.launchOptions;
     const QString shown = unescapedVdfValue(line); // the line as the codec and the user read it
-    const std::optional<GameConfig> stored = GameConfigStore(store).load(entry.appId);
+    const std::optional<GameConfig> stored = memory().record(entry.appId);
 
     if (Codec::isManaged(shown)) {
         // The line cannot tell an automatic cap from a fixed one, nor carry what frame generation
-        // or upscaling left out; the record Apply stored beside it can, as long as it is what the
-        // line was built from. Otherwise the line was changed elsewhere and speaks for itself.
-        // parse() reads only unsigned digits, so the line rebuilt from its result is well formed;
-        // it is not clamped, which would make a game pending that nobody touched.
+        // or upscaling left out; the record Apply stored beside it can, as long as the line says
+        // what the record says. The machine may have changed since (another GPU slot, a prefix,
+        // Lossless Scaling gone, another refresh rate): the record stays, and the game is pending
+        // because its line is built differently now. A line that says something else was changed
+        // elsewhere and speaks for itself. parse() reads only unsigned digits, so the line rebuilt
+        // from its result is well formed; it is not clamped, which would make a game pending that
+        // nobody touched.
         const GameConfig parsed = Codec::parse(shown);
         if (stored) {
             GameConfig config = Codec::clampToEditorRanges(*stored);
-            if (builtFromStoredRecord(config, line))
-                return {config, true};
             // Options the user changed in Steam, around the tool's part of the line, are the
             // game's own options now; the rest of the record is still what Apply stored.
             config.ownOptions = parsed.ownOptions;
-            if (builtFromStoredRecord(config, line))
+            if (Codec::lineAgreesWithRecord(shown, config))
                 return {config, true};
         }
         return {parsed, true};
@@ -366,21 +392,6 @@ void GameLibrary::followLine(const QString &appId, const QString &before, const 
         fresh.launchOptions = now;
         *it = firstRecord(fresh).first;
     }
-}
-
-bool GameLibrary::builtFromStoredRecord(const GameConfig &stored, const QString &line) const
-{
-    if (compositing < 0)
-        return false;
-    if (buildLine(stored) == line)
-        return true;
-    // An automatic cap was worked out from the refresh rate when the line was written; with that
-    // cap the line is still the record's, and the cap follows the new rate (the game is pending).
-    if (!stored.framecap || stored.caphz >= 1)
-        return false;
-    GameConfig atWrittenRate = stored;
-    atWrittenRate.caphz = LaunchOptionsCodec::parse(line).caphz;
-    return atWrittenRate.caphz >= 1 && buildLine(atWrittenRate) == line;
 }
 
 QStringList GameLibrary::copyTargets(const QString &appId) const
@@ -435,6 +446,102 @@ void GameLibrary::setWrittenLaunchOptions(const QList<LaunchOptionsChange> &writ
     }
     rereadSaved(changed);
     emitChanged(changed);
+}
+
+bool GameLibrary::saveMemory(const AccountMemory &memory, QString *error)
+{
+    if (steamScan.accountId.isEmpty()) {
+        if (error)
+            *error = tr("no Steam account is shown");
+        return false;
+    }
+    return writeMemory(steamScan.accountId, memory, error);
+}
+
+AccountMemory &GameLibrary::memoryOf(const QString &accountId)
+{
+    const auto known = memories.find(accountId);
+    if (known != memories.end())
+        return known->second;
+    QString problem;
+    std::optional<AccountMemory> read = memoryFiles.read(accountId, &problem);
+    if (!read)
+        unreadableMemories.insert(accountId, problem);
+    return memories.emplace(accountId, std::move(read).value_or(AccountMemory())).first->second;
+}
+
+bool GameLibrary::writeMemory(const QString &accountId, const AccountMemory &memory, QString *error)
+{
+    AccountMemory &kept = memoryOf(accountId);
+    // The file holds it already: it was read or written as it is (and is still there).
+    if (memory == kept && !unreadableMemories.contains(accountId) &&
+        (memory.isEmpty() || QFileInfo::exists(memoryFiles.path(accountId))))
+        return true;
+    // The file holds what the user cannot get back; one that could not be read is not replaced by
+    // what is known without it. The user mends or removes it, and the next start reads it again.
+    if (unreadableMemories.contains(accountId)) {
+        if (error)
+            *error = unreadableMemories.value(accountId);
+        return false;
+    }
+    if (!memoryFiles.write(accountId, memory, error))
+        return false;
+    kept = memory;
+    return true;
+}
+
+// Earlier versions kept the user's own launch options and the records per app, in the settings
+// store, for whichever account was shown. Each app's entries go to every account whose
+// localconfig.vdf holds the tool's line for it, since they were written with that line, and the
+// entries no account uses so go to the account shown. They leave the settings store only once
+// every account's file holds them; until then each start tries again, and what an account's file
+// holds already wins over them.
+void GameLibrary::moveLegacyEntries()
+{
+    GameConfigStore settings(store);
+    const QStringList appIds = settings.legacyAppIds();
+    if (appIds.isEmpty() || steamScan.accountId.isEmpty())
+        return;
+
+    QHash<QString, QStringList> owners;
+    for (const SteamAccount &account : std::as_const(steamScan.accounts)) {
+        const QHash<QString, QString> lines =
+            indexLaunchOptions(readLocalConfigForEdit(account.localConfigPath).value_or(QString()));
+        for (const QString &appId : appIds) {
+            if (LaunchOptionsCodec::isManaged(lines.value(appId)))
+                owners[appId].append(account.id);
+        }
+    }
+
+    QMap<QString, AccountMemory> moved;
+    for (const QString &appId : appIds) {
+        const std::optional<QString> previous = settings.legacyPreviousLaunchOptions(appId);
+        const std::optional<GameConfig> record = settings.legacyRecord(appId);
+        for (const QString &accountId : owners.value(appId, {steamScan.accountId})) {
+            auto it = moved.find(accountId);
+            if (it == moved.end())
+                it = moved.insert(accountId, memoryOf(accountId));
+            if (previous && !it->hasPreviousLaunchOptions(appId))
+                it->setPreviousLaunchOptions(appId, *previous);
+            if (record && !it->record(appId))
+                it->setRecord(appId, *record);
+        }
+    }
+
+    bool allWritten = true;
+    for (auto it = moved.cbegin(); it != moved.cend(); ++it) {
+        if (*it == memoryOf(it.key()))
+            continue;
+        if (!writeMemory(it.key(), *it, nullptr)) {
+            // Kept all the same: Apply writes it with the next change, or fails without writing.
+            memoryOf(it.key()) = *it;
+            allWritten = false;
+        }
+    }
+    if (allWritten) {
+        settings.removeLegacyEntries();
+        settings.sync();
+    }
 }
 
 QStringList GameLibrary::listedIds() const

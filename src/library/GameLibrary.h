@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/AccountMemory.h"
 #include "records/GameConfig.h"
 #include "records/GameEntry.h"
 #include "records/GpuInfo.h"
@@ -15,13 +16,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <utility>
 
 // One Steam account's games as the tool edits them: the games of the last scan, each game's record
 // and whether the tool manages it (is checked), the machine facts that a managed line is built
-// from, and the tool's settings store. It decides what each game's line should be, which games are
-// pending, and what a newly listed game starts from. Edits stay here until Apply writes them;
-// those of another account wait while that account is not shown.
+// from, what the tool remembers for each account (AccountMemory, read once from its file) and the
+// tool's settings store. It decides what each game's line should be, which games are pending, and
+// what a newly listed game starts from. Edits stay here until Apply writes them; those of another
+// account wait while that account is not shown.
 //
 // Listeners learn of every change through the signals; the window shows the library and keeps no
 // game state of its own.
@@ -30,7 +33,9 @@ class GameLibrary : public QObject
     Q_OBJECT
 
 public:
-    explicit GameLibrary(QObject *parent = nullptr);
+    // The accounts' memories are files in memoryDirectory.
+    explicit GameLibrary(const QString &memoryDirectory = AccountMemoryFiles::defaultDirectory(),
+                         QObject *parent = nullptr);
     ~GameLibrary() override;
 
     // The machine, as start-up found it. Each setter that changes a line emits gamesChanged for
@@ -51,19 +56,22 @@ public:
     const QString &lsfgDllPath() const { return steamScan.losslessDll; }
     bool lsfgAvailable() const { return !steamScan.losslessDll.isEmpty(); }
 
-    // Lists the games of a scan. Games listed before keep their records and checks (Refresh keeps
-    // unapplied edits); a game met for the first time gets firstRecord(). When the scan read
-    // another account than the one shown, the edits of the one shown are put aside until it is
-    // shown again, and those put aside for the new one come back.
+    // Lists the games of a scan; none when the scan found no localconfig.vdf, which leaves nowhere
+    // to write. Games listed before keep their records and checks (Refresh keeps unapplied edits);
+    // a game met for the first time gets firstRecord(). When the scan read another account than
+    // the one shown, the edits of the one shown are put aside until it is shown again, and those
+    // put aside for the new one come back.
     void load(SteamScan scan);
     // Scans Steam again for the account the user chose, or Steam's default, and lists what it found.
     void rescan();
     // Drops every edit of the account shown and lists its games as at start-up: after Steam's file
     // was replaced, what it holds now is what the tool starts from.
     void reloadFromSteam();
-    // The account the user chose in the window ("steam/account"); empty when none was chosen.
-    QString chosenAccount() const;
-    // Remembers the account and shows its games; false, with nothing done, when it is shown already.
+    // The account the user chose in the window, with Steam's most recent login at the time; empty
+    // when none was chosen. It holds until Steam's most recent login changes (see scanSteam).
+    SteamAccountChoice chosenAccount() const;
+    // Remembers the account, with Steam's most recent login now, and shows its games; false, with
+    // nothing done, when it is shown already.
     bool chooseAccount(const QString &accountId);
 
     // The last scan: the installation, its accounts, the account shown. Its games are games().
@@ -123,9 +131,6 @@ public:
     // The record a game gets when it is first listed, and whether it starts managed. Its own
     // options are what its line holds for the game (LaunchOptionsCodec::takeOverOwnOptions).
     std::pair<GameConfig, bool> firstRecord(const GameEntry &game) const;
-    // Whether `line` is the line built from the stored record: with today's machine, or, for an
-    // automatic cap, with the cap the line carries (worked out from the refresh rate at the time).
-    bool builtFromStoredRecord(const GameConfig &stored, const QString &line) const;
 
     // The listed managed games other than appId, each once, in list order.
     QStringList copyTargets(const QString &appId) const;
@@ -138,7 +143,16 @@ public:
     // Lines that were just written into Steam's file.
     void setWrittenLaunchOptions(const QList<LaunchOptionsChange> &written);
 
-    // The tool's settings store: previous launch options, records, the rendering GPU, the account.
+    // What the tool remembers for the account shown: the user's own launch options from before the
+    // tool's line, and the records Apply saved. Empty while no account is shown.
+    const AccountMemory &memory() const { return *shownMemory; }
+    // Writes `memory` into the shown account's file, atomically, and keeps it as that account's;
+    // false, with *error saying which file and why, when it could not be written (the memory is
+    // then as it was). A file that could not be read when it was first needed is not written over:
+    // saving fails with why it could not be read.
+    bool saveMemory(const AccountMemory &memory, QString *error = nullptr);
+
+    // The tool's settings store: the rendering GPU, the account chosen.
     QSettings &settings() const { return store; }
 
 signals:
@@ -154,6 +168,10 @@ private:
     // The game's line changed from `before` to `now` (both as Steam's file holds them) outside the
     // tool: a record still as it was taken from the line follows it.
     void followLine(const QString &appId, const QString &before, const QString &now);
+    // The account's memory, read from its file the first time it is asked for.
+    AccountMemory &memoryOf(const QString &accountId);
+    bool writeMemory(const QString &accountId, const AccountMemory &memory, QString *error);
+    void moveLegacyEntries();
     QStringList listedIds() const;
     // Reads again what Steam's file and the store give these games.
     void rereadSaved(const QStringList &appIds);
@@ -173,5 +191,10 @@ private:
     QHash<QString, std::pair<GameConfig, bool>> saved;
     // Edits not applied for the accounts other than the one shown: records and checks.
     QHash<QString, std::pair<QMap<QString, GameConfig>, QSet<QString>>> otherAccountEdits;
+    AccountMemoryFiles memoryFiles;
+    // Every account's memory read so far (the nodes stay where they are, for shownMemory).
+    std::map<QString, AccountMemory> memories;
+    QHash<QString, QString> unreadableMemories; // accounts whose file could not be read, and why
+    const AccountMemory *shownMemory;
     mutable QSettings store;
 };

@@ -3,7 +3,8 @@
 #include <QString>
 
 // One game's choices for running it inside the gamescope compositor.
-// The field names double as the keys of the settings store.
+// The field names double as the keys of the accounts' memory files, which list every field once
+// (the field table in config/AccountMemory.cpp).
 struct GameConfig
 {
     bool upscaling = true; // FSR from renderW x renderH to outputW x outputH

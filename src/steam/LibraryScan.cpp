@@ -247,28 +247,40 @@ private:
     QHash<QByteArray, Kind> kinds;
 };
 
-// The value of the manifest's first "name" pair, or a null string. The key is looked up as text;
-// at each place it occurs, the pattern decides, run on no more than the pair itself.
-QString manifestName(const QString &manifest)
+// The value of the manifest's first pair with that key (quoted, as in "\"name\""), or a null
+// string. The key is looked up as text; at each place it occurs, the pattern decides, run on no
+// more than the pair itself.
+QString manifestValue(const QString &manifest, QStringView quotedKey, const QRegularExpression &pair)
 {
-    static const QRegularExpression namePair(QLatin1String(R"re("name"\s*"([^"]*)")re"));
     const QStringView text(manifest);
-    for (qsizetype from = 0; (from = text.indexOf(u"\"name\"", from)) >= 0; ++from) {
-        qsizetype quote = from + 6;
+    for (qsizetype from = 0; (from = text.indexOf(quotedKey, from)) >= 0; ++from) {
+        qsizetype quote = from + quotedKey.size();
         while (quote < text.size() && text[quote].isSpace() && text[quote].unicode() < 128)
             ++quote;
         const qsizetype end = quote < text.size() && text[quote] == u'"' ? text.indexOf(u'"', quote + 1) : -1;
         if (end < 0)
             continue;
         const QRegularExpressionMatch match =
-            namePair.match(text.mid(from, end + 1 - from), 0, QRegularExpression::NormalMatch,
-                           QRegularExpression::AnchorAtOffsetMatchOption);
+            pair.match(text.mid(from, end + 1 - from), 0, QRegularExpression::NormalMatch,
+                       QRegularExpression::AnchorAtOffsetMatchOption);
         if (match.hasMatch()) {
-            const QString name = match.captured(1);
-            return name.isNull() ? QStringLiteral("") : name; // an empty name is still a name
+            const QString value = match.captured(1);
+            return value.isNull() ? QStringLiteral("") : value; // an empty value is still a value
         }
     }
     return {};
+}
+
+QString manifestName(const QString &manifest)
+{
+    static const QRegularExpression namePair(QLatin1String(R"re("name"\s*"([^"]*)")re"));
+    return manifestValue(manifest, u"\"name\"", namePair);
+}
+
+QString manifestInstallDir(const QString &manifest)
+{
+    static const QRegularExpression installDirPair(QLatin1String(R"re("installdir"\s*"([^"]*)")re"));
+    return manifestValue(manifest, u"\"installdir\"", installDirPair);
 }
 
 // A library in libraryfolders.vdf: a "path" entry at any depth (today's form, one block per
@@ -281,11 +293,20 @@ bool isLibraryEntry(const KeyValuePair &pair)
     return pair.blocks.size() == 1 && isAsciiNumber(pair.key);
 }
 
-bool isSteamTool(const QString &name)
+constexpr char steamworksCommonAppId[] = "228980";
+
+// Steam's own tools, whatever they are called: Proton, the Steam Linux Runtime and other
+// compatibility tools are installed with a toolmanifest.vdf at the top of their folder, and the
+// Steamworks Common Redistributables are one app.
+bool isSteamTool(const QString &appId, const QString &installDir, const Directory &library)
 {
-    return name.startsWith(QStringLiteral("Proton")) ||
-           name.startsWith(QStringLiteral("Steam Linux Runtime")) ||
-           name.contains(QStringLiteral("Steamworks Common"));
+    if (appId == QLatin1String(steamworksCommonAppId))
+        return true;
+    if (installDir.isEmpty())
+        return false;
+    return library.exists(
+        QFile::encodeName(QStringLiteral("common/") + installDir + QStringLiteral("/toolmanifest.vdf"))
+            .constData());
 }
 
 // Sorts the games by name in the order of nameCollator(). Each name's collation key is made once,
@@ -375,10 +396,11 @@ QList<GameEntry> scanInstalledGames(const QString &root, const QStringList &libr
                 return true;
             if (!readWholeFileAt(directory.descriptor(), file, manifest))
                 return true;
-            const QString name = manifestName(QString::fromUtf8(manifest));
+            const QString text = QString::fromUtf8(manifest);
+            const QString name = manifestName(text);
             if (name.isNull())
                 return true;
-            if (!isSteamTool(name)) {
+            if (!isSteamTool(appId, manifestInstallDir(text), directory)) {
                 games.append({appId, name, cache.iconFor(appId), QString()});
                 listed.insert(appId);
             }

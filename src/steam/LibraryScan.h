@@ -13,8 +13,9 @@
 // is written: directories are compared by canonical path.
 QStringList steamLibraryFolders(const QString &root = steamRoot());
 
-// Every installed game of the libraries except Steam's own tools and Lossless Scaling, sorted by
-// name, with its launch options from the given localconfig.vdf (none when the path is empty). An
+// Every installed game of the libraries except Steam's own tools (an app installed with a
+// toolmanifest.vdf in its folder, or the Steamworks Common Redistributables) and Lossless Scaling,
+// sorted by name, with its launch options from the given localconfig.vdf (none when the path is empty). An
 // app found in more than one library is listed from the first. Keeps nothing; with three CPUs or
 // more, it indexes localconfig.vdf on a helper thread while it lists the libraries.
 QList<GameEntry> scanInstalledGames(const QString &root, const QStringList &libraries,

@@ -35,8 +35,24 @@ std::optional<QString> restorableText(const QString &path, QString *problem)
     return text;
 }
 
-QList<LaunchOptionsDifference> differences(const QHash<QString, QString> &backup,
-                                           const QHash<QString, QString> &now)
+bool isBackupOf(const QString &configPath, const QString &backupPath)
+{
+    const QFileInfo config(configPath);
+    const QFileInfo backup(backupPath);
+    return backup.absolutePath() == config.absolutePath() &&
+           isLocalConfigBackupName(config.fileName(), backup.fileName());
+}
+
+QString notABackupError(const QString &configPath, const QString &backupPath)
+{
+    return QCoreApplication::translate("LocalConfigBackups", "%1 is not a backup of %2")
+        .arg(backupPath, configPath);
+}
+
+} // namespace
+
+QList<LaunchOptionsDifference> compareLaunchOptions(const QHash<QString, QString> &backup,
+                                                    const QHash<QString, QString> &now)
 {
     QList<LaunchOptionsDifference> found;
     for (auto it = backup.cbegin(); it != backup.cend(); ++it) {
@@ -56,15 +72,23 @@ QList<LaunchOptionsDifference> differences(const QHash<QString, QString> &backup
     return found;
 }
 
-bool isBackupOf(const QString &configPath, const QString &backupPath)
+std::optional<QHash<QString, QString>> readBackupLaunchOptions(const QString &configPath,
+                                                               const QString &backupPath, QString *error)
 {
-    const QFileInfo config(configPath);
-    const QFileInfo backup(backupPath);
-    return backup.absolutePath() == config.absolutePath() &&
-           isLocalConfigBackupName(config.fileName(), backup.fileName());
+    const auto fail = [error](const QString &message) -> std::optional<QHash<QString, QString>> {
+        if (error)
+            *error = message;
+        return std::nullopt;
+    };
+    if (!isBackupOf(configPath, backupPath))
+        return fail(notABackupError(configPath, backupPath));
+    QString problem;
+    const std::optional<QString> text = restorableText(backupPath, &problem);
+    if (!text)
+        return fail(QCoreApplication::translate("LocalConfigBackups", "the backup cannot be restored: %1")
+                        .arg(problem));
+    return indexLaunchOptions(*text);
 }
-
-} // namespace
 
 bool isLocalConfigBackupName(const QString &configFileName, const QString &fileName, qint64 *madeAt,
                              int *sequence)
@@ -131,7 +155,7 @@ QList<LocalConfigBackup> listLocalConfigBackups(const QString &configPath)
         current = indexLaunchOptions(*text);
     for (LocalConfigBackup &backup : backups) {
         if (const std::optional<QString> text = restorableText(backup.path, &backup.problem))
-            backup.differences = differences(indexLaunchOptions(*text), current);
+            backup.differences = compareLaunchOptions(indexLaunchOptions(*text), current);
     }
     return backups;
 }
@@ -147,8 +171,7 @@ bool restoreLocalConfigBackup(const QString &configPath, const QString &backupPa
     if (replacedBackup)
         replacedBackup->clear();
     if (!isBackupOf(configPath, backupPath))
-        return fail(QCoreApplication::translate("LocalConfigBackups", "%1 is not a backup of %2")
-                        .arg(backupPath, configPath));
+        return fail(notABackupError(configPath, backupPath));
     QString problem;
     // Decoded and checked to encode back to exactly the file's bytes, so saving the text writes
     // the backup's bytes.
@@ -176,8 +199,7 @@ bool removeLocalConfigBackup(const QString &configPath, const QString &backupPat
         return false;
     };
     if (!isBackupOf(configPath, backupPath))
-        return fail(QCoreApplication::translate("LocalConfigBackups", "%1 is not a backup of %2")
-                        .arg(backupPath, configPath));
+        return fail(notABackupError(configPath, backupPath));
     QFile file(backupPath);
     if (!file.remove())
         return fail(QCoreApplication::translate("LocalConfigBackups", "cannot remove %1: %2")

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // An app whose launch options in a backup differ from those in the current file. An absent value
 // counts as an empty one.
@@ -42,6 +45,16 @@ bool isLocalConfigBackupName(const QString &configFileName, const QString &fileN
 // with the current file.
 // A current file that is missing or unusable compares as one without launch options.
 QList<LocalConfigBackup> listLocalConfigBackups(const QString &configPath);
+
+// The apps whose launch options differ between two sets (app id to launch options, as the reader
+// indexes them), by ascending app id. An absent value counts as an empty one.
+QList<LaunchOptionsDifference> compareLaunchOptions(const QHash<QString, QString> &backup,
+                                                    const QHash<QString, QString> &now);
+
+// The launch options a backup of configPath holds, by app id; std::nullopt, with *error saying
+// why, when it is not one of configPath's backups or cannot be restored.
+std::optional<QHash<QString, QString>>
+readBackupLaunchOptions(const QString &configPath, const QString &backupPath, QString *error = nullptr);
 
 // Replaces configPath with the backup's bytes atomically, after copying the current file into a
 // new backup (whose path goes to *replacedBackup; null when there was no current file). The

@@ -384,10 +384,11 @@ bool saveLocalConfig(const QString &path, const QString &text, QString *error)
         return false;
     };
     QSaveFile save(path);
-    if (!save.open(QIODevice::WriteOnly))
-        return fail(QCoreApplication::translate("LocalConfigWriter", "cannot write %1").arg(path));
     // A write cut short (a full disk, a file-size limit) is not an error that commit() sees: it
-    // would put the shorter file in place.
+    // would put the shorter file in place. Unbuffered, every write reaches the file at once and
+    // says how much it wrote, however small the file.
+    if (!save.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return fail(QCoreApplication::translate("LocalConfigWriter", "cannot write %1").arg(path));
     const QByteArray bytes = text.toUtf8();
     if (save.write(bytes) != bytes.size()) {
         save.cancelWriting();

@@ -3,7 +3,16 @@
 #include "steam/LibraryScan.h"
 #include "steam/LosslessScaling.h"
 
-SteamScan scanSteam(const QString &preferredAccountId, const QString &home)
+QString mostRecentLogin(const QList<SteamAccount> &accounts)
+{
+    for (const SteamAccount &account : accounts) {
+        if (account.mostRecent)
+            return account.id;
+    }
+    return {};
+}
+
+SteamScan scanSteam(const SteamAccountChoice &choice, const QString &home)
 {
     SteamScan scan;
     scan.root = steamRoot(home);
@@ -13,8 +22,10 @@ SteamScan scanSteam(const QString &preferredAccountId, const QString &home)
     }
     scan.accounts = steamAccounts(scan.root);
     qsizetype chosen = -1;
-    for (qsizetype i = 0; i < scan.accounts.size() && !preferredAccountId.isEmpty(); ++i) {
-        if (scan.accounts[i].id == preferredAccountId)
+    const bool choiceHolds =
+        !choice.accountId.isEmpty() && choice.mostRecentLogin == mostRecentLogin(scan.accounts);
+    for (qsizetype i = 0; i < scan.accounts.size() && choiceHolds; ++i) {
+        if (scan.accounts[i].id == choice.accountId)
             chosen = i;
     }
     if (chosen < 0)

@@ -21,6 +21,20 @@ struct SteamScan
     QString losslessDll;          // Lossless Scaling's Lossless.dll in those libraries, or empty
 };
 
-// Looks at the installation below `home` afresh. The account read is the preferred one when it has
-// a localconfig.vdf, otherwise the default account. Keeps nothing; runs on any thread.
-SteamScan scanSteam(const QString &preferredAccountId = QString(), const QString &home = QDir::homePath());
+// The Steam account the user chose, and Steam's most recent login (the account config/loginusers.vdf
+// marks "MostRecent") when they chose it.
+struct SteamAccountChoice
+{
+    QString accountId;       // empty when none was chosen
+    QString mostRecentLogin; // empty when no account was marked
+
+    bool operator==(const SteamAccountChoice &) const = default;
+};
+
+// The account of `accounts` that Steam marks as its most recent login; empty when none is marked.
+QString mostRecentLogin(const QList<SteamAccount> &accounts);
+
+// Looks at the installation below `home` afresh. The account read is the chosen one while it has a
+// localconfig.vdf and Steam's most recent login is still the one of the time it was chosen (a new
+// login is followed); otherwise the default account. Keeps nothing; runs on any thread.
+SteamScan scanSteam(const SteamAccountChoice &choice = {}, const QString &home = QDir::homePath());

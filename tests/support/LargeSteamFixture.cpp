@@ -177,6 +177,12 @@ QString writeLargeSteamFixture(const QString &home)
     for (const auto &[appId, name] : tools)
         files.append(
             {root + QStringLiteral("/steamapps/appmanifest_%1.acf").arg(appId), manifest(appId, name, root)});
+    // Proton and the runtime are installed with a tool manifest, which tells them from games.
+    for (const QString &name :
+         {QStringLiteral("Proton Experimental"), QStringLiteral("Steam Linux Runtime 3.0 (sniper)")})
+        files.append(
+            {root + QStringLiteral("/steamapps/common/") + name + QStringLiteral("/toolmanifest.vdf"),
+             "\"manifest\"\n{\n\t\"version\"\t\t\"2\"\n}\n"});
 
     const QString cache = root + QStringLiteral("/appcache/librarycache/");
     QStringList blockIds;

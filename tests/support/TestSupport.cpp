@@ -198,6 +198,25 @@ QString writeSteamFixture(const QString &home, const QList<FixtureGame> &games, 
     return QFileInfo(home + QLatin1Char('/') + config).canonicalFilePath();
 }
 
+bool rememberForAccount(const std::function<void(AccountMemory &)> &change, const QString &accountId)
+{
+    const AccountMemoryFiles files;
+    QString error;
+    std::optional<AccountMemory> memory = files.read(accountId, &error);
+    if (memory) {
+        change(*memory);
+        if (files.write(accountId, *memory, &error))
+            return true;
+    }
+    qWarning("rememberForAccount: %s", qPrintable(error));
+    return false;
+}
+
+std::optional<AccountMemory> rememberedForAccount(const QString &accountId)
+{
+    return AccountMemoryFiles().read(accountId);
+}
+
 QString steamFixtureRoot(const QString &home, const QString &steamDir)
 {
     return QFileInfo(home + QLatin1Char('/') + steamDir).canonicalFilePath();

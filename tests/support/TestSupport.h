@@ -5,6 +5,7 @@
 // dialogs once they show.
 
 #include "app/Translations.h"
+#include "config/AccountMemory.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -127,6 +128,18 @@ QByteArray libraryFoldersText(const QStringList &paths);
 // canonical path (empty on failure).
 QString writeSteamFixture(const QString &home, const QList<FixtureGame> &games,
                           const QString &steamDir = QStringLiteral(".local/share/Steam"));
+
+// The account whose localconfig.vdf writeSteamFixture writes.
+inline const QString fixtureAccountId = QStringLiteral("12345678");
+
+// Changes what the tool remembers for an account, in that account's memory file under the test's
+// HOME, as an earlier Apply would have left it. False (with a warning) on any failure.
+bool rememberForAccount(const std::function<void(AccountMemory &)> &change,
+                        const QString &accountId = fixtureAccountId);
+
+// What the memory file of the account holds now: an empty memory without a file, std::nullopt
+// when it cannot be read.
+std::optional<AccountMemory> rememberedForAccount(const QString &accountId = fixtureAccountId);
 
 // The canonical path of the Steam root such a fixture has below home (empty while there is none).
 QString steamFixtureRoot(const QString &home = testHome(),

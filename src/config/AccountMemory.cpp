@@ -1,0 +1,265 @@
+#include "config/AccountMemory.h"
+
+#include "config/LaunchOptionsCodec.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <climits>
+#include <cmath>
+#include <tuple>
+
+namespace {
+
+template <typename T>
+struct Field
+{
+    const char *name;
+    T GameConfig::*member;
+};
+template <typename T>
+Field(const char *, T GameConfig::*) -> Field<T>;
+
+// Every field of GameConfig, under its own name. A field added to GameConfig is added here, and
+// the memory files keep it; files written before it existed read it as its default.
+const auto gameConfigFields = std::make_tuple( //
+    Field{"upscaling", &GameConfig::upscaling}, Field{"renderW", &GameConfig::renderW},
+    Field{"renderH", &GameConfig::renderH}, Field{"outputW", &GameConfig::outputW},
+    Field{"outputH", &GameConfig::outputH}, Field{"framegen", &GameConfig::framegen},
+    Field{"fgbackend", &GameConfig::fgbackend}, Field{"holdback", &GameConfig::holdback},
+    Field{"framecap", &GameConfig::framecap}, Field{"caphz", &GameConfig::caphz},
+    Field{"renderres", &GameConfig::renderres}, Field{"pacing", &GameConfig::pacing},
+    Field{"debugoverlay", &GameConfig::debugoverlay}, Field{"ownOptions", &GameConfig::ownOptions});
+
+QJsonValue jsonValue(bool value)
+{
+    return value;
+}
+
+QJsonValue jsonValue(int value)
+{
+    return value;
+}
+
+QJsonValue jsonValue(const QString &value)
+{
+    return value;
+}
+
+// Each sets the value only from a JSON value of its own type.
+void readJson(const QJsonValue &json, bool &value)
+{
+    if (json.isBool())
+        value = json.toBool();
+}
+
+void readJson(const QJsonValue &json, int &value)
+{
+    const double number = json.toDouble(0.5);
+    if (json.isDouble() && number == std::floor(number) && number >= INT_MIN && number <= INT_MAX)
+        value = static_cast<int>(number);
+}
+
+void readJson(const QJsonValue &json, QString &value)
+{
+    if (json.isString())
+        value = json.toString();
+}
+
+const QString previousKey = QStringLiteral("previousLaunchOptions");
+const QString recordKey = QStringLiteral("record");
+const QString gamesKey = QStringLiteral("games");
+
+QString translated(const char *text)
+{
+    return QCoreApplication::translate("AccountMemory", text);
+}
+
+bool isAccountId(const QString &accountId)
+{
+    if (accountId.isEmpty() || accountId.size() > 10)
+        return false;
+    for (const QChar c : accountId) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QJsonObject gameConfigToJson(const GameConfig &config)
+{
+    QJsonObject object;
+    std::apply(
+        [&](const auto &...field) {
+            (object.insert(QLatin1String(field.name), jsonValue(config.*field.member)), ...);
+        },
+        gameConfigFields);
+    return object;
+}
+
+GameConfig gameConfigFromJson(const QJsonObject &object)
+{
+    GameConfig config;
+    std::apply(
+        [&](const auto &...field) {
+            (readJson(object.value(QLatin1String(field.name)), config.*field.member), ...);
+        },
+        gameConfigFields);
+    return config;
+}
+
+std::optional<GameConfig> AccountMemory::record(const QString &appId) const
+{
+    const auto it = games.constFind(appId);
+    return it == games.cend() ? std::nullopt : it->record;
+}
+
+void AccountMemory::setRecord(const QString &appId, const GameConfig &config)
+{
+    games[appId].record = config;
+}
+
+QString AccountMemory::previousLaunchOptions(const QString &appId) const
+{
+    const auto it = games.constFind(appId);
+    return it == games.cend() ? QString() : it->previousLaunchOptions.value_or(QString());
+}
+
+bool AccountMemory::hasPreviousLaunchOptions(const QString &appId) const
+{
+    const auto it = games.constFind(appId);
+    return it != games.cend() && it->previousLaunchOptions.has_value();
+}
+
+void AccountMemory::rememberPreviousLaunchOptions(const QString &appId, const QString &launchOptions)
+{
+    if (LaunchOptionsCodec::isManaged(launchOptions))
+        return;
+    if (launchOptions.isEmpty() && !hasPreviousLaunchOptions(appId))
+        return;
+    setPreviousLaunchOptions(appId, launchOptions);
+}
+
+void AccountMemory::setPreviousLaunchOptions(const QString &appId, const QString &launchOptions)
+{
+    games[appId].previousLaunchOptions = launchOptions;
+}
+
+void AccountMemory::followRestoredLine(const QString &appId, const QString &replaced, const QString &restored)
+{
+    rememberPreviousLaunchOptions(appId, replaced);
+    if (!LaunchOptionsCodec::isManaged(restored)) {
+        rememberPreviousLaunchOptions(appId, restored);
+        return;
+    }
+    const std::optional<GameConfig> remembered = record(appId);
+    if (!remembered || !LaunchOptionsCodec::lineAgreesWithRecord(
+                           restored, LaunchOptionsCodec::clampToEditorRanges(*remembered)))
+        setRecord(appId, LaunchOptionsCodec::parse(restored));
+}
+
+QJsonObject AccountMemory::toJson() const
+{
+    QJsonObject byApp;
+    for (auto it = games.cbegin(); it != games.cend(); ++it) {
+        QJsonObject game;
+        if (it->previousLaunchOptions)
+            game.insert(previousKey, *it->previousLaunchOptions);
+        if (it->record)
+            game.insert(recordKey, gameConfigToJson(*it->record));
+        byApp.insert(it.key(), game);
+    }
+    return QJsonObject{{gamesKey, byApp}};
+}
+
+AccountMemory AccountMemory::fromJson(const QJsonObject &object)
+{
+    AccountMemory memory;
+    const QJsonObject byApp = object.value(gamesKey).toObject();
+    for (auto it = byApp.constBegin(); it != byApp.constEnd(); ++it) {
+        const QJsonObject game = it.value().toObject();
+        Game entry;
+        if (const QJsonValue previous = game.value(previousKey); previous.isString())
+            entry.previousLaunchOptions = previous.toString();
+        if (const QJsonValue record = game.value(recordKey); record.isObject())
+            entry.record = gameConfigFromJson(record.toObject());
+        if (entry.previousLaunchOptions || entry.record)
+            memory.games.insert(it.key(), entry);
+    }
+    return memory;
+}
+
+QString AccountMemoryFiles::defaultDirectory()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/TarvikSurge/accounts");
+}
+
+AccountMemoryFiles::AccountMemoryFiles(const QString &directory) : dir(directory) {}
+
+QString AccountMemoryFiles::path(const QString &accountId) const
+{
+    // The id names a file: only a number, so that no id can lead out of the directory.
+    return isAccountId(accountId) ? dir + QLatin1Char('/') + accountId + QStringLiteral(".json") : QString();
+}
+
+std::optional<AccountMemory> AccountMemoryFiles::read(const QString &accountId, QString *error) const
+{
+    const auto fail = [error](const QString &message) -> std::optional<AccountMemory> {
+        if (error)
+            *error = message;
+        return std::nullopt;
+    };
+    const QString file = path(accountId);
+    if (file.isEmpty())
+        return fail(translated("%1 is not a Steam account id").arg(accountId));
+    QFile in(file);
+    if (!in.exists())
+        return AccountMemory();
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(translated("cannot read %1: %2").arg(file, in.errorString()));
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(in.readAll(), &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return fail(translated("cannot read %1: %2").arg(file, parseError.errorString()));
+    // A file whose shape is not this one's is someone else's, not an empty memory.
+    if (!document.isObject() ||
+        (document.object().contains(gamesKey) && !document.object().value(gamesKey).isObject()))
+        return fail(translated("cannot read %1: not a memory of TarvikSurge").arg(file));
+    return AccountMemory::fromJson(document.object());
+}
+
+bool AccountMemoryFiles::write(const QString &accountId, const AccountMemory &memory, QString *error) const
+{
+    const auto fail = [error](const QString &message) {
+        if (error)
+            *error = message;
+        return false;
+    };
+    const QString file = path(accountId);
+    if (file.isEmpty())
+        return fail(translated("%1 is not a Steam account id").arg(accountId));
+    if (!QDir().mkpath(dir))
+        return fail(translated("cannot write %1: cannot create its folder").arg(file));
+    // Unbuffered, a write cut short (a full disk) says so; commit() would put the shorter file in
+    // place.
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return fail(translated("cannot write %1: %2").arg(file, out.errorString()));
+    const QByteArray bytes = QJsonDocument(memory.toJson()).toJson(QJsonDocument::Indented);
+    if (out.write(bytes) != bytes.size()) {
+        const QString reason = out.errorString();
+        out.cancelWriting();
+        return fail(translated("cannot write %1: %2").arg(file, reason));
+    }
+    if (!out.commit())
+        return fail(translated("cannot write %1: %2").arg(file, out.errorString()));
+    return true;
+}
