@@ -26,8 +26,7 @@ const QString nothingLeft =
 
 QStringList settingsKeys()
 {
-    QSettings settings("TarvikSurge", "TarvikSurge");
-    return settings.allKeys();
+    return storedSettingsKeys();
 }
 
 QString storedOriginal(const QString &appId)
@@ -198,7 +197,7 @@ private slots:
         QVERIFY(!settings.contains("original/10")); // it had no options of its own
         for (const QString id : {"10", "20"}) {
             settings.beginGroup("config/" + id);
-            QCOMPARE(settings.childKeys().size(), 13);
+            QCOMPARE(settings.childKeys().size(), 15);
             QCOMPARE(settings.value("framegen"), QVariant(true));
             QCOMPARE(settings.value("renderW"), QVariant(1280));
             settings.endGroup();

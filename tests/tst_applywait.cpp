@@ -27,7 +27,7 @@ class TestApplyWait : public QObject
         QCOMPARE(readFileBytes(config), before);
         QCOMPARE(QDir(QFileInfo(config).absolutePath()).entryList(QDir::Files),
                  QStringList{"localconfig.vdf"});
-        QCOMPARE(QSettings("TarvikSurge", "TarvikSurge").allKeys(), QStringList());
+        QCOMPARE(storedSettingsKeys(), QStringList());
     }
 
 private slots:

@@ -28,6 +28,19 @@ const GpuInfo radeonUpperCase = gpu(QStringLiteral("1002:73BF"), QStringLiteral(
 const GpuInfo intel = gpu(QStringLiteral("8086:a7a0"), QStringLiteral("0000:00:02.0"));
 const GpuInfo nvidia = gpu(QStringLiteral("10de:2820"), QStringLiteral("0000:01:00.0"));
 
+// The GPU as the probe finds it when another GPU of the machine is the same model.
+GpuInfo shared(GpuInfo gpu)
+{
+    gpu.pciIdShared = true;
+    return gpu;
+}
+
+GpuInfo driven(GpuInfo gpu, const QString &driver)
+{
+    gpu.driver = driver;
+    return gpu;
+}
+
 GameConfig with(const std::function<void(GameConfig &)> &change)
 {
     GameConfig c;
@@ -95,7 +108,7 @@ private slots:
                "GAMESCOPE_FRAMEGEN_BACKEND=lsfg TARVIKSURGE_LOW_LATENCY=2.2 GAMESCOPE_FRAMEGEN_DEBUG=1 "
                "tarviksurge-gamescope --backend sdl --prefer-vk-device 8086:a7a0 -w 2560 -h 1440 -W 2560 -H "
                "1440 "
-               "-r 60 -f --force-windows-fullscreen -g -- env MESA_VK_DEVICE_SELECT=10de:2820 "
+               "-r 60 -f --force-windows-fullscreen -g -- env MESA_VK_DEVICE_SELECT=10de:2820! "
                "DRI_PRIME=pci-0000_01_00_0 %command%";
 
         const GameConfig c = with([](GameConfig &c) {
@@ -249,15 +262,51 @@ private slots:
             << true;
 
         QTest::newRow("same GPU: no env") << d << radeon << none << none << 60 << "env" << false;
-        QTest::newRow("same model in another slot gets env")
-            << d << radeonInOtherSlot << none << none << 60
-            << "-- env MESA_VK_DEVICE_SELECT=1002:73bf DRI_PRIME=pci-0000_04_00_0 %command%$" << true;
+        QTest::newRow("same model in another slot: DRI_PRIME alone")
+            << d << radeonInOtherSlot << none << none << 60 << "-- env DRI_PRIME=pci-0000_04_00_0 %command%$"
+            << true;
+        QTest::newRow("a twin elsewhere in the machine: DRI_PRIME alone")
+            << d << shared(nvidia) << none << none << 60 << "-- env DRI_PRIME=pci-0000_01_00_0 %command%$"
+            << true;
         QTest::newRow("id differing only in case gets env")
             << d << radeonUpperCase << none << none << 60
-            << "env MESA_VK_DEVICE_SELECT=1002:73BF DRI_PRIME=\\S+" << true;
-        QTest::newRow("other GPU gets env")
+            << "env MESA_VK_DEVICE_SELECT=1002:73BF! DRI_PRIME=\\S+" << true;
+        QTest::newRow("other GPU: only that device, by id and address")
             << d << nvidia << none << none << 60
-            << "env MESA_VK_DEVICE_SELECT=10de:2820 DRI_PRIME=pci-0000_01_00_0" << true;
+            << "-- env MESA_VK_DEVICE_SELECT=10de:2820! DRI_PRIME=pci-0000_01_00_0 %command%$" << true;
+        QTest::newRow("NVIDIA's driver: its offload variables too")
+            << d << driven(nvidia, "nvidia") << none << none << 60
+            << "-- env MESA_VK_DEVICE_SELECT=10de:2820! DRI_PRIME=pci-0000_01_00_0 "
+               "__NV_PRIME_RENDER_OFFLOAD=1 "
+               "__VK_LAYER_NV_optimus=NVIDIA_only __GLX_VENDOR_LIBRARY_NAME=nvidia %command%$"
+            << true;
+        QTest::newRow("nouveau is Mesa's: no NVIDIA variables")
+            << d << driven(nvidia, "nouveau") << none << none << 60 << "__NV_PRIME_RENDER_OFFLOAD=1" << false;
+        QTest::newRow("NVIDIA twins: DRI_PRIME and the offload variables")
+            << d << driven(shared(nvidia), "nvidia") << none << none << 60
+            << "-- env DRI_PRIME=pci-0000_01_00_0 __NV_PRIME_RENDER_OFFLOAD=1 "
+               "__VK_LAYER_NV_optimus=NVIDIA_only __GLX_VENDOR_LIBRARY_NAME=nvidia %command%$"
+            << true;
+        QTest::newRow("the display GPU on NVIDIA's driver needs nothing")
+            << d << driven(radeon, "nvidia") << none << none << 60 << "env" << false;
+
+        const GameConfig hdr = with([](GameConfig &c) { c.hdr = true; });
+        QTest::newRow("HDR: the compositor's option, after the cap")
+            << hdr << radeon << none << none << 60
+            << "-r 45 --hdr-enabled -f --force-windows-fullscreen -g -- env DXVK_HDR=1 %command%$" << true;
+        QTest::newRow("HDR on another GPU: DXVK_HDR after the GPU's variables")
+            << hdr << nvidia << none << none << 60
+            << "-- env MESA_VK_DEVICE_SELECT=10de:2820! DRI_PRIME=pci-0000_01_00_0 DXVK_HDR=1 %command%$"
+            << true;
+        QTest::newRow("HDR off") << d << radeon << none << none << 60 << "(--hdr-enabled|DXVK_HDR=1)"
+                                 << false;
+        QTest::newRow("MangoHud: mangoapp through the compositor")
+            << with([](GameConfig &c) { c.mangohud = true; }) << radeon << none << none << 60
+            << "-r 45 --mangoapp -f --force-windows-fullscreen -g -- %command%$" << true;
+        QTest::newRow("HDR and MangoHud, in that order")
+            << with([](GameConfig &c) { c.hdr = c.mangohud = true; }) << radeon << none << none << 60
+            << "--hdr-enabled --mangoapp -f" << true;
+        QTest::newRow("MangoHud off") << d << radeon << none << none << 60 << "--mangoapp" << false;
     }
 
     void elementConditions()
@@ -442,6 +491,28 @@ private slots:
                    c.fgbackend = 1;
                    c.pacing = 14;
                });
+        QTest::newRow("HDR by the compositor's option")
+            << "tarviksurge-gamescope -r 60 --hdr-enabled -f -- %command%" << bare([](GameConfig &c) {
+                   c.hdr = true;
+                   c.framecap = true;
+                   c.caphz = 60;
+               });
+        QTest::newRow("DXVK_HDR alone is not HDR") << "-- env DXVK_HDR=1 %command%" << bare(same);
+        QTest::newRow("an option that only begins like HDR's")
+            << "--hdr-enabled-itm -- %command%" << bare(same);
+        QTest::newRow("HDR as the last word")
+            << "-- %command% --hdr-enabled" << bare([](GameConfig &c) { c.hdr = true; });
+        QTest::newRow("MangoHud by mangoapp")
+            << "--mangoapp -f -- %command%" << bare([](GameConfig &c) { c.mangohud = true; });
+        QTest::newRow("every form of the rendering GPU leaves the rest as it is")
+            << "-W 2560 -H 1440 -- env MESA_VK_DEVICE_SELECT=10de:2820! DRI_PRIME=pci-0000_01_00_0 "
+               "__NV_PRIME_RENDER_OFFLOAD=1 __VK_LAYER_NV_optimus=NVIDIA_only "
+               "__GLX_VENDOR_LIBRARY_NAME=nvidia "
+               "%command%"
+            << bare([](GameConfig &c) {
+                   c.outputW = 2560;
+                   c.outputH = 1440;
+               });
         QTest::newRow("example B") << LaunchOptionsCodec::build(with([](GameConfig &c) {
                                                                     c.upscaling = false;
                                                                     c.outputW = 2560;
@@ -473,6 +544,80 @@ private slots:
         QFETCH(QString, line);
         QFETCH(GameConfig, expected);
         QCOMPARE(LaunchOptionsCodec::parse(line), expected);
+    }
+
+    // The options the compositor must accept for a record's line: the compositor part of the line
+    // that build writes, option by option.
+    void compositorOptions_data()
+    {
+        QTest::addColumn<GameConfig>("config");
+        QTest::addColumn<QStringList>("options");
+        const QStringList always{"--backend", "--prefer-vk-device", "-w", "-h", "-W", "-H"};
+        const QStringList tail{"-f", "--force-windows-fullscreen", "-g"};
+        QTest::newRow("defaults") << GameConfig() << always + QStringList{"-F", "-r"} + tail;
+        QTest::newRow("no upscaling, no cap") << with([](GameConfig &c) {
+            c.upscaling = false;
+            c.framecap = false;
+        }) << always + tail;
+        QTest::newRow("HDR and MangoHud") << with([](GameConfig &c) {
+            c.upscaling = false;
+            c.hdr = c.mangohud = true;
+        }) << always + QStringList{"-r", "--hdr-enabled", "--mangoapp"} + tail;
+    }
+
+    void compositorOptions()
+    {
+        QFETCH(GameConfig, config);
+        QFETCH(QStringList, options);
+        QCOMPARE(LaunchOptionsCodec::compositorOptions(config), options);
+        // Exactly the words of the built line that stand between the program and its "--".
+        const QStringList words = LaunchOptionsCodec::build(config, radeon, nvidia, {}, {}, 60).split(' ');
+        QStringList inLine;
+        for (qsizetype i = words.indexOf("tarviksurge-gamescope") + 1; words[i] != "--"; ++i) {
+            if (words[i].startsWith('-'))
+                inLine << words[i];
+        }
+        QCOMPARE(inLine, options);
+    }
+
+    // Lines written for another rendering GPU, or in the forms earlier versions wrote, are the same
+    // record's line; anything else that differs is not.
+    void sameApartFromRenderGpu_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<bool>("same");
+        const QString head = "TARVIKSURGE=1 tarviksurge-gamescope --backend sdl -w 1280 -f -g -- ";
+        QTest::newRow("identical") << head + "%command%" << head + "%command%" << true;
+        QTest::newRow("Mesa's selection without '!', as written before")
+            << head + "env MESA_VK_DEVICE_SELECT=10de:2820 DRI_PRIME=pci-0000_01_00_0 %command%"
+            << head + "env MESA_VK_DEVICE_SELECT=10de:2820! DRI_PRIME=pci-0000_01_00_0 %command%" << true;
+        QTest::newRow("another GPU") << head + "%command%"
+                                     << head +
+                                            "env MESA_VK_DEVICE_SELECT=10de:2820! DRI_PRIME=pci-0000_01_00_0 "
+                                            "__NV_PRIME_RENDER_OFFLOAD=1 __VK_LAYER_NV_optimus=NVIDIA_only "
+                                            "__GLX_VENDOR_LIBRARY_NAME=nvidia %command%"
+                                     << true;
+        QTest::newRow("the game's other variables count")
+            << head + "env DRI_PRIME=pci-0000_01_00_0 DXVK_HDR=1 %command%" << head + "%command%" << false;
+        QTest::newRow("the game's other variables kept")
+            << head + "env DRI_PRIME=pci-0000_01_00_0 DXVK_HDR=1 %command%"
+            << head + "env MESA_VK_DEVICE_SELECT=1002:73bf! DXVK_HDR=1 %command%" << true;
+        QTest::newRow("the compositor's options count")
+            << head + "%command%" << QString(head).replace("-w 1280", "-w 1706") + "%command%" << false;
+        QTest::newRow("variables before the compositor are not the game's")
+            << "DRI_PRIME=pci-0000_01_00_0 " + head + "%command%" << head + "%command%" << false;
+        QTest::newRow("after %command% they are the game's arguments")
+            << head + "%command% DRI_PRIME=1" << head + "%command%" << false;
+    }
+
+    void sameApartFromRenderGpu()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, other);
+        QFETCH(bool, same);
+        QCOMPARE(LaunchOptionsCodec::sameApartFromRenderGpu(line, other), same);
+        QCOMPARE(LaunchOptionsCodec::sameApartFromRenderGpu(other, line), same);
     }
 
     // Each row changes fields of the default record; the expected record is the default changed by

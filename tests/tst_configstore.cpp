@@ -184,6 +184,8 @@ private slots:
             c.renderres = false;
             c.pacing = 14;
             c.debugoverlay = true;
+            c.hdr = true;
+            c.mangohud = true;
         });
         QTest::newRow("values no editor makes") << with([](GameConfig &c) {
             c.renderW = INT_MAX;
@@ -222,12 +224,13 @@ private slots:
         settings->beginGroup(QStringLiteral("config/570"));
         QStringList keys = settings->childKeys();
         keys.sort();
-        QStringList expectedKeys{"upscaling", "renderW",   "renderH",     "outputW",  "outputH",
-                                 "framegen",  "fgbackend", "holdback",    "framecap", "caphz",
-                                 "renderres", "pacing",    "debugoverlay"};
+        QStringList expectedKeys{"upscaling", "renderW",   "renderH",      "outputW",  "outputH",
+                                 "framegen",  "fgbackend", "holdback",     "framecap", "caphz",
+                                 "renderres", "pacing",    "debugoverlay", "hdr",      "mangohud"};
         expectedKeys.sort();
         QCOMPARE(keys, expectedKeys);
-        for (const char *key : {"upscaling", "framegen", "framecap", "renderres", "debugoverlay"})
+        for (const char *key :
+             {"upscaling", "framegen", "framecap", "renderres", "debugoverlay", "hdr", "mangohud"})
             QVERIFY2(settings->value(QLatin1String(key)).typeId() == QMetaType::Bool, key);
         for (const char *key :
              {"renderW", "renderH", "outputW", "outputH", "fgbackend", "holdback", "caphz", "pacing"})
@@ -243,7 +246,7 @@ private slots:
              {"570\\upscaling=true\n", "570\\renderW=1280\n", "570\\renderH=720\n", "570\\outputW=1920\n",
               "570\\outputH=1080\n", "570\\framegen=true\n", "570\\fgbackend=0\n", "570\\holdback=1\n",
               "570\\framecap=true\n", "570\\caphz=0\n", "570\\renderres=true\n", "570\\pacing=0\n",
-              "570\\debugoverlay=false\n"})
+              "570\\debugoverlay=false\n", "570\\hdr=false\n", "570\\mangohud=false\n"})
             QVERIFY2(file.contains(line), line);
         QVERIFY(!file.contains("original"));
     }
@@ -295,6 +298,77 @@ private slots:
         if (saved >= 0)
             expectedKeys = QStringList{"gpu/render/pciAddress", "gpu/render/pciId"};
         QCOMPARE(settings->allKeys(), expectedKeys);
+    }
+
+    // The defaults for new games are a record of their own, apart from every game's, kept until
+    // they are removed.
+    void defaults()
+    {
+        const GameConfig chosen = with([](GameConfig &c) {
+            c.outputW = 2560;
+            c.outputH = 1440;
+            c.framegen = false;
+            c.hdr = true;
+        });
+        {
+            QScopedPointer<QSettings> settings(newSettings());
+            GameConfigStore store(*settings);
+            QCOMPARE(store.loadDefaults(), std::nullopt);
+            store.saveDefaults(chosen);
+            store.sync();
+        }
+        QScopedPointer<QSettings> settings(newSettings());
+        GameConfigStore store(*settings);
+        QCOMPARE(store.loadDefaults(), std::optional<GameConfig>(chosen));
+        QCOMPARE(store.load(appId), std::nullopt);
+        for (const QString &key : settings->allKeys())
+            QVERIFY2(key.startsWith("defaults/"), qPrintable(key));
+        store.removeDefaults();
+        QCOMPARE(store.loadDefaults(), std::nullopt);
+        QCOMPARE(settings->allKeys(), QStringList());
+    }
+
+    // The compositor's options come back as they were saved, with the program file they came from;
+    // an entry that is not whole is no entry.
+    void compositorHelp_data()
+    {
+        QTest::addColumn<QVariantMap>("keys"); // written instead of a saved entry when not empty
+        QTest::addColumn<bool>("found");
+        QTest::newRow("saved entry") << QVariantMap() << true;
+        QVariantMap noPath{
+            {"compositor/size", "10"}, {"compositor/modified", "10"}, {"compositor/known", false}};
+        QTest::newRow("without a path") << noPath << false;
+        QVariantMap badSize{{"compositor/path", "/usr/bin/tarviksurge-gamescope"},
+                            {"compositor/size", "large"},
+                            {"compositor/modified", "10"}};
+        QTest::newRow("size not a number") << badSize << false;
+        QVariantMap knownButEmpty{{"compositor/path", "/usr/bin/tarviksurge-gamescope"},
+                                  {"compositor/size", "10"},
+                                  {"compositor/modified", "10"},
+                                  {"compositor/known", true}};
+        QTest::newRow("known without options") << knownButEmpty << false;
+    }
+
+    void compositorHelp()
+    {
+        QFETCH(QVariantMap, keys);
+        QFETCH(bool, found);
+        // Nanoseconds since 1970 pass what a 32-bit number holds, and what a double holds exactly.
+        const CachedCompositorHelp saved{{"/opt/tgs/bin/gamescope", 836984, 1674400000123456789},
+                                         {true, {"-w", "--backend", "-F"}, "3.16.4"}};
+        {
+            QScopedPointer<QSettings> settings(newSettings());
+            if (keys.isEmpty())
+                GameConfigStore(*settings).saveCompositorHelp(saved);
+            for (auto it = keys.cbegin(); it != keys.cend(); ++it)
+                settings->setValue(it.key(), it.value());
+            settings->sync();
+        }
+        QScopedPointer<QSettings> settings(newSettings());
+        const std::optional<CachedCompositorHelp> read = GameConfigStore(*settings).compositorHelp();
+        QCOMPARE(read.has_value(), found);
+        if (found)
+            QVERIFY(*read == saved);
     }
 
     // A sequence of Apply runs, each remembering the game's line just before the tool's own replaced

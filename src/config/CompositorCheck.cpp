@@ -1,7 +1,10 @@
 #include "config/CompositorCheck.h"
 
 #include <QFileInfo>
+#include <QList>
 #include <QStandardPaths>
+
+#include <utility>
 
 QString findCompositor()
 {
@@ -17,4 +20,21 @@ QStringList missingPrefixFolders(const QString &gamescopePrefix)
             missing.append(folder);
     }
     return missing;
+}
+
+QString compositorOptionSince(const QString &option)
+{
+    static const QList<std::pair<QString, QString>> since{
+        {QStringLiteral("--backend"), QStringLiteral("3.14.18")},
+        {QStringLiteral("-F"), QStringLiteral("3.12")},
+        {QStringLiteral("--force-windows-fullscreen"), QStringLiteral("3.11.52")},
+        {QStringLiteral("-g"), QStringLiteral("3.11.52")},
+        {QStringLiteral("--hdr-enabled"), QStringLiteral("3.12")},
+        {QStringLiteral("--mangoapp"), QStringLiteral("3.13")},
+    };
+    for (const auto &[name, version] : since) {
+        if (name == option)
+            return version;
+    }
+    return {};
 }

@@ -7,11 +7,6 @@
 
 namespace {
 
-QString configKey(const QString &appId, const char *field)
-{
-    return QStringLiteral("config/") + appId + QLatin1Char('/') + QLatin1String(field);
-}
-
 QString originalKey(const QString &appId)
 {
     return QStringLiteral("original/") + appId;
@@ -20,6 +15,10 @@ QString originalKey(const QString &appId)
 const QString renderGpuAddressKey = QStringLiteral("gpu/render/pciAddress");
 const QString renderGpuIdKey = QStringLiteral("gpu/render/pciId");
 const QString steamAccountKey = QStringLiteral("steam/account");
+// The record that games checked from now on start from.
+const QString defaultsGroup = QStringLiteral("defaults/");
+// The compositor's option list, with the program file it was read from.
+const QString compositorGroup = QStringLiteral("compositor/");
 
 } // namespace
 
@@ -27,15 +26,42 @@ GameConfigStore::GameConfigStore(QSettings &settings) : settings(settings) {}
 
 std::optional<GameConfig> GameConfigStore::load(const QString &appId) const
 {
+    return loadRecord(QStringLiteral("config/") + appId + QLatin1Char('/'));
+}
+
+void GameConfigStore::save(const QString &appId, const GameConfig &config)
+{
+    saveRecord(QStringLiteral("config/") + appId + QLatin1Char('/'), config);
+}
+
+std::optional<GameConfig> GameConfigStore::loadDefaults() const
+{
+    return loadRecord(defaultsGroup);
+}
+
+void GameConfigStore::saveDefaults(const GameConfig &config)
+{
+    saveRecord(defaultsGroup, config);
+}
+
+void GameConfigStore::removeDefaults()
+{
+    settings.remove(defaultsGroup.chopped(1));
+}
+
+// Every field of a record is read and written here, under keys that are the group followed by the
+// field's name.
+std::optional<GameConfig> GameConfigStore::loadRecord(const QString &group) const
+{
     // A record without its framegen key is a leftover of something else, not a record.
-    if (!settings.contains(configKey(appId, "framegen")))
+    if (!settings.contains(group + QStringLiteral("framegen")))
         return std::nullopt;
 
     const auto boolean = [&](const char *field, bool fallback) {
-        return settings.value(configKey(appId, field), fallback).toBool();
+        return settings.value(group + QLatin1String(field), fallback).toBool();
     };
     const auto integer = [&](const char *field, int fallback) {
-        return settings.value(configKey(appId, field), fallback).toInt();
+        return settings.value(group + QLatin1String(field), fallback).toInt();
     };
 
     GameConfig config;
@@ -52,24 +78,31 @@ std::optional<GameConfig> GameConfigStore::load(const QString &appId) const
     config.renderres = boolean("renderres", true);
     config.pacing = integer("pacing", 0);
     config.debugoverlay = boolean("debugoverlay", false);
+    config.hdr = boolean("hdr", false);
+    config.mangohud = boolean("mangohud", false);
     return config;
 }
 
-void GameConfigStore::save(const QString &appId, const GameConfig &config)
+void GameConfigStore::saveRecord(const QString &group, const GameConfig &config)
 {
-    settings.setValue(configKey(appId, "upscaling"), config.upscaling);
-    settings.setValue(configKey(appId, "renderW"), config.renderW);
-    settings.setValue(configKey(appId, "renderH"), config.renderH);
-    settings.setValue(configKey(appId, "outputW"), config.outputW);
-    settings.setValue(configKey(appId, "outputH"), config.outputH);
-    settings.setValue(configKey(appId, "framegen"), config.framegen);
-    settings.setValue(configKey(appId, "fgbackend"), config.fgbackend);
-    settings.setValue(configKey(appId, "holdback"), config.holdback);
-    settings.setValue(configKey(appId, "framecap"), config.framecap);
-    settings.setValue(configKey(appId, "caphz"), config.caphz);
-    settings.setValue(configKey(appId, "renderres"), config.renderres);
-    settings.setValue(configKey(appId, "pacing"), config.pacing);
-    settings.setValue(configKey(appId, "debugoverlay"), config.debugoverlay);
+    const auto set = [&](const char *field, const QVariant &value) {
+        settings.setValue(group + QLatin1String(field), value);
+    };
+    set("upscaling", config.upscaling);
+    set("renderW", config.renderW);
+    set("renderH", config.renderH);
+    set("outputW", config.outputW);
+    set("outputH", config.outputH);
+    set("framegen", config.framegen);
+    set("fgbackend", config.fgbackend);
+    set("holdback", config.holdback);
+    set("framecap", config.framecap);
+    set("caphz", config.caphz);
+    set("renderres", config.renderres);
+    set("pacing", config.pacing);
+    set("debugoverlay", config.debugoverlay);
+    set("hdr", config.hdr);
+    set("mangohud", config.mangohud);
 }
 
 QString GameConfigStore::previousLaunchOptions(const QString &appId) const
@@ -118,6 +151,43 @@ QString GameConfigStore::steamAccount() const
 void GameConfigStore::saveSteamAccount(const QString &accountId)
 {
     settings.setValue(steamAccountKey, accountId);
+}
+
+std::optional<CachedCompositorHelp> GameConfigStore::compositorHelp() const
+{
+    const auto value = [&](const char *key) {
+        return settings.value(compositorGroup + QLatin1String(key));
+    };
+    if (!settings.contains(compositorGroup + QStringLiteral("path")))
+        return std::nullopt;
+    CachedCompositorHelp cached;
+    cached.program.path = value("path").toString();
+    bool sizeOk = false;
+    bool modifiedOk = false;
+    cached.program.size = value("size").toLongLong(&sizeOk);
+    cached.program.modified = value("modified").toLongLong(&modifiedOk);
+    if (cached.program.path.isEmpty() || !sizeOk || !modifiedOk)
+        return std::nullopt;
+    cached.help.known = value("known").toBool();
+    cached.help.options = value("options").toStringList();
+    cached.help.version = value("version").toString();
+    if (cached.help.known && cached.help.options.isEmpty())
+        return std::nullopt;
+    return cached;
+}
+
+void GameConfigStore::saveCompositorHelp(const CachedCompositorHelp &cached)
+{
+    const auto set = [&](const char *key, const QVariant &value) {
+        settings.setValue(compositorGroup + QLatin1String(key), value);
+    };
+    set("path", cached.program.path);
+    // As text: an ini file keeps a 64-bit number as its digits either way, and reads it back as text.
+    set("size", QString::number(cached.program.size));
+    set("modified", QString::number(cached.program.modified));
+    set("known", cached.help.known);
+    set("options", cached.help.options);
+    set("version", cached.help.version);
 }
 
 bool GameConfigStore::sync()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "records/CompositorHelp.h"
 #include "records/GameConfig.h"
 #include "records/GpuInfo.h"
 
@@ -14,8 +15,8 @@ class QSettings;
 // ~/.config/TarvikSurge/TarvikSurge.conf.
 inline const QString settingsStoreName = QStringLiteral("TarvikSurge");
 
-// Per-game records, the user's own launch options and the rendering GPU in the tool's settings
-// store.
+// Per-game records, the defaults for new games, the user's own launch options, the rendering GPU
+// and the compositor's option list in the tool's settings store.
 class GameConfigStore
 {
 public:
@@ -23,6 +24,13 @@ public:
 
     std::optional<GameConfig> load(const QString &appId) const;
     void save(const QString &appId, const GameConfig &config);
+
+    // The record that games checked from now on start from, under "defaults"; none when the user
+    // set none.
+    std::optional<GameConfig> loadDefaults() const;
+    void saveDefaults(const GameConfig &config);
+    void removeDefaults();
+
     QString previousLaunchOptions(const QString &appId) const;
     void rememberPreviousLaunchOptions(const QString &appId, const QString &launchOptions);
 
@@ -35,11 +43,19 @@ public:
     QString steamAccount() const;
     void saveSteamAccount(const QString &accountId);
 
+    // The compositor's option list as --help printed it, with the program file it came from, under
+    // "compositor"; none when none was read yet.
+    std::optional<CachedCompositorHelp> compositorHelp() const;
+    void saveCompositorHelp(const CachedCompositorHelp &cached);
+
     // Writes everything to disk; false when the store could not be written (QSettings::status()).
     bool sync();
     // The store's file, for telling the user which one could not be written.
     QString fileName() const;
 
 private:
+    std::optional<GameConfig> loadRecord(const QString &group) const;
+    void saveRecord(const QString &group, const GameConfig &config);
+
     QSettings &settings;
 };

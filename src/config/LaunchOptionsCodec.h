@@ -4,6 +4,7 @@
 #include "records/GpuInfo.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace LaunchOptionsCodec {
 
@@ -31,8 +32,32 @@ bool isUnmarkedGamescopeLine(const QString &launchOptions);
 //   "GAMESCOPE_FRAMEGEN" and the like) is read as that option, since it comes first in the line.
 GameConfig parse(const QString &launchOptions);
 
+// The managed line: the marker, LD_LIBRARY_PATH for the library path, the frame-generation
+// variables, the compositor with its arguments and "--", the game's env, and "%command%". The steps
+// below are its parts, in that order.
 QString build(const GameConfig &config, const GpuInfo &compositorGpu, const GpuInfo &renderGpu,
               const QString &libraryPath, const QString &lsfgDllPath, int refreshHz);
+
+// The frame-generation variables, read by the compositor; none with framegen off.
+QStringList frameGenerationEnvironment(const GameConfig &config, const QString &lsfgDllPath);
+
+// The compositor's arguments, between its program name and its "--": the backend, the display GPU,
+// the sizes, FSR, the cap, HDR, mangoapp, and fullscreen with the pointer grabbed.
+QStringList compositorArguments(const GameConfig &config, const GpuInfo &compositorGpu, int refreshHz);
+// The option names among them, in line order: what the compositor must accept for the line to run.
+QStringList compositorOptions(const GameConfig &config);
+
+// The game's variables that make it render on the rendering GPU; none when that is the display GPU.
+// MESA_VK_DEVICE_SELECT=vendor:device! (the '!' hides every other device from the game) and
+// DRI_PRIME=pci-...; when another GPU has the same vendor:device pair, DRI_PRIME alone; for a GPU
+// driven by NVIDIA's own driver also its three offload variables.
+QStringList renderGpuEnvironment(const GpuInfo &compositorGpu, const GpuInfo &renderGpu);
+// The game's other variables: DXVK_HDR=1 with HDR on.
+QStringList gameEnvironment(const GameConfig &config);
+
+// Whether the two lines are the same but for the rendering GPU's variables in the game's env, in
+// any form the tool has written them (Mesa's selection with or without '!', DRI_PRIME, NVIDIA's).
+bool sameApartFromRenderGpu(const QString &line, const QString &other);
 
 // The record as the editors can hold it: resolutions within 320x200..7680x4320, hold-back 1 or 2,
 // backend 0 or 1, cap 0 (automatic) or 20..480, pacing one of the dialog's values. Anything else

@@ -116,9 +116,13 @@ bool ApplyJob::saveSettings(const QList<LaunchOptionsChange> &written, QString *
         if (const GameEntry *entry = library.game(change.appId))
             store.rememberPreviousLaunchOptions(entry->appId, entry->launchOptions);
     }
+    // A record that is still the defaults for new games holds no choice of the user's: stored, it
+    // would stand in the way of the defaults set later.
     const QMap<QString, GameConfig> &records = library.records();
-    for (auto it = records.cbegin(); it != records.cend(); ++it)
-        store.save(it.key(), it.value());
+    for (auto it = records.cbegin(); it != records.cend(); ++it) {
+        if (!library.startsFromDefaults(it.key()))
+            store.save(it.key(), it.value());
+    }
     // So that the next start proposes the same GPU; the compositing GPU is remembered like any other.
     if (library.renderGpu() >= 0)
         store.saveRenderGpu(library.gpus()[library.renderGpu()]);

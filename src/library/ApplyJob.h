@@ -81,8 +81,9 @@ public:
 
     // With Steam not running: reads the file as Steam left it, plans every change from that text,
     // makes the one backup, edits every game in one pass, saves the tool's own settings (the
-    // user's previous launch options, every record, the rendering GPU), checks that Steam has not
-    // come back, and replaces the file atomically. The library then holds what the file holds.
+    // user's previous launch options, every record but those still at the defaults for new games,
+    // the rendering GPU), checks that Steam has not come back, and replaces the file atomically. The library
+    // then holds what the file holds.
     ApplyOutcome apply();
 
     // With Steam not running: puts the backup in place of the file (the current file backed up

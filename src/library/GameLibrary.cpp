@@ -4,11 +4,52 @@
 #include "config/LaunchOptionsCodec.h"
 #include "library/GpuChoice.h"
 
+#include <QTimer>
+
 #include <optional>
 
-GameLibrary::GameLibrary(QObject *parent) : QObject(parent), store(settingsStoreName, settingsStoreName) {}
+namespace {
 
-GameLibrary::~GameLibrary() = default;
+// Adds the options of one line that `into` lacks, each after the one before it in that line: the
+// lines all order their options alike, so the union keeps that order.
+void mergeInLineOrder(QStringList &into, const QStringList &options)
+{
+    qsizetype after = -1;
+    for (const QString &option : options) {
+        const qsizetype at = into.indexOf(option);
+        if (at >= 0) {
+            after = at;
+            continue;
+        }
+        into.insert(++after, option);
+    }
+}
+
+} // namespace
+
+GameConfig recordForDisplay(int width, int height)
+{
+    GameConfig config;
+    if (width <= 0 || height <= 0)
+        return config;
+    config.outputW = width;
+    config.outputH = height;
+    // Two thirds of each side, rounded down to an even number: 2560x1440 renders at 1706x960.
+    config.renderW = (width * 2 / 3) & ~1;
+    config.renderH = (height * 2 / 3) & ~1;
+    return config;
+}
+
+GameLibrary::GameLibrary(QObject *parent) : QObject(parent), store(settingsStoreName, settingsStoreName)
+{
+    if (const std::optional<GameConfig> stored = GameConfigStore(store).loadDefaults())
+        defaults = LaunchOptionsCodec::clampToEditorRanges(*stored);
+}
+
+GameLibrary::~GameLibrary()
+{
+    saveCompositorHelp();
+}
 
 void GameLibrary::setGpus(QList<GpuInfo> gpus)
 {
@@ -46,6 +87,144 @@ void GameLibrary::setRefreshRate(int hz)
     emitChanged(listedIds());
 }
 
+void GameLibrary::setDisplaySize(int width, int height)
+{
+    if (width == displayW && height == displayH)
+        return;
+    displayW = width;
+    displayH = height;
+    followDefaults();
+}
+
+void GameLibrary::setCompositor(CompositorFacts facts)
+{
+    compositorFacts = std::move(facts);
+    if (!compositorFacts.helpRan || compositorFacts.stamp.isNull())
+        return;
+    // The store writes its whole file and flushes it to disk, which at start-up would hold up the
+    // window's first paint by some milliseconds: it is done a tenth of a second later, or when the
+    // library goes, whichever comes first.
+    compositorHelpUnsaved = true;
+    QTimer::singleShot(100, this, [this] { saveCompositorHelp(); });
+}
+
+std::optional<CachedCompositorHelp> GameLibrary::knownCompositorHelp() const
+{
+    if (!compositorFacts.stamp.isNull())
+        return CachedCompositorHelp{compositorFacts.stamp, compositorFacts.help};
+    return GameConfigStore(store).compositorHelp();
+}
+
+void GameLibrary::saveCompositorHelp()
+{
+    if (!compositorHelpUnsaved)
+        return;
+    compositorHelpUnsaved = false;
+    GameConfigStore(store).saveCompositorHelp({compositorFacts.stamp, compositorFacts.help});
+}
+
+OptionSupport GameLibrary::optionSupport(const QString &option) const
+{
+    if (compositorFacts.program.isEmpty())
+        return OptionSupport::NoCompositor;
+    if (!compositorFacts.help.known)
+        return OptionSupport::Unknown;
+    return compositorFacts.help.options.contains(option) ? OptionSupport::Accepted : OptionSupport::Lacking;
+}
+
+QStringList GameLibrary::lackingOptions() const
+{
+    if (compositorFacts.program.isEmpty() || !compositorFacts.help.known)
+        return {};
+    QStringList carried;
+    QList<QStringList> merged; // most games share one of a few option lists
+    for (const GameEntry &entry : listed) {
+        if (!managed.contains(entry.appId))
+            continue;
+        QStringList options = LaunchOptionsCodec::compositorOptions(configs.value(entry.appId));
+        if (merged.contains(options))
+            continue;
+        mergeInLineOrder(carried, options);
+        merged.append(std::move(options));
+    }
+    if (carried.isEmpty())
+        carried = LaunchOptionsCodec::compositorOptions(newGameRecord());
+    QStringList lacking;
+    for (const QString &option : std::as_const(carried)) {
+        if (!compositorFacts.help.options.contains(option))
+            lacking.append(option);
+    }
+    return lacking;
+}
+
+StartProblem GameLibrary::startProblem(const QList<LaunchOptionsChange> &changes) const
+{
+    StartProblem problem;
+    problem.compositorMissing = compositorFacts.program.isEmpty();
+    if (!problem.compositorMissing && !compositorFacts.help.known)
+        return problem; // nothing is known to be missing
+    for (const LaunchOptionsChange &change : changes) {
+        if (!LaunchOptionsCodec::isManaged(change.launchOptions))
+            continue; // the user's own options given back
+        if (problem.compositorMissing) {
+            ++problem.lines;
+            continue;
+        }
+        QStringList lacking = LaunchOptionsCodec::compositorOptions(configs.value(change.appId));
+        lacking.removeIf(
+            [&](const QString &option) { return compositorFacts.help.options.contains(option); });
+        if (lacking.isEmpty())
+            continue;
+        mergeInLineOrder(problem.lackingOptions, lacking);
+        ++problem.lines;
+    }
+    return problem;
+}
+
+GameConfig GameLibrary::newGameRecord() const
+{
+    return defaults ? *defaults : recordForDisplay(displayW, displayH);
+}
+
+void GameLibrary::setDefaultsFrom(const QString &appId)
+{
+    const GameConfig config = LaunchOptionsCodec::clampToEditorRanges(configs.value(appId));
+    defaults = config;
+    GameConfigStore saved(store);
+    saved.saveDefaults(config);
+    saved.sync();
+    followDefaults();
+}
+
+void GameLibrary::resetDefaults()
+{
+    if (!defaults)
+        return;
+    defaults.reset();
+    GameConfigStore saved(store);
+    saved.removeDefaults();
+    saved.sync();
+    followDefaults();
+}
+
+// The games that still start from the defaults take the new ones; listeners hear of the listed
+// ones, in list order.
+void GameLibrary::followDefaults()
+{
+    const GameConfig record = newGameRecord();
+    for (const QString &appId : std::as_const(fromDefaults))
+        configs.insert(appId, record);
+    QStringList changed;
+    QSet<QString> seen;
+    for (const GameEntry &entry : listed) {
+        if (fromDefaults.contains(entry.appId) && !seen.contains(entry.appId)) {
+            seen.insert(entry.appId);
+            changed.append(entry.appId);
+        }
+    }
+    emitChanged(changed);
+}
+
 void GameLibrary::load(SteamScan scan)
 {
     emit gamesAboutToBeReset();
@@ -64,6 +243,7 @@ void GameLibrary::reloadFromSteam()
     emit gamesAboutToBeReset();
     configs.clear();
     managed.clear();
+    fromDefaults.clear();
     list(std::move(scan));
     emit gamesReset();
 }
@@ -96,10 +276,14 @@ void GameLibrary::list(SteamScan scan)
         if (!previousAccount.isEmpty() || restore) {
             auto edits = restore ? otherAccountEdits.take(steamScan.accountId)
                                  : std::pair<QMap<QString, GameConfig>, QSet<QString>>();
-            if (!previousAccount.isEmpty())
+            QSet<QString> untouched = otherAccountFromDefaults.take(steamScan.accountId);
+            if (!previousAccount.isEmpty()) {
                 otherAccountEdits.insert(previousAccount, {std::move(configs), std::move(managed)});
+                otherAccountFromDefaults.insert(previousAccount, std::move(fromDefaults));
+            }
             configs = std::move(edits.first);
             managed = std::move(edits.second);
+            fromDefaults = std::move(untouched);
         }
     }
 
@@ -112,10 +296,12 @@ void GameLibrary::list(SteamScan scan)
         // Records and checks of games listed before stay: Refresh keeps what was not applied.
         if (configs.contains(entry.appId))
             continue;
-        auto [config, on] = firstRecord(entry);
-        configs.insert(entry.appId, config);
-        if (on)
+        FirstRecord first = firstRecordOf(entry);
+        configs.insert(entry.appId, first.config);
+        if (first.managed)
             managed.insert(entry.appId);
+        if (first.fromDefaults)
+            fromDefaults.insert(entry.appId);
     }
 }
 
@@ -129,10 +315,12 @@ void GameLibrary::setManaged(const QString &appId, bool on)
 {
     if (managed.contains(appId) == on)
         return;
-    if (on)
+    if (on) {
         managed.insert(appId);
-    else
+        fromDefaults.remove(appId); // checked from now on: what it has now is its own
+    } else {
         managed.remove(appId);
+    }
     emitChanged({appId});
 }
 
@@ -142,6 +330,7 @@ void GameLibrary::setConfig(const QString &appId, const GameConfig &config)
     if (it != configs.constEnd() && *it == config)
         return;
     configs.insert(appId, config);
+    fromDefaults.remove(appId);
     emitChanged({appId});
 }
 
@@ -194,6 +383,12 @@ QString GameLibrary::buildLine(const GameConfig &config) const
 
 std::pair<GameConfig, bool> GameLibrary::firstRecord(const GameEntry &entry) const
 {
+    FirstRecord first = firstRecordOf(entry);
+    return {first.config, first.managed};
+}
+
+GameLibrary::FirstRecord GameLibrary::firstRecordOf(const GameEntry &entry) const
+{
     namespace Codec = LaunchOptionsCodec; // isManaged() alone would be the library's own
     const QString &line = entry.launchOptions;
     const std::optional<GameConfig> stored = GameConfigStore(store).load(entry.appId);
@@ -207,28 +402,29 @@ std::pair<GameConfig, bool> GameLibrary::firstRecord(const GameEntry &entry) con
         if (stored) {
             const GameConfig config = Codec::clampToEditorRanges(*stored);
             if (builtFromStoredRecord(config, line))
-                return {config, true};
+                return {config, true, false};
         }
-        return {Codec::parse(line), true};
+        return {Codec::parse(line), true, false};
     }
 
     // The user's own gamescope line stays theirs and unchecked; its settings are where the controls
-    // start when the user checks it. It wins over a stored record, because Apply stores a record
-    // for every listed game, so a stored record does not show that the user ever chose it, while
-    // the line is what the game runs with. The tool's line replaces this one, so it is clamped to
-    // what the editors show.
+    // start when the user checks it. It wins over a stored record, because a stored record need not
+    // show that the user ever chose it, while the line is what the game runs with. The tool's line
+    // replaces this one, so it is clamped to what the editors show.
     if (Codec::isUnmarkedGamescopeLine(line))
-        return {Codec::clampToEditorRanges(Codec::parse(line)), false};
+        return {Codec::clampToEditorRanges(Codec::parse(line)), false, false};
 
     // A stored record may hold anything the settings file was edited to.
-    return {Codec::clampToEditorRanges(stored.value_or(GameConfig())), false};
+    if (stored)
+        return {Codec::clampToEditorRanges(*stored), false, false};
+    return {newGameRecord(), false, true};
 }
 
 bool GameLibrary::builtFromStoredRecord(const GameConfig &stored, const QString &line) const
 {
     if (compositing < 0)
         return false;
-    if (buildLine(stored) == line)
+    if (LaunchOptionsCodec::sameApartFromRenderGpu(buildLine(stored), line))
         return true;
     // An automatic cap was worked out from the refresh rate when the line was written; with that
     // cap the line is still the record's, and the cap follows the new rate (the game is pending).
@@ -236,7 +432,8 @@ bool GameLibrary::builtFromStoredRecord(const GameConfig &stored, const QString 
         return false;
     GameConfig atWrittenRate = stored;
     atWrittenRate.caphz = LaunchOptionsCodec::parse(line).caphz;
-    return atWrittenRate.caphz >= 1 && buildLine(atWrittenRate) == line;
+    return atWrittenRate.caphz >= 1 &&
+           LaunchOptionsCodec::sameApartFromRenderGpu(buildLine(atWrittenRate), line);
 }
 
 QStringList GameLibrary::copyTargets(const QString &appId) const
@@ -255,8 +452,10 @@ void GameLibrary::copySettings(const QString &appId)
     if (targets.isEmpty())
         return;
     const GameConfig source = configs.value(appId);
-    for (const QString &target : targets)
+    for (const QString &target : targets) {
         configs[target] = source;
+        fromDefaults.remove(target);
+    }
     emitChanged(targets);
 }
 

@@ -17,6 +17,8 @@ struct GameConfig
     bool renderres = true; // interpolate at render resolution
     int pacing = 0;        // presenter pacing times ten: 0 off, 22 balanced, 14 aggressive
     bool debugoverlay = false;
+    bool hdr = false;      // HDR output: the compositor's --hdr-enabled, DXVK_HDR=1 for the game
+    bool mangohud = false; // MangoHud's performance overlay, through the compositor's --mangoapp
 
     bool operator==(const GameConfig &) const = default;
 };
