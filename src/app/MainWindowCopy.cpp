@@ -5,6 +5,7 @@
 #include "library/GameLibrary.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
@@ -22,6 +23,18 @@ void MainWindow::setupSettingsCopy()
         QAction *copy = menu->addAction(tr("Use these settings for all managed games"));
         copy->setEnabled(library->isManaged(appId) && !library->copyTargets(appId).isEmpty());
         connect(copy, &QAction::triggered, this, [this, appId] { copySettingsToManagedGames(appId); });
+        menu->addSeparator();
+        QAction *asDefaults = menu->addAction(tr("Use these settings for games I check from now on"));
+        asDefaults->setEnabled(library->isManaged(appId));
+        connect(asDefaults, &QAction::triggered, this, [this, appId] { useAsDefaults(appId); });
+        QAction *reset = menu->addAction(tr("Reset defaults"));
+        reset->setEnabled(library->hasDefaults());
+        connect(reset, &QAction::triggered, this, [this] {
+            library->resetDefaults();
+            showGameConfig();
+            statusLabel->setText(
+                tr("Games you check from now on start from TarvikSurge's own defaults again."));
+        });
         menu->popup(gameList->viewport()->mapToGlobal(position));
     });
 }
@@ -43,4 +56,16 @@ void MainWindow::copySettingsToManagedGames(const QString &appId)
         return;
     library->copySettings(appId);
     showGameConfig();
+}
+
+// Only the records of games not yet set up follow; nothing is written into Steam's file. The
+// defaults are stored at once.
+void MainWindow::useAsDefaults(const QString &appId)
+{
+    library->setDefaultsFrom(appId);
+    showGameConfig();
+    const GameEntry *game = library->game(appId);
+    //: %1 is a game's name.
+    statusLabel->setText(
+        tr("Games you check from now on start with the settings of %1.").arg(game ? game->name : appId));
 }

@@ -113,6 +113,9 @@ void MainWindow::openAdvanced()
         return;
     const QString appId = game->appId;
     AdvancedDialog dialog(library->config(appId), library->refreshHz(), this);
+    dialog.setCompositorSupport(library->optionSupport(QStringLiteral("--hdr-enabled")),
+                                library->optionSupport(QStringLiteral("--mangoapp")),
+                                library->compositor().mangoapp);
     if (dialog.exec() == QDialog::Accepted) {
         library->setConfig(appId, dialog.config());
         showGameConfig();

@@ -126,4 +126,5 @@ void MainWindow::onGamesReset()
     showCurrentOrFirst(currentBeforeReset);
     updateGameSettings();
     updatePendingSummary();
+    showCompositorState();
 }

@@ -10,7 +10,8 @@
 
 StartupInputs startupInputs(const HostPaths &host)
 {
-    return {host.drmDir, host.pciIdsFiles, environmentEntries(), QDir::homePath(), rememberedSteamAccount()};
+    return {host.drmDir,      host.pciIdsFiles,         environmentEntries(),
+            QDir::homePath(), rememberedSteamAccount(), rememberedCompositorHelp()};
 }
 
 void prepareApplication()

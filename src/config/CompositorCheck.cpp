@@ -2,14 +2,8 @@
 
 #include <QFileInfo>
 #include <QList>
-#include <QStandardPaths>
 
 #include <utility>
-
-QString findCompositor()
-{
-    return QStandardPaths::findExecutable(QString::fromLatin1(compositorProgram));
-}
 
 QStringList missingPrefixFolders(const QString &gamescopePrefix)
 {
