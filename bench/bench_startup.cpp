@@ -3,7 +3,8 @@
 // against the large Steam fixture (600 installed games with an icon each, a 4 MB localconfig.vdf)
 // on a fake machine with two GPUs and an instant fake xrandr.
 //
-//   bench_startup [--offscreen | --x11] [--no-steam] [runs]     (default: both, 11 runs of each)
+//   bench_startup [--offscreen | --x11] [--no-steam] [--cold-compositor] [runs]
+//                                                          (default: both, 11 runs of each)
 //
 // --offscreen: from process start until the window is exposed with its list filled, on Qt's
 //   offscreen platform, built as runTarvikSurge builds it (the process measures itself and reports).
@@ -14,6 +15,9 @@
 //   a window that appears once, laid out and painted once, maps one and paints once.
 //   Run it under `taskset -c 0,1` to see two cores (the output says how many it runs on).
 // --no-steam: the same machine without a Steam installation, for the window's own cost.
+// --cold-compositor: the stand-in compositor gets a new modification time before each start of the
+//   tool, so that every start runs its --help (the first start after installing or updating it);
+//   otherwise only the warm-up start runs it and the others take its option list from the cache.
 
 #include "app/MainWindow.h"
 #include "app/Startup.h"
@@ -42,6 +46,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <unistd.h>
+#include <utime.h>
 
 #if TARVIK_BENCH_X11
 #include <X11/Xlib.h>
@@ -383,7 +388,7 @@ int main(int argc, char **argv)
         return runX11Child(childArgc, argv, mode, host);
     }
 
-    bool offscreen = true, x11 = true, library = true;
+    bool offscreen = true, x11 = true, library = true, coldCompositor = false;
     int runs = 11; // medians of at least 9 runs
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--offscreen") == 0)
@@ -392,6 +397,8 @@ int main(int argc, char **argv)
             offscreen = false;
         else if (qstrcmp(argv[i], "--no-steam") == 0)
             library = false;
+        else if (qstrcmp(argv[i], "--cold-compositor") == 0)
+            coldCompositor = true;
         else
             runs = std::max(9, atoi(argv[i]));
     }
@@ -410,16 +417,36 @@ int main(int argc, char **argv)
         std::printf("the tool runs without Steam: what its window costs by itself\n");
     }
     const HostPaths host = writeFakeMachine(fixtures.path());
-    // The compositor is installed, as on a user's machine, so the window shows no warning strip.
-    writeFakeProgram(fixtures.path() + QStringLiteral("/bin"), QStringLiteral("tarviksurge-gamescope"),
-                     "exit 0");
+    // The machine's compositor stand-in accepts every option, as on a user's machine, so the window
+    // shows no warning strip.
+    const QString compositorDir = fixtures.path() + QStringLiteral("/compositor");
+    const QByteArray compositor = QFile::encodeName(compositorDir + QStringLiteral("/tarviksurge-gamescope"));
+    std::printf("compositor option list: %s\n",
+                coldCompositor ? "cold (read by every start)" : "warm (read by the warm-up start only)");
     const QStringList args{host.drmDir, host.pciIdsFiles.first()};
     const QString self = QCoreApplication::applicationFilePath();
+    int toolStarts = 0;
+    qint64 stamp = 1600000000;
+    // Every start of the tool goes through here.
+    const auto beforeStart = [&](const QString &mode) {
+        if (mode != QLatin1String("tool"))
+            return;
+        ++toolStarts;
+        if (coldCompositor) {
+            const utimbuf times{++stamp, stamp};
+            ::utime(compositor.constData(), &times);
+        }
+    };
 
     if (offscreen) {
         Figures f;
         if (!alternate(
-                runs, [&](const QString &mode) { return runOffscreenOnce(self, mode, args); }, &f)) {
+                runs,
+                [&](const QString &mode) {
+                    beforeStart(mode);
+                    return runOffscreenOnce(self, mode, args);
+                },
+                &f)) {
             std::fprintf(stderr, "an offscreen run failed\n");
             return 1;
         }
@@ -436,6 +463,7 @@ int main(int argc, char **argv)
         }
         Figures f;
         const auto measure = [&](const QString &mode) {
+            beforeStart(mode);
             return watch.measure(self, QStringList{QStringLiteral("--x11-child"), mode} + args);
         };
         if (!alternate(runs, measure, &f)) {
@@ -447,5 +475,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "built without Xlib and XDamage: no X11 measurement\n");
 #endif
     }
+    std::printf("compositor --help runs: %lld in %d starts of the tool\n",
+                static_cast<long long>(fakeCompositorRuns(compositorDir).size()), toolStarts);
     return 0;
 }

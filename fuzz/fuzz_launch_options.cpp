@@ -68,6 +68,8 @@ GpuInfo gpu(FuzzedDataProvider &in)
     g.pciAddress =
         QStringLiteral("0000:%1:%2.%3").arg(hex(in, 2), hex(in, 2)).arg(in.ConsumeIntegralInRange<int>(0, 7));
     g.pciTag = pciTagFor(g.pciAddress);
+    g.driver = in.ConsumeBool() ? QStringLiteral("nvidia") : QStringLiteral("amdgpu");
+    g.pciIdShared = in.ConsumeBool();
     return g;
 }
 
@@ -101,6 +103,8 @@ GameConfig record(FuzzedDataProvider &in)
     const int pacings[] = {0, 22, 14};
     c.pacing = pacings[in.ConsumeIntegralInRange(0, 2)];
     c.debugoverlay = in.ConsumeBool();
+    c.hdr = in.ConsumeBool();
+    c.mangohud = in.ConsumeBool();
     return c;
 }
 

@@ -89,7 +89,7 @@ private slots:
         QStringList groups;
         for (QGroupBox *box : dialog.findChildren<QGroupBox *>())
             groups << box->title();
-        QCOMPARE(groups, QStringList({"Frame rate cap", "Frame generation", "Diagnostics"}));
+        QCOMPARE(groups, QStringList({"Frame rate cap", "Frame generation", "Diagnostics", "Output"}));
 
         QCOMPARE(w.limit->text(), QStringLiteral("&Limit the game's frame rate"));
         QCOMPARE(w.automatic->text(), QStringLiteral("A&utomatic (75% of the display refresh rate)"));
@@ -450,6 +450,81 @@ private slots:
         dialog.setResult(-1);
         push->click();
         QCOMPARE(dialog.result(), result);
+    }
+
+    // HDR and MangoHud are offered by what the compositor on PATH accepts: each box is enabled only
+    // when its option can be used (MangoHud also needs mangoapp), and its tooltip says why not. A
+    // box the record has checked stays enabled, so that the user can turn the option off.
+    void compositorSupport_data()
+    {
+        QTest::addColumn<int>("hdr"); // OptionSupport
+        QTest::addColumn<int>("mangoapp");
+        QTest::addColumn<bool>("mangoappFound");
+        QTest::addColumn<bool>("checked"); // the record has both on
+        QTest::addColumn<bool>("hdrEnabled");
+        QTest::addColumn<QString>("hdrTip"); // the start of the tooltip
+        QTest::addColumn<bool>("mangoEnabled");
+        QTest::addColumn<QString>("mangoTip");
+        const int accepted = int(OptionSupport::Accepted), lacking = int(OptionSupport::Lacking),
+                  unknown = int(OptionSupport::Unknown), none = int(OptionSupport::NoCompositor);
+        const QString hdrDoes = "Sends the game's picture to the display in HDR";
+        const QString mangoDoes = "Shows MangoHud's overlay";
+        QTest::newRow("both accepted")
+            << accepted << accepted << true << false << true << hdrDoes << true << mangoDoes;
+        QTest::newRow("both lacking") << lacking << lacking << true << false << false
+                                      << "This tarviksurge-gamescope does not accept --hdr-enabled" << false
+                                      << "This tarviksurge-gamescope does not accept --mangoapp";
+        QTest::newRow("mangoapp not installed") << accepted << accepted << false << false << true << hdrDoes
+                                                << false << "mangoapp was not found on PATH";
+        QTest::newRow("unknown list") << unknown << unknown << true << false << false
+                                      << "The options of tarviksurge-gamescope could not be read" << false
+                                      << "The options of tarviksurge-gamescope could not be read";
+        QTest::newRow("no compositor")
+            << none << none << true << false << false << "tarviksurge-gamescope was not found on PATH"
+            << false << "tarviksurge-gamescope was not found on PATH";
+        QTest::newRow("checked boxes stay enabled to be turned off")
+            << lacking << lacking << false << true << true
+            << "This tarviksurge-gamescope does not accept --hdr-enabled" << true
+            << "This tarviksurge-gamescope does not accept --mangoapp";
+    }
+
+    void compositorSupport()
+    {
+        QFETCH(int, hdr);
+        QFETCH(int, mangoapp);
+        QFETCH(bool, mangoappFound);
+        QFETCH(bool, checked);
+        QFETCH(bool, hdrEnabled);
+        QFETCH(QString, hdrTip);
+        QFETCH(bool, mangoEnabled);
+        QFETCH(QString, mangoTip);
+        GameConfig config;
+        config.hdr = config.mangohud = checked;
+        AdvancedDialog dialog(config, 144);
+        dialog.setCompositorSupport(OptionSupport(hdr), OptionSupport(mangoapp), mangoappFound);
+        auto *hdrCheck = dialog.findChild<QCheckBox *>("hdrCheck");
+        auto *mangohudCheck = dialog.findChild<QCheckBox *>("mangohudCheck");
+        QCOMPARE(hdrCheck->text(), QStringLiteral("&HDR output"));
+        QCOMPARE(mangohudCheck->text(), QStringLiteral("Performance overlay (&MangoHud)"));
+        QCOMPARE(hdrCheck->isEnabled(), hdrEnabled);
+        QVERIFY2(hdrCheck->toolTip().startsWith(hdrTip), qPrintable(hdrCheck->toolTip()));
+        QCOMPARE(mangohudCheck->isEnabled(), mangoEnabled);
+        QVERIFY2(mangohudCheck->toolTip().startsWith(mangoTip), qPrintable(mangohudCheck->toolTip()));
+        if (hdrEnabled)
+            setBox(hdrCheck, !checked);
+        if (mangoEnabled)
+            setBox(mangohudCheck, !checked);
+        const GameConfig result = dialog.config();
+        QCOMPARE(result.hdr, hdrEnabled ? !checked : checked);
+        QCOMPARE(result.mangohud, mangoEnabled ? !checked : checked);
+    }
+
+    // Until the window says what the compositor accepts, neither option is offered.
+    void notOfferedByDefault()
+    {
+        AdvancedDialog dialog(GameConfig(), 144);
+        QVERIFY(!dialog.findChild<QCheckBox *>("hdrCheck")->isEnabled());
+        QVERIFY(!dialog.findChild<QCheckBox *>("mangohudCheck")->isEnabled());
     }
 
     void rejectedAfterEdits()

@@ -36,8 +36,7 @@ const QString nothingLeft =
 // What the tool has saved of its own: the settings store's keys, and the account's memory file.
 QStringList settingsKeys()
 {
-    QSettings settings("TarvikSurge", "TarvikSurge");
-    QStringList saved = settings.allKeys();
+    QStringList saved = storedSettingsKeys();
     if (QFile::exists(AccountMemoryFiles().path(fixtureAccountId)))
         saved << QStringLiteral("<account memory>");
     return saved;

@@ -1,6 +1,7 @@
 // Apply and restore as the job runs them, with a Steam in memory: where each run stops, what it
 // leaves in Steam's file, its backups and the tool's settings, and what the library holds after.
 
+#include "config/GameConfigStore.h"
 #include "config/LaunchOptionsCodec.h"
 #include "library/ApplyJob.h"
 #include "library/GameLibrary.h"
@@ -104,6 +105,10 @@ private slots:
         QCOMPARE(storedOriginal("20"), QStringLiteral("<none>"));
         QCOMPARE(QSettings("TarvikSurge", "TarvikSurge").value("gpu/render/pciAddress").toString(),
                  gpus[1].pciAddress);
+        // Alpha's record is the user's now; Bravo's is still the defaults for new games, and stored
+        // it would stand in the way of defaults set later.
+        QVERIFY(rememberedForAccount()->record("10").has_value());
+        QCOMPARE(rememberedForAccount()->record("20"), std::nullopt);
         QCOMPARE(library.game("20")->launchOptions, QStringLiteral("-windowed"));
         QCOMPARE(library.pendingCount(), 0);
         job.startSteam();

@@ -28,7 +28,7 @@ class TestApplyWait : public QObject
         QCOMPARE(readFileBytes(config), before);
         QCOMPARE(QDir(QFileInfo(config).absolutePath()).entryList(QDir::Files),
                  QStringList{"localconfig.vdf"});
-        QCOMPARE(QSettings("TarvikSurge", "TarvikSurge").allKeys(), QStringList());
+        QCOMPARE(storedSettingsKeys(), QStringList());
         QVERIFY(!QFile::exists(AccountMemoryFiles().path(fixtureAccountId)));
     }
 

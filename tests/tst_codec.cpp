@@ -29,6 +29,19 @@ const GpuInfo radeonUpperCase = gpu(QStringLiteral("1002:73BF"), QStringLiteral(
 const GpuInfo intel = gpu(QStringLiteral("8086:a7a0"), QStringLiteral("0000:00:02.0"));
 const GpuInfo nvidia = gpu(QStringLiteral("10de:2820"), QStringLiteral("0000:01:00.0"));
 
+// The GPU as the probe finds it when another GPU of the machine is the same model.
+GpuInfo shared(GpuInfo gpu)
+{
+    gpu.pciIdShared = true;
+    return gpu;
+}
+
+GpuInfo driven(GpuInfo gpu, const QString &driver)
+{
+    gpu.driver = driver;
+    return gpu;
+}
+
 GameConfig with(const std::function<void(GameConfig &)> &change)
 {
     GameConfig c;
@@ -96,7 +109,7 @@ private slots:
                "GAMESCOPE_FRAMEGEN_BACKEND=lsfg TARVIKSURGE_LOW_LATENCY=2.2 GAMESCOPE_FRAMEGEN_DEBUG=1 "
                "tarviksurge-gamescope --backend sdl --prefer-vk-device 8086:a7a0 -w 2560 -h 1440 -W 2560 -H "
                "1440 "
-               "-r 60 -f --force-windows-fullscreen -g -- env MESA_VK_DEVICE_SELECT=10de:2820 "
+               "-r 60 -f --force-windows-fullscreen -g -- env MESA_VK_DEVICE_SELECT=10de:2820! "
                "DRI_PRIME=pci-0000_01_00_0 %command%";
 
         const GameConfig c = with([](GameConfig &c) {
@@ -250,15 +263,51 @@ private slots:
             << true;
 
         QTest::newRow("same GPU: no env") << d << radeon << none << none << 60 << "env" << false;
-        QTest::newRow("same model in another slot gets env")
-            << d << radeonInOtherSlot << none << none << 60
-            << "-- env MESA_VK_DEVICE_SELECT=1002:73bf DRI_PRIME=pci-0000_04_00_0 %command%$" << true;
+        QTest::newRow("same model in another slot: DRI_PRIME alone")
+            << d << radeonInOtherSlot << none << none << 60 << "-- env DRI_PRIME=pci-0000_04_00_0 %command%$"
+            << true;
+        QTest::newRow("a twin elsewhere in the machine: DRI_PRIME alone")
+            << d << shared(nvidia) << none << none << 60 << "-- env DRI_PRIME=pci-0000_01_00_0 %command%$"
+            << true;
         QTest::newRow("id differing only in case gets env")
             << d << radeonUpperCase << none << none << 60
-            << "env MESA_VK_DEVICE_SELECT=1002:73BF DRI_PRIME=\\S+" << true;
-        QTest::newRow("other GPU gets env")
+            << "env MESA_VK_DEVICE_SELECT=1002:73BF! DRI_PRIME=\\S+" << true;
+        QTest::newRow("other GPU: only that device, by id and address")
             << d << nvidia << none << none << 60
-            << "env MESA_VK_DEVICE_SELECT=10de:2820 DRI_PRIME=pci-0000_01_00_0" << true;
+            << "-- env MESA_VK_DEVICE_SELECT=10de:2820! DRI_PRIME=pci-0000_01_00_0 %command%$" << true;
+        QTest::newRow("NVIDIA's driver: its offload variables too")
+            << d << driven(nvidia, "nvidia") << none << none << 60
+            << "-- env MESA_VK_DEVICE_SELECT=10de:2820! DRI_PRIME=pci-0000_01_00_0 "
+               "__NV_PRIME_RENDER_OFFLOAD=1 "
+               "__VK_LAYER_NV_optimus=NVIDIA_only __GLX_VENDOR_LIBRARY_NAME=nvidia %command%$"
+            << true;
+        QTest::newRow("nouveau is Mesa's: no NVIDIA variables")
+            << d << driven(nvidia, "nouveau") << none << none << 60 << "__NV_PRIME_RENDER_OFFLOAD=1" << false;
+        QTest::newRow("NVIDIA twins: DRI_PRIME and the offload variables")
+            << d << driven(shared(nvidia), "nvidia") << none << none << 60
+            << "-- env DRI_PRIME=pci-0000_01_00_0 __NV_PRIME_RENDER_OFFLOAD=1 "
+               "__VK_LAYER_NV_optimus=NVIDIA_only __GLX_VENDOR_LIBRARY_NAME=nvidia %command%$"
+            << true;
+        QTest::newRow("the display GPU on NVIDIA's driver needs nothing")
+            << d << driven(radeon, "nvidia") << none << none << 60 << "env" << false;
+
+        const GameConfig hdr = with([](GameConfig &c) { c.hdr = true; });
+        QTest::newRow("HDR: the compositor's option, after the cap")
+            << hdr << radeon << none << none << 60
+            << "-r 45 --hdr-enabled -f --force-windows-fullscreen -g -- env DXVK_HDR=1 %command%$" << true;
+        QTest::newRow("HDR on another GPU: DXVK_HDR after the GPU's variables")
+            << hdr << nvidia << none << none << 60
+            << "-- env MESA_VK_DEVICE_SELECT=10de:2820! DRI_PRIME=pci-0000_01_00_0 DXVK_HDR=1 %command%$"
+            << true;
+        QTest::newRow("HDR off") << d << radeon << none << none << 60 << "(--hdr-enabled|DXVK_HDR=1)"
+                                 << false;
+        QTest::newRow("MangoHud: mangoapp through the compositor")
+            << with([](GameConfig &c) { c.mangohud = true; }) << radeon << none << none << 60
+            << "-r 45 --mangoapp -f --force-windows-fullscreen -g -- %command%$" << true;
+        QTest::newRow("HDR and MangoHud, in that order")
+            << with([](GameConfig &c) { c.hdr = c.mangohud = true; }) << radeon << none << none << 60
+            << "--hdr-enabled --mangoapp -f" << true;
+        QTest::newRow("MangoHud off") << d << radeon << none << none << 60 << "--mangoapp" << false;
     }
 
     void elementConditions()
@@ -451,6 +500,32 @@ private slots:
                    c.fgbackend = 1;
                    c.pacing = 14;
                });
+        QTest::newRow("HDR by the compositor's option")
+            << "tarviksurge-gamescope -r 60 --hdr-enabled -f -- %command%" << bare([](GameConfig &c) {
+                   c.hdr = true;
+                   c.framecap = true;
+                   c.caphz = 60;
+               });
+        QTest::newRow("DXVK_HDR alone is not HDR") << "-- env DXVK_HDR=1 %command%" << bare(same);
+        QTest::newRow("an option that only begins like HDR's")
+            << "--hdr-enabled-itm -- %command%" << bare(same);
+        QTest::newRow("HDR as the compositor's last option")
+            << "tarviksurge-gamescope -f --hdr-enabled -- %command%"
+            << bare([](GameConfig &c) { c.hdr = true; });
+        QTest::newRow("after %command% it is the game's argument")
+            << "tarviksurge-gamescope -f -- %command% --hdr-enabled"
+            << bare([](GameConfig &c) { c.ownOptions = "%command% --hdr-enabled"; });
+        QTest::newRow("MangoHud by mangoapp") << "tarviksurge-gamescope --mangoapp -f -- %command%"
+                                              << bare([](GameConfig &c) { c.mangohud = true; });
+        QTest::newRow("every form of the rendering GPU leaves the rest as it is")
+            << "-W 2560 -H 1440 -- env MESA_VK_DEVICE_SELECT=10de:2820! DRI_PRIME=pci-0000_01_00_0 "
+               "__NV_PRIME_RENDER_OFFLOAD=1 __VK_LAYER_NV_optimus=NVIDIA_only "
+               "__GLX_VENDOR_LIBRARY_NAME=nvidia "
+               "%command%"
+            << bare([](GameConfig &c) {
+                   c.outputW = 2560;
+                   c.outputH = 1440;
+               });
         QTest::newRow("example B") << LaunchOptionsCodec::build(with([](GameConfig &c) {
                                                                     c.upscaling = false;
                                                                     c.outputW = 2560;
@@ -496,7 +571,7 @@ private slots:
         QTest::addColumn<QString>("back");
         QTest::addColumn<QStringList>("unused");
         const QString gpuEnv =
-            QStringLiteral("env MESA_VK_DEVICE_SELECT=10de:2820 DRI_PRIME=pci-0000_01_00_0");
+            QStringLiteral("env MESA_VK_DEVICE_SELECT=10de:2820! DRI_PRIME=pci-0000_01_00_0");
         const QString nvapi = QStringLiteral("PROTON_ENABLE_NVAPI=1 %command% --launcher-skip");
 
         QTest::newRow("none") << "" << radeon << "" << true << "%command%"
@@ -755,16 +830,23 @@ private slots:
         GameConfig framegen = record(1280, 720, 2560, 1440, 0, false, {});
         framegen.framegen = true;
         framegen.holdback = 2;
+        GameConfig withMangoapp = framegen;
+        withMangoapp.mangohud = true;
         QTest::newRow("frame generation, options the tool does not carry")
             << "GAMESCOPE_FRAMEGEN=auto GAMESCOPE_FRAMEGEN_HOLDBACK=2 gamescope -W 2560 -H 1440 --mangoapp "
                "-o 30 "
                "-e -b -- %command%"
-            << framegen << QStringList{"--mangoapp", "-o 30", "-e", "-b"};
+            << withMangoapp << QStringList{"-o 30", "-e", "-b"};
+        GameConfig hdr = record(1280, 720, 3840, 2160, 0, false, "PROTON_LOG=1 %command%");
+        hdr.hdr = true;
+        // HDR is carried over, and with it DXVK_HDR, which the tool's line sets for HDR itself.
         QTest::newRow("commands and variables around the compositor")
             << "DXVK_HDR=1 gamemoderun gamescope --hdr-enabled -W 3840 -H 2160 -F nis --backend drm -- env "
                "DRI_PRIME=1 PROTON_LOG=1 %command%"
-            << record(1280, 720, 3840, 2160, 0, false, "DXVK_HDR=1 PROTON_LOG=1 %command%")
-            << QStringList{"gamemoderun", "--hdr-enabled", "-F nis", "--backend drm", "DRI_PRIME=1"};
+            << hdr << QStringList{"gamemoderun", "-F nis", "--backend drm", "DRI_PRIME=1"};
+        GameConfig withoutHdr = record(1280, 720, 1920, 1080, 0, false, "DXVK_HDR=1 %command%");
+        QTest::newRow("DXVK_HDR without HDR is the game's own")
+            << "gamescope -- env DXVK_HDR=1 %command%" << withoutHdr << QStringList();
         QTest::newRow("the compositor's libraries")
             << "LD_LIBRARY_PATH=/opt/gs/lib gamescope -- %command%"
             << record(1280, 720, 1920, 1080, 0, false, {}) << QStringList{"LD_LIBRARY_PATH=/opt/gs/lib"};
@@ -828,6 +910,40 @@ private slots:
         QFETCH(GameConfig, expected);
         QVERIFY(LaunchOptionsCodec::isManaged(line));
         QCOMPARE(LaunchOptionsCodec::parse(line), expected);
+    }
+
+    // The options the compositor must accept for a record's line: the compositor part of the line
+    // that build writes, option by option.
+    void compositorOptions_data()
+    {
+        QTest::addColumn<GameConfig>("config");
+        QTest::addColumn<QStringList>("options");
+        const QStringList always{"--backend", "--prefer-vk-device", "-w", "-h", "-W", "-H"};
+        const QStringList tail{"-f", "--force-windows-fullscreen", "-g"};
+        QTest::newRow("defaults") << GameConfig() << always + QStringList{"-F", "-r"} + tail;
+        QTest::newRow("no upscaling, no cap") << with([](GameConfig &c) {
+            c.upscaling = false;
+            c.framecap = false;
+        }) << always + tail;
+        QTest::newRow("HDR and MangoHud") << with([](GameConfig &c) {
+            c.upscaling = false;
+            c.hdr = c.mangohud = true;
+        }) << always + QStringList{"-r", "--hdr-enabled", "--mangoapp"} + tail;
+    }
+
+    void compositorOptions()
+    {
+        QFETCH(GameConfig, config);
+        QFETCH(QStringList, options);
+        QCOMPARE(LaunchOptionsCodec::compositorOptions(config), options);
+        // Exactly the words of the built line that stand between the program and its "--".
+        const QStringList words = LaunchOptionsCodec::build(config, radeon, nvidia, {}, {}, 60).split(' ');
+        QStringList inLine;
+        for (qsizetype i = words.indexOf("tarviksurge-gamescope") + 1; words[i] != "--"; ++i) {
+            if (words[i].startsWith('-'))
+                inLine << words[i];
+        }
+        QCOMPARE(inLine, options);
     }
 
     // Each row changes fields of the default record; the expected record is the default changed by

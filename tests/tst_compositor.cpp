@@ -1,19 +1,34 @@
+// The compositor strip, the question Apply asks before it writes lines the compositor will not
+// start, and the Advanced options that depend on it. Stand-ins for tarviksurge-gamescope print the
+// --help texts of real builds and count how often they are run.
+
 #include "app/MainWindow.h"
 #include "config/CompositorCheck.h"
+#include "config/LaunchOptionsCodec.h"
+#include "dialogs/AdvancedDialog.h"
+#include "probe/GpuProbe.h"
 #include "support/TestSupport.h"
+#include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
+
+#include <utime.h>
 
 namespace {
 
 const QString missingText =
     QStringLiteral("tarviksurge-gamescope was not found on PATH. Games that TarvikSurge manages will not "
                    "start until it is installed.");
+const QString unknownText =
+    QStringLiteral("TarvikSurge could not read the options of tarviksurge-gamescope, so it cannot tell "
+                   "whether the games it manages will start with it.");
 
 QString prefixText(const QString &folder)
 {
@@ -28,6 +43,16 @@ QString unusableText(const QString &prefix, const QString &character)
                           "games start without it until it is changed.")
         .arg(prefix, character);
 }
+
+QString lacksText(const QString &options, const QString &version = QString())
+{
+    return QStringLiteral("This tarviksurge-gamescope%1 does not accept %2. Games that TarvikSurge manages "
+                          "will not start with it; install a newer build.")
+        .arg(version.isEmpty() ? QString() : " (version " + version + ")", options);
+}
+
+// What the line of a game checked now carries that Debian's 3.11.49 lacks.
+const QString lackedBy3_11 = QStringLiteral("--backend, -F, --force-windows-fullscreen, -g");
 
 QFrame *warningOf(MainWindow &window)
 {
@@ -45,6 +70,24 @@ QString stripText(MainWindow &window)
     return texts.size() == 1 ? texts.first() : QStringLiteral("<%1 labels with text>").arg(texts.size());
 }
 
+// The strip's lines while it is shown; none while it is hidden.
+QStringList stripLines(MainWindow &window)
+{
+    return warningOf(window)->isHidden() ? QStringList() : stripText(window).split('\n');
+}
+
+void checkAgain(MainWindow &window)
+{
+    warningOf(window)->findChild<QToolButton *>()->click();
+}
+
+// Gives the file another modification time, as a reinstall of the same bytes would.
+bool touch(const QString &path, qint64 seconds)
+{
+    const utimbuf times{seconds, seconds};
+    return ::utime(QFile::encodeName(path).constData(), &times) == 0;
+}
+
 } // namespace
 
 class TestCompositor : public QObject
@@ -52,16 +95,22 @@ class TestCompositor : public QObject
     Q_OBJECT
 
     QTemporaryDir fixtures;
-    HostPaths host;
+    HostPaths noGpus;
+    HostPaths machine;
     QString bin; // the whole PATH of each case
 
-    // A compositor program that leaves a mark when it is run.
-    void installCompositor(bool executable = true)
+    QString program() const { return bin + "/tarviksurge-gamescope"; }
+    QStringList runs() const { return fakeCompositorRuns(bin); }
+
+    // A stand-in for `build`: a gamescope version, "plain" for a file that is not executable.
+    void install(const QString &build, const QByteArray &before = {})
     {
-        const QString path = writeFakeProgram(bin, QStringLiteral("tarviksurge-gamescope"),
-                                              "touch \"" + QFile::encodeName(fixtures.path()) + "/ran\"");
-        if (!executable)
-            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        if (build == "plain") {
+            writeFakeCompositor(bin, "3.16.4");
+            QFile::setPermissions(program(), QFile::ReadOwner | QFile::WriteOwner);
+        } else if (!build.isEmpty()) {
+            writeFakeCompositor(bin, build, before);
+        }
     }
 
 private slots:
@@ -69,73 +118,121 @@ private slots:
     {
         bin = fixtures.path() + "/bin";
         writeFakeXrandr(bin, "144.00");
-        host = {fixtures.path() + "/drm", {}};
+        noGpus = {fixtures.path() + "/drm", {}};
+        machine = writeFakeGpus(fixtures.path() + "/machine");
     }
 
     void init()
     {
         resetHome();
-        QFile::remove(bin + "/tarviksurge-gamescope");
-        QFile::remove(fixtures.path() + "/ran");
+        for (const char *name : {"/tarviksurge-gamescope", "/tarviksurge-gamescope.runs", "/mangoapp"})
+            QFile::remove(bin + name);
     }
-    void cleanup() { QCOMPARE(visibleTopLevelWidgets(), QWidgetList()); }
+    void cleanup()
+    {
+        stopAnsweringBoxes();
+        QCOMPARE(visibleTopLevelWidgets(), QWidgetList());
+    }
 
+    // What the strip says at start-up, with no game managed yet: the line a game checked now would
+    // get is what the compositor must accept.
     void strip_data()
     {
-        QTest::addColumn<int>("compositor"); // 0 absent, 1 installed, 2 present but not executable
-        QTest::addColumn<QString>("prefix"); // relative to the fixture folder; "" for none
+        QTest::addColumn<QString>("build"); // "" absent, "plain" not executable, else a version
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("prefix"); // "" for none
         QTest::addColumn<QStringList>("lines");
         const QString lib = fixtures.path() + "/lib";
         const QString gone = fixtures.path() + "/gone";
-        QTest::newRow("installed, no prefix") << 1 << "" << QStringList{};
-        QTest::newRow("missing") << 0 << "" << QStringList{missingText};
-        QTest::newRow("not executable counts as missing") << 2 << "" << QStringList{missingText};
-        QTest::newRow("installed, prefix folder exists") << 1 << lib << QStringList{};
-        QTest::newRow("installed, prefix folder missing") << 1 << gone << QStringList{prefixText(gone)};
-        QTest::newRow("both missing") << 0 << gone << QStringList{missingText, prefixText(gone)};
+        const QByteArray none;
+        QTest::newRow("a build that accepts every option") << "3.16.4" << none << "" << QStringList{};
+        QTest::newRow("missing") << "" << none << "" << QStringList{missingText};
+        QTest::newRow("not executable counts as missing")
+            << "plain" << none << "" << QStringList{missingText};
+        QTest::newRow("prefix folder exists") << "3.16.4" << none << lib << QStringList{};
+        QTest::newRow("prefix folder missing") << "3.16.4" << none << gone << QStringList{prefixText(gone)};
+        QTest::newRow("both missing") << "" << none << gone << QStringList{missingText, prefixText(gone)};
         QTest::newRow("a library path with one folder missing")
-            << 1 << lib + ":" + gone + ":" << QStringList{prefixText(gone)};
+            << "3.16.4" << none << lib + ":" + gone + ":" << QStringList{prefixText(gone)};
         QTest::newRow("prefix names a file")
-            << 1 << lib + "/libfoo.so" << QStringList{prefixText(lib + "/libfoo.so")};
+            << "3.16.4" << none << lib + "/libfoo.so" << QStringList{prefixText(lib + "/libfoo.so")};
         // A path that no launch line can carry is named with its character, folder or not.
         QTest::newRow("a single quote in the prefix")
-            << 1 << "/home/o'brien/gs" << QStringList{unusableText("/home/o'brien/gs", "a single quote (')")};
+            << "3.16.4" << none << "/home/o'brien/gs"
+            << QStringList{unusableText("/home/o'brien/gs", "a single quote (')")};
         QTest::newRow("a double quote in the prefix")
-            << 1 << lib + "\"x" << QStringList{unusableText(lib + "\"x", "a double quote (\")")};
+            << "3.16.4" << none << lib + "\"x"
+            << QStringList{unusableText(lib + "\"x", "a double quote (\")")};
         QTest::newRow("a backslash in the prefix")
-            << 1 << lib + "\\x" << QStringList{unusableText(lib + "\\x", "a backslash (\\)")};
+            << "3.16.4" << none << lib + "\\x" << QStringList{unusableText(lib + "\\x", "a backslash (\\)")};
         QTest::newRow("a control character in the prefix")
-            << 0 << gone + "\x1b"
+            << "" << none << gone + "\x1b"
             << QStringList{missingText, unusableText(gone + "\x1b", "a control character (U+001B)")};
         QTest::newRow("blanks are quoted, not refused")
-            << 1 << fixtures.path() + "/My Games" << QStringList{};
+            << "3.16.4" << none << fixtures.path() + "/My Games" << QStringList{};
+
+        QTest::newRow("Debian's 3.11.49") << "3.11.49" << none << "" << QStringList{lacksText(lackedBy3_11)};
+        QTest::newRow("3.12.5 lacks --backend")
+            << "3.12.5" << none << "" << QStringList{lacksText("--backend")};
+        QTest::newRow("a build that names its version")
+            << "3.14.2" << none << "" << QStringList{lacksText("--backend", "3.14.2")};
+        QTest::newRow("an empty version is no version")
+            << "3.12.5"
+            << QByteArray("echo '[gamescope] [Info]  console: gamescope version  (gcc 13.2.1)' >&2") << ""
+            << QStringList{lacksText("--backend")};
+        QTest::newRow("the help on standard output counts as well")
+            << "3.11.49" << QByteArray("exec 2>&1") << "" << QStringList{lacksText(lackedBy3_11)};
+        QTest::newRow("both the list and a missing prefix folder")
+            << "3.12.5" << none << gone << QStringList{lacksText("--backend"), prefixText(gone)};
+
+        QTest::newRow("a help that fails is unknown, not everything")
+            << "3.16.4" << QByteArray("cat /nonexistent-help >&2; exit 1") << "" << QStringList{unknownText};
+        QTest::newRow("a help that lists nothing")
+            << "3.16.4" << QByteArray("echo 'usage: gamescope [options...]' >&2; exit 0") << ""
+            << QStringList{unknownText};
+        QTest::newRow("a help that crashes after the list")
+            << "3.16.4" << QByteArray("trap 'kill -SEGV $$' EXIT") << "" << QStringList{unknownText};
     }
 
     void strip()
     {
-        QFETCH(int, compositor);
+        QFETCH(QString, build);
+        QFETCH(QByteArray, before);
         QFETCH(QString, prefix);
         QFETCH(QStringList, lines);
         writeTree(fixtures.path(), {{"lib/libfoo.so", "\x7f"
                                                       "ELF"},
                                     {"My Games/libfoo.so", "\x7f"
                                                            "ELF"}});
-        if (compositor > 0)
-            installCompositor(compositor == 1);
+        install(build, before);
         ScopedPath path(bin, true);
         ScopedEnv env("TARVIKSURGE_GAMESCOPE_PREFIX",
                       prefix.isEmpty() ? std::nullopt : std::optional(QFile::encodeName(prefix)));
-        MainWindow window(host);
-        QCOMPARE(warningOf(window)->isHidden(), lines.isEmpty());
-        if (!lines.isEmpty()) {
-            QCOMPARE(stripText(window), lines.join('\n'));
+        MainWindow window(noGpus);
+        QCOMPARE(stripLines(window), lines);
+        if (!lines.isEmpty())
             QVERIFY(!warningOf(window)->toolTip().isEmpty());
-        }
-        if (compositor == 0)
+        if (lines.contains(missingText))
             QVERIFY(warningOf(window)->toolTip().contains("PATH"));
-        if (prefix.contains("gone") || prefix.contains("libfoo") || prefix.contains("'"))
+        if (lines.filter("does not accept").size() > 0)
+            QVERIFY2(warningOf(window)->toolTip().contains("3.14.18"),
+                     qPrintable(warningOf(window)->toolTip()));
+        if (!prefix.isEmpty() &&
+            (!lines.filter("library folder").isEmpty() || !lines.filter("library path").isEmpty()))
             QVERIFY(warningOf(window)->toolTip().contains("TARVIKSURGE_GAMESCOPE_PREFIX"));
-        QVERIFY(!QFile::exists(fixtures.path() + "/ran")); // looked up, never run
+        // Run once, with --help alone, when there is a program to run.
+        QCOMPARE(runs(), build.isEmpty() || build == "plain" ? QStringList() : QStringList{"--help"});
+    }
+
+    // The help is run without a display, so that no build can take it for a session to start.
+    void helpRunsWithoutADisplay()
+    {
+        install("3.16.4", "echo \"display=$DISPLAY wayland=$WAYLAND_DISPLAY\" >> \"$0.runs\"");
+        ScopedPath path(bin, true);
+        ScopedEnv display("DISPLAY", QByteArray(":84"));
+        ScopedEnv wayland("WAYLAND_DISPLAY", QByteArray("wayland-0"));
+        MainWindow window(noGpus);
+        QCOMPARE(runs(), (QStringList{"--help", "display= wayland="}));
     }
 
     // Building the window shows no window: the strip is shown only once it is inside the window,
@@ -156,7 +253,7 @@ private slots:
         } shown;
         ScopedPath path(bin, true);
         qApp->installEventFilter(&shown);
-        MainWindow window(host);
+        MainWindow window(noGpus);
         qApp->removeEventFilter(&shown);
         QVERIFY(!warningOf(window)->isHidden());
         QCOMPARE(shown.windows, QStringList());
@@ -165,7 +262,7 @@ private slots:
     void stripAtTheTop()
     {
         ScopedPath path(bin, true);
-        MainWindow window(host);
+        MainWindow window(noGpus);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QFrame *warning = warningOf(window);
@@ -177,15 +274,211 @@ private slots:
         window.close();
     }
 
+    // The list is read once per program file: a second start and "Check again" use what was read,
+    // until the file changes.
+    void helpReadOncePerProgramFile()
+    {
+        install("3.11.49");
+        ScopedPath path(bin, true);
+        {
+            MainWindow window(noGpus);
+            QCOMPARE(stripLines(window), QStringList{lacksText(lackedBy3_11)});
+        }
+        MainWindow window(noGpus);
+        QCOMPARE(stripLines(window), QStringList{lacksText(lackedBy3_11)});
+        checkAgain(window);
+        QCOMPARE(runs(), QStringList{"--help"});
+
+        // A newer build installed in its place.
+        install("3.16.4");
+        checkAgain(window);
+        QCOMPARE(stripLines(window), QStringList());
+        QCOMPARE(runs(), (QStringList{"--help", "--help"}));
+
+        // The same bytes with another modification time: read again.
+        QVERIFY(touch(program(), 1700000000));
+        MainWindow again(noGpus);
+        QCOMPARE(runs(), (QStringList{"--help", "--help", "--help"}));
+        QCOMPARE(stripLines(again), QStringList());
+    }
+
+    // A list that could not be read is not read again at the next start, but "Check again" tries.
+    void unknownListReadAgainOnCheckAgain()
+    {
+        install("3.16.4", "[ -e \"$0.fixed\" ] || exit 1");
+        ScopedPath path(bin, true);
+        {
+            MainWindow window(noGpus);
+            QCOMPARE(stripLines(window), QStringList{unknownText});
+        }
+        MainWindow window(noGpus);
+        QCOMPARE(runs(), QStringList{"--help"});
+        QVERIFY(writeTree(bin, {{"tarviksurge-gamescope.fixed", ""}}));
+        checkAgain(window);
+        QCOMPARE(runs(), (QStringList{"--help", "--help"}));
+        QCOMPARE(stripLines(window), QStringList());
+    }
+
     void checkAgainAfterInstalling()
     {
         ScopedPath path(bin, true);
-        MainWindow window(host);
-        QVERIFY(!warningOf(window)->isHidden());
-        installCompositor();
-        warningOf(window)->findChild<QToolButton *>()->click();
-        QVERIFY(warningOf(window)->isHidden());
-        QVERIFY(!QFile::exists(fixtures.path() + "/ran"));
+        MainWindow window(noGpus);
+        QCOMPARE(stripLines(window), QStringList{missingText});
+        install("3.16.4");
+        checkAgain(window);
+        QCOMPARE(stripLines(window), QStringList());
+        QCOMPARE(runs(), QStringList{"--help"});
+    }
+
+    // The strip names what the managed games' lines carry: an option only some lines have comes and
+    // goes with them.
+    void stripFollowsTheManagedLines()
+    {
+        install("3.11.49");
+        ScopedPath path(bin, true);
+        writeSteamFixture(testHome(), {{"10", "Alpha", std::nullopt}, {"20", "Bravo", std::nullopt}});
+        TestWindow w(machine);
+        QCOMPARE(stripLines(w.window), QStringList{lacksText(lackedBy3_11)});
+        w.setChecked("10", true);
+        auto *upscale = w.get<QCheckBox>("upscaleCheck");
+        upscale->click();
+        QVERIFY(!upscale->isChecked());
+        QCOMPARE(stripLines(w.window), QStringList{lacksText("--backend, --force-windows-fullscreen, -g")});
+        w.setChecked("20", true); // upscales: its -F stands in line order
+        QCOMPARE(stripLines(w.window), QStringList{lacksText(lackedBy3_11)});
+    }
+
+    // Before Apply writes lines that will not start, it asks; the user's own options given back
+    // need no question.
+    void applyAsks_data()
+    {
+        QTest::addColumn<QString>("build");
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<bool>("check"); // check the game, else uncheck a managed one
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<int>("answer"); // QMessageBox::Ok writes anyway
+        const QString oneLacks3_11 = "This tarviksurge-gamescope does not accept " + lackedBy3_11 +
+                                     ", so 1 game whose launch line Apply writes will not start with it.";
+        const QString oneMissing = "tarviksurge-gamescope was not found on PATH, so 1 game whose launch line "
+                                   "Apply writes will not start until it is installed.";
+        QTest::newRow("lacking options, written anyway")
+            << "3.11.49" << QByteArray() << true << oneLacks3_11 << int(QMessageBox::Ok);
+        QTest::newRow("lacking options, cancelled")
+            << "3.11.49" << QByteArray() << true << oneLacks3_11 << int(QMessageBox::Cancel);
+        QTest::newRow("with the version") << "3.14.2" << QByteArray() << true
+                                          << "This tarviksurge-gamescope (version 3.14.2) does not accept "
+                                             "--backend, so 1 game whose launch "
+                                             "line Apply writes will not start with it."
+                                          << int(QMessageBox::Cancel);
+        QTest::newRow("no compositor, written anyway")
+            << "" << QByteArray() << true << oneMissing << int(QMessageBox::Ok);
+        QTest::newRow("no compositor, cancelled")
+            << "" << QByteArray() << true << oneMissing << int(QMessageBox::Cancel);
+        QTest::newRow("everything accepted: no question")
+            << "3.16.4" << QByteArray() << true << QString() << int(QMessageBox::Ok);
+        QTest::newRow("an unknown list: no question, the strip says so")
+            << "3.16.4" << QByteArray("exit 1") << true << QString() << int(QMessageBox::Ok);
+        QTest::newRow("giving the user's options back asks nothing")
+            << "3.11.49" << QByteArray() << false << QString() << int(QMessageBox::Ok);
+        QTest::newRow("nor without a compositor")
+            << "" << QByteArray() << false << QString() << int(QMessageBox::Ok);
+    }
+
+    void applyAsks()
+    {
+        QFETCH(QString, build);
+        QFETCH(QByteArray, before);
+        QFETCH(bool, check);
+        QFETCH(QString, question);
+        QFETCH(int, answer);
+        install(build, before);
+        ScopedPath path(bin, true);
+        const QList<GpuInfo> gpus = probeGpus(machine.drmDir, machine.pciIdsFiles);
+        const QString managed = LaunchOptionsCodec::build(GameConfig(), gpus[0], gpus[1], {}, {}, 144);
+        const QString config =
+            writeSteamFixture(testHome(), {{"10", "Alpha", check ? std::nullopt : std::optional(managed)}});
+        const QByteArray original = readFileBytes(config);
+        TestWindow w(machine);
+        w.setChecked("10", check);
+        const QString written = check ? w.note() : QString();
+        QString writeAnyway;
+        QList<SeenBox> seen;
+        if (!question.isEmpty()) {
+            whenModalShows<QMessageBox>(this, [&](QMessageBox *box) {
+                writeAnyway = box->button(QMessageBox::Ok)->text();
+                seen.append({box->windowTitle(),
+                             box->text() + "|" + box->informativeText(),
+                             box->icon(),
+                             box->standardButtons(),
+                             {}});
+                box->button(QMessageBox::StandardButton(answer))->click();
+            });
+        }
+        w.apply();
+        if (question.isEmpty()) {
+            QCOMPARE(seen.size(), 0);
+            if (check)
+                QCOMPARE(vdfLaunchOptions(config).value("10"), written);
+            else
+                QVERIFY(!LaunchOptionsCodec::isManaged(vdfLaunchOptions(config).value("10")));
+            return;
+        }
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen[0].title, QStringLiteral("TarvikSurge"));
+        QCOMPARE(seen[0].text, question + "|Write the launch lines anyway?");
+        QCOMPARE(seen[0].icon, QMessageBox::Warning);
+        QCOMPARE(seen[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
+        QCOMPARE(writeAnyway, QStringLiteral("Write anyway"));
+        if (answer == QMessageBox::Ok) {
+            QCOMPARE(vdfLaunchOptions(config).value("10"), written);
+            QCOMPARE(w.status(), QStringLiteral("Changes applied."));
+        } else {
+            QCOMPARE(readFileBytes(config), original);
+            QCOMPARE(w.status(), QStringLiteral("Apply cancelled; nothing was changed."));
+            QCOMPARE(storedSettingsKeys(), QStringList());
+        }
+    }
+
+    // HDR and MangoHud are offered in Advanced exactly when the compositor on PATH accepts their
+    // options (and, for MangoHud, mangoapp is there); "Check again" looks again.
+    void advancedOptionsFollowTheCompositor()
+    {
+        install("3.12.5"); // has --hdr-enabled, not --mangoapp
+        ScopedPath path(bin, true);
+        writeSteamFixture(testHome(), {{"10", "Alpha", std::nullopt}});
+        TestWindow w(machine);
+        w.setChecked("10", true);
+        const auto open = [&](bool *hdr, bool *mango, QString *mangoTip) {
+            whenModalShows<AdvancedDialog>(this, [=](AdvancedDialog *dialog) {
+                *hdr = dialog->findChild<QCheckBox *>("hdrCheck")->isEnabled();
+                auto *check = dialog->findChild<QCheckBox *>("mangohudCheck");
+                *mango = check->isEnabled();
+                *mangoTip = check->toolTip();
+                dialog->reject();
+            });
+            w.get<QPushButton>("advancedButton")->click();
+        };
+        bool hdr = false, mango = true;
+        QString mangoTip;
+        open(&hdr, &mango, &mangoTip);
+        QVERIFY(hdr);
+        QVERIFY(!mango);
+        QCOMPARE(mangoTip, QStringLiteral("This tarviksurge-gamescope does not accept --mangoapp; install a "
+                                          "newer build."));
+
+        install("3.16.4");
+        checkAgain(w.window);
+        open(&hdr, &mango, &mangoTip);
+        QVERIFY(!mango);
+        QCOMPARE(mangoTip,
+                 QStringLiteral("mangoapp was not found on PATH. Install MangoHud to use its overlay."));
+
+        writeFakeProgram(bin, "mangoapp", "exit 0");
+        checkAgain(w.window);
+        open(&hdr, &mango, &mangoTip);
+        QVERIFY(hdr);
+        QVERIFY(mango);
+        QCOMPARE(runs(), (QStringList{"--help", "--help"}));
     }
 
     void missingPrefixFolders_data()

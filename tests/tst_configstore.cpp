@@ -209,6 +209,8 @@ private slots:
             c.renderres = false;
             c.pacing = 14;
             c.debugoverlay = true;
+            c.hdr = true;
+            c.mangohud = true;
             c.ownOptions = R"(WINEDLLOVERRIDES="winmm,version=n,b" gamemoderun %command% -dx11 'two words')";
         });
         QTest::newRow("values no editor makes") << with([](GameConfig &c) {
@@ -250,13 +252,14 @@ private slots:
         const QJsonObject record = games.value("570").toObject().value("record").toObject();
         QCOMPARE(games.value("570").toObject().keys(), QStringList{"record"});
         QStringList keys = record.keys();
-        QStringList expectedKeys{"upscaling", "renderW",   "renderH",      "outputW",   "outputH",
-                                 "framegen",  "fgbackend", "holdback",     "framecap",  "caphz",
-                                 "renderres", "pacing",    "debugoverlay", "ownOptions"};
+        QStringList expectedKeys{"upscaling",    "renderW",  "renderH",  "outputW",   "outputH",   "framegen",
+                                 "fgbackend",    "holdback", "framecap", "caphz",     "renderres", "pacing",
+                                 "debugoverlay", "hdr",      "mangohud", "ownOptions"};
         keys.sort();
         expectedKeys.sort();
         QCOMPARE(keys, expectedKeys);
-        for (const char *key : {"upscaling", "framegen", "framecap", "renderres", "debugoverlay"})
+        for (const char *key :
+             {"upscaling", "framegen", "framecap", "renderres", "debugoverlay", "hdr", "mangohud"})
             QVERIFY2(record.value(QLatin1String(key)).isBool(), key);
         for (const char *key :
              {"renderW", "renderH", "outputW", "outputH", "fgbackend", "holdback", "caphz", "pacing"})
@@ -272,7 +275,7 @@ private slots:
                           {{".local/share/TarvikSurge/accounts/12345678.json",
                             "{\"format\": 7, \"games\": { "
                             "\"570\": {\"record\": {\"outputW\": 2560, \"caphz\": \"fast\", \"framegen\": 0, "
-                            "\"holdback\": 2.5, \"hdr\": true}, \"notes\": \"x\"}, "
+                            "\"holdback\": 2.5, \"colour\": true}, \"notes\": \"x\"}, "
                             "\"620\": {\"previousLaunchOptions\": \"\"}, "
                             "\"630\": {\"previousLaunchOptions\": 5}, "
                             "\"640\": []}} "}}));
@@ -364,6 +367,76 @@ private slots:
         QCOMPARE(QScopedPointer<QSettings>(newSettings())->allKeys(),
                  (QStringList{"gpu/render/pciAddress", "steam/account"}));
         QCOMPARE(store.legacyAppIds(), QStringList());
+    }
+
+    // The defaults for new games are a record of their own in the settings store, in the form of an
+    // account's memory, kept until they are removed.
+    void defaults()
+    {
+        const GameConfig chosen = with([](GameConfig &c) {
+            c.outputW = 2560;
+            c.outputH = 1440;
+            c.framegen = false;
+            c.hdr = true;
+        });
+        {
+            QScopedPointer<QSettings> settings(newSettings());
+            GameConfigStore store(*settings);
+            QCOMPARE(store.loadDefaults(), std::nullopt);
+            store.saveDefaults(chosen);
+            store.sync();
+        }
+        QScopedPointer<QSettings> settings(newSettings());
+        GameConfigStore store(*settings);
+        QCOMPARE(store.loadDefaults(), std::optional<GameConfig>(chosen));
+        for (const QString &key : settings->allKeys())
+            QVERIFY2(key.startsWith("defaults/"), qPrintable(key));
+        store.removeDefaults();
+        QCOMPARE(store.loadDefaults(), std::nullopt);
+        QCOMPARE(settings->allKeys(), QStringList());
+    }
+
+    // The compositor's options come back as they were saved, with the program file they came from;
+    // an entry that is not whole is no entry.
+    void compositorHelp_data()
+    {
+        QTest::addColumn<QVariantMap>("keys"); // written instead of a saved entry when not empty
+        QTest::addColumn<bool>("found");
+        QTest::newRow("saved entry") << QVariantMap() << true;
+        QVariantMap noPath{
+            {"compositor/size", "10"}, {"compositor/modified", "10"}, {"compositor/known", false}};
+        QTest::newRow("without a path") << noPath << false;
+        QVariantMap badSize{{"compositor/path", "/usr/bin/tarviksurge-gamescope"},
+                            {"compositor/size", "large"},
+                            {"compositor/modified", "10"}};
+        QTest::newRow("size not a number") << badSize << false;
+        QVariantMap knownButEmpty{{"compositor/path", "/usr/bin/tarviksurge-gamescope"},
+                                  {"compositor/size", "10"},
+                                  {"compositor/modified", "10"},
+                                  {"compositor/known", true}};
+        QTest::newRow("known without options") << knownButEmpty << false;
+    }
+
+    void compositorHelp()
+    {
+        QFETCH(QVariantMap, keys);
+        QFETCH(bool, found);
+        // Nanoseconds since 1970 pass what a 32-bit number holds, and what a double holds exactly.
+        const CachedCompositorHelp saved{{"/opt/tgs/bin/gamescope", 836984, 1674400000123456789},
+                                         {true, {"-w", "--backend", "-F"}, "3.16.4"}};
+        {
+            QScopedPointer<QSettings> settings(newSettings());
+            if (keys.isEmpty())
+                GameConfigStore(*settings).saveCompositorHelp(saved);
+            for (auto it = keys.cbegin(); it != keys.cend(); ++it)
+                settings->setValue(it.key(), it.value());
+            settings->sync();
+        }
+        QScopedPointer<QSettings> settings(newSettings());
+        const std::optional<CachedCompositorHelp> read = GameConfigStore(*settings).compositorHelp();
+        QCOMPARE(read.has_value(), found);
+        if (found)
+            QVERIFY(*read == saved);
     }
 
     // The rendering GPU saved in one session is found in the next one's GPU list by address and id.

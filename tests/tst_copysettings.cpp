@@ -6,6 +6,7 @@
 #include "support/WindowFixture.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,8 @@
 namespace {
 
 const QString copyText = QStringLiteral("Use these settings for all managed games");
+const QString defaultsText = QStringLiteral("Use these settings for games I check from now on");
+const QString resetText = QStringLiteral("Reset defaults");
 
 struct Window : TestWindow
 {
@@ -38,10 +41,11 @@ struct Window : TestWindow
     }
 };
 
+// The entry of that text; a disabled one says why after it, in parentheses.
 QAction *actionNamed(QMenu *menu, const QString &text)
 {
     for (QAction *action : menu->actions()) {
-        if (action->text() == text)
+        if (action->text() == text || action->text().startsWith(text + " ("))
             return action;
     }
     return nullptr;
@@ -167,7 +171,7 @@ private slots:
             w.setChecked(id, false);
         QMenu *menu = w.contextMenu(appId);
         QVERIFY(menu);
-        QCOMPARE(menu->actions().size(), 1);
+        QCOMPARE(menu->actions().size(), 4); // copy, a separator, and the two entries of the defaults
         QAction *copy = menu->actions().first();
         QCOMPARE(copy->text(), shown);
         QCOMPARE(copy->isEnabled(), shown == copyText);
@@ -211,6 +215,69 @@ private slots:
             qAbs(menu->pos().y() - rowBottom.y()) <= 2,
             qPrintable(QStringLiteral("menu at %1, row ends at %2").arg(menu->pos().y()).arg(rowBottom.y())));
         menu->close();
+        w.window.hide(); // closing would ask about the edits
+    }
+
+    // "Use these settings for games I check from now on": the record becomes what games without a
+    // record or a readable line of their own start from, at once and at the next start. "Reset
+    // defaults" forgets them; a game checked before keeps them.
+    void defaultsForGamesCheckedLater()
+    {
+        const QString config =
+            writeSteamFixture(testHome(), {
+                                              {"10", "Alpha", built(GameConfig())},
+                                              {"20", "Beta", std::nullopt},
+                                              {"40", "Delta", QStringLiteral("-novid %command%")},
+                                          });
+        const QByteArray before = readFileBytes(config);
+        GameConfig chosen;
+        chosen.framegen = false;
+        chosen.outputW = 2560;
+        chosen.outputH = 1440;
+        {
+            Window w(host);
+            w.window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+            QMenu *menu = w.contextMenu("20");
+            QVERIFY(!actionNamed(menu, defaultsText)->isEnabled()); // not set up: nothing to take
+            QVERIFY(!actionNamed(menu, resetText)->isEnabled());    // nothing to reset
+            menu->close();
+
+            w.select("10");
+            w.get<QCheckBox>("frameGenCheck")->setChecked(false);
+            w.get<QComboBox>("outputResCombo")->setEditText("2560x1440");
+            menu = w.contextMenu("10");
+            QAction *asDefaults = actionNamed(menu, defaultsText);
+            QVERIFY(asDefaults->isEnabled());
+            asDefaults->trigger();
+            menu->close();
+            QCOMPARE(w.status(),
+                     QStringLiteral("Games you check from now on start with the settings of Alpha."));
+            w.setChecked("20", true);
+            QCOMPARE(w.line("20"), built(chosen));
+            w.setChecked("40", true);
+            GameConfig chosenForDelta = chosen; // its own options stay its own
+            chosenForDelta.ownOptions = QStringLiteral("-novid %command%");
+            QCOMPARE(w.line("40"), built(chosenForDelta));
+            w.window.hide(); // closing would ask about the edits
+        }
+        QCOMPARE(readFileBytes(config), before); // nothing is written without Apply
+
+        Window w(host);
+        w.setChecked("20", true);
+        QCOMPARE(w.line("20"), built(chosen)); // stored
+        w.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        QMenu *menu = w.contextMenu("40");
+        QAction *reset = actionNamed(menu, resetText);
+        QVERIFY(reset->isEnabled());
+        reset->trigger();
+        menu->close();
+        QCOMPARE(w.line("20"), built(chosen)); // checked before the reset: keeps them
+        w.setChecked("40", true);
+        GameConfig ownForDelta;
+        ownForDelta.ownOptions = QStringLiteral("-novid %command%");
+        QCOMPARE(w.line("40"), built(ownForDelta));
         w.window.hide(); // closing would ask about the edits
     }
 };

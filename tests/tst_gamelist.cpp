@@ -389,6 +389,42 @@ private slots:
         QCOMPARE(output->currentText(), QStringLiteral("2560x1440"));
     }
 
+    // On a 2560x1440 display: both resolution lists begin with the display's resolution, and a game
+    // that has nothing to start from gets it, rendered at two thirds and upscaled. A stored record
+    // and a managed line keep their own sizes.
+    void gamesOnA1440pDisplay()
+    {
+        QTemporaryDir bin;
+        writeFakeXrandr(bin.path(), "143.97", "2560x1440");
+        ScopedPath path(bin.path());
+        const GameConfig stored = with([](GameConfig &c) {
+            c.renderW = 1280;
+            c.renderH = 720;
+        });
+        QVERIFY(rememberForAccount([&](AccountMemory &memory) { memory.setRecord("20", stored); }));
+        writeSteamFixture(testHome(), {{"10", "Alpha", std::nullopt},
+                                       {"20", "Beta", std::nullopt},
+                                       {"30", "Gamma", built(GameConfig())}});
+        Window w(host);
+        for (const char *name : {"renderResCombo", "outputResCombo"}) {
+            auto *combo = w.get<QComboBox>(name);
+            QCOMPARE(comboTexts(combo), (QStringList{"2560x1440", "3840x2160", "1920x1080", "1600x900",
+                                                     "1280x720", "960x540", "854x480"}));
+            QCOMPARE(combo->itemData(0, Qt::ToolTipRole).toString(),
+                     QStringLiteral("The resolution of your display"));
+        }
+        w.select("10");
+        QCOMPARE(w.get<QComboBox>("renderResCombo")->currentText(), QStringLiteral("1706x960"));
+        QCOMPARE(w.get<QComboBox>("outputResCombo")->currentText(), QStringLiteral("2560x1440"));
+        w.setChecked("10", true);
+        QVERIFY2(w.note().contains("-w 1706 -h 960 -W 2560 -H 1440 -F fsr -r 108 "), qPrintable(w.note()));
+        w.select("20");
+        QCOMPARE(w.get<QComboBox>("outputResCombo")->currentText(), QStringLiteral("1920x1080"));
+        w.select("30");
+        QCOMPARE(w.get<QComboBox>("outputResCombo")->currentText(), QStringLiteral("1920x1080"));
+        QCOMPARE(w.status(), pendingStatus(1));
+    }
+
     void frameCapText_data()
     {
         QTest::addColumn<QString>("rate");

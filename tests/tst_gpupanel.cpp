@@ -43,7 +43,11 @@ class TestGpuPanel : public QObject
     }
 
 private slots:
-    void initTestCase() { putFakeXrandrOnPath(fixtures.path()); }
+    void initTestCase()
+    {
+        putFakeXrandrOnPath(fixtures.path());
+        putFakeCompositorOnPath(fixtures.path());
+    }
 
     void init() { resetHome(); }
     void cleanup() { QCOMPARE(visibleTopLevelWidgets(), QWidgetList()); }
@@ -98,6 +102,54 @@ private slots:
         QCOMPARE(combo->count(), gpus.size());
         QCOMPARE(combo->currentData().toInt(), render);
         QCOMPARE(combo->currentText().endsWith("  [same as compositing GPU]"), compositing == rendering);
+    }
+
+    // Two cards of one model share their vendor:device pair: the panel says so, and the game is
+    // pointed at its card by the PCI address alone.
+    void twinCards_data()
+    {
+        QTest::addColumn<QList<FakeSlotGpu>>("gpus");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QString>("gameEnv");      // the env of a checked game's line
+        QTest::addColumn<QString>("onDisplayGpu"); // the note with the display GPU rendering too
+        using M = QList<FakeSlotGpu>;
+        const QString displayTwin =
+            "Another GPU here is the same model as the compositing GPU (10de:2684). The compositor's "
+            "--prefer-vk-device cannot tell the two cards apart, so it may composite on either of them.";
+        QTest::newRow("the display's card and its twin")
+            << M{nvidiaGen4CardInGen3Slot("card0", true), nvidiaCardInChipsetSlot("card1", false)}
+            << displayTwin + " Games are pointed at the rendering GPU by its PCI address alone (DRI_PRIME)."
+            << "-- env DRI_PRIME=pci-0000_09_00_0 %command%" << displayTwin;
+        QTest::newRow("twins beside the display's iGPU")
+            << M{intelIntegratedGpu("card0", true), nvidiaGen4CardInGen3Slot("card1", false),
+                 nvidiaCardInChipsetSlot("card2", false)}
+            << "Another GPU here is the same model as the rendering GPU (10de:2684), so games are pointed at "
+               "it by its PCI address alone (DRI_PRIME)."
+            << "-- env DRI_PRIME=pci-0000_0a_00_0 %command%"
+            << "";
+        QTest::newRow("no twins")
+            << M{intelIntegratedGpu("card0", true), nvidiaGen4CardInGen3Slot("card1", false)} << ""
+            << "-- env MESA_VK_DEVICE_SELECT=10de:2684! DRI_PRIME=pci-0000_0a_00_0 %command%"
+            << "";
+    }
+
+    void twinCards()
+    {
+        QFETCH(QList<FakeSlotGpu>, gpus);
+        QFETCH(QString, note);
+        QFETCH(QString, gameEnv);
+        QFETCH(QString, onDisplayGpu);
+        writeSteamFixture(testHome(), {{"10", "Alpha", std::nullopt}});
+        TestWindow w(host(gpus));
+        auto *label = w.get<QLabel>("gpuNoteLabel");
+        QCOMPARE(label->isHidden(), note.isEmpty());
+        QCOMPARE(label->text(), note);
+        w.setChecked("10", true);
+        QVERIFY2(w.note().endsWith(gameEnv), qPrintable(w.note()));
+        w.get<QComboBox>("renderGpuCombo")->setCurrentIndex(0);
+        QVERIFY(w.note().endsWith(" -g -- %command%"));
+        QCOMPARE(label->isHidden(), onDisplayGpu.isEmpty());
+        QCOMPARE(label->text(), onDisplayGpu);
     }
 
     // What the panel says about each GPU: the entry and its tooltip with the links on the path.

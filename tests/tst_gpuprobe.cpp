@@ -258,6 +258,51 @@ private slots:
         QCOMPARE(found, expected);
     }
 
+    // The driver is the last part of the PCI device's "driver" link; the codec needs it to tell
+    // NVIDIA's own driver from Mesa's. Two cards with one vendor:device pair are twins, whatever
+    // drives them.
+    void driverAndTwins_data()
+    {
+        QTest::addColumn<QList<FakeCard>>("cards");
+        QTest::addColumn<QStringList>("drivers");  // per card, in order; "" writes no link
+        QTest::addColumn<QStringList>("expected"); // "card driver shared"
+        FakeCard secondAmd = amdCard(QStringLiteral("card1"));
+        secondAmd.devicePath = QStringLiteral("pci0000:00/0000:00:01.1/0000:01:00.0");
+        QTest::newRow("amdgpu and i915")
+            << QList<FakeCard>{amdCard(), intelCard()} << QStringList{"amdgpu", "i915"}
+            << QStringList{"card0 amdgpu 0", "card1 i915 0"};
+        QTest::newRow("NVIDIA's driver")
+            << QList<FakeCard>{amdCard()} << QStringList{"nvidia"} << QStringList{"card0 nvidia 0"};
+        QTest::newRow("no driver bound")
+            << QList<FakeCard>{amdCard()} << QStringList{""} << QStringList{"card0  0"};
+        QTest::newRow("two of the same model")
+            << QList<FakeCard>{amdCard(), secondAmd} << QStringList{"amdgpu", "amdgpu"}
+            << QStringList{"card0 amdgpu 1", "card1 amdgpu 1"};
+    }
+
+    void driverAndTwins()
+    {
+        QFETCH(QList<FakeCard>, cards);
+        QFETCH(QStringList, drivers);
+        QFETCH(QStringList, expected);
+        const QString drm = writeDrm(root->path(), cards);
+        QVERIFY(!drm.isEmpty());
+        for (qsizetype i = 0; i < cards.size(); ++i) {
+            if (drivers[i].isEmpty())
+                continue;
+            // The kernel's link: up to /sys, then bus/pci/drivers/<name>.
+            const QString up = QStringLiteral("../").repeated(cards[i].devicePath.count('/') + 2);
+            QVERIFY(writeTree(root->path(), {{"sys/bus/pci/drivers/" + drivers[i] + "/bind", ""},
+                                             {"sys/devices/" + cards[i].devicePath + "/driver",
+                                              Link{up + "bus/pci/drivers/" + drivers[i]}}}));
+        }
+        QStringList found;
+        for (const GpuInfo &gpu : probeGpus(drm, pciIds))
+            found << QStringLiteral("%1 %2 %3").arg(gpu.card, gpu.driver).arg(int(gpu.pciIdShared));
+        found.sort();
+        QCOMPARE(found, expected);
+    }
+
     void missingDrmDirectory()
     {
         QCOMPARE(probeGpus(root->path() + QStringLiteral("/nothing"), pciIds).size(), 0);

@@ -260,6 +260,11 @@ private slots:
         QTest::newRow("a line with Steam's escapes, taken as Steam shows it")
             << C() << custom << C() << 0 << with([](GameConfig &c) { c.ownOptions = unescapedCustom; })
             << false;
+        // The rendering GPU's variables as an earlier version wrote them: Mesa's selection without
+        // its '!'. The record stored beside the line still reads, automatic cap and all.
+        QTest::newRow("a line with the GPU in an earlier form: the stored record")
+            << C(quiet) << QString(built(quiet)).replace("10de:2820!", "10de:2820") << C() << 0 << quiet
+            << true;
     }
 
     void firstRecord()
@@ -508,6 +513,236 @@ private slots:
         again.load(scanSteam({}, testHome()));
         QCOMPARE(again.memory(), alice);
         QCOMPARE(again.config("10"), legacy);
+    }
+
+    // A line that only differs from today's in the rendering GPU's variables is pending once, and
+    // its game keeps the record stored beside it.
+    void earlierGpuFormPendingOnce()
+    {
+        const GameConfig automatic;
+        QVERIFY(rememberForAccount([&](AccountMemory &m) { m.setRecord("1", automatic); }, "111"));
+        const QString today = built(automatic);
+        const QString before =
+            QString(today).replace("MESA_VK_DEVICE_SELECT=10de:2820! ", "MESA_VK_DEVICE_SELECT=10de:2820 ");
+        QVERIFY(before != today);
+        GameLibrary library;
+        setUp(library);
+        library.load(scanOf({{"1", before}}));
+        QCOMPARE(library.config("1"), automatic);
+        QCOMPARE(library.pendingChanges(), (QList<LaunchOptionsChange>{{"1", today}}));
+        library.setWrittenLaunchOptions({{"1", today}});
+        QCOMPARE(library.pendingCount(), 0);
+    }
+
+    // A game with nothing to start from gets the display's resolution, rendered at two thirds of it.
+    void recordForDisplay_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QString>("render");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("1920x1080") << 1920 << 1080 << "1280x720"
+                                   << "1920x1080";
+        QTest::newRow("2560x1440: thirds rounded down to even") << 2560 << 1440 << "1706x960"
+                                                                << "2560x1440";
+        QTest::newRow("3840x2160") << 3840 << 2160 << "2560x1440"
+                                   << "3840x2160";
+        QTest::newRow("1366x768: 910.7 and 512") << 1366 << 768 << "910x512"
+                                                 << "1366x768";
+        QTest::newRow("3440x1440") << 3440 << 1440 << "2292x960"
+                                   << "3440x1440";
+        QTest::newRow("unknown: the built-in sizes") << 0 << 0 << "1280x720"
+                                                     << "1920x1080";
+    }
+
+    void recordForDisplay()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(QString, render);
+        QFETCH(QString, output);
+        const GameConfig config = ::recordForDisplay(width, height);
+        QCOMPARE(QStringLiteral("%1x%2").arg(config.renderW).arg(config.renderH), render);
+        QCOMPARE(QStringLiteral("%1x%2").arg(config.outputW).arg(config.outputH), output);
+        GameConfig rest = config;
+        rest.renderW = 1280;
+        rest.renderH = 720;
+        rest.outputW = 1920;
+        rest.outputH = 1080;
+        QCOMPARE(rest, GameConfig()); // only the sizes follow the display
+    }
+
+    // The display's resolution, and the defaults the user sets, are for games that have nothing of
+    // their own: a stored record and a readable line win.
+    void newGamesOnTheDisplay()
+    {
+        const GameConfig stored = with([](GameConfig &c) {
+            c.outputW = 1600;
+            c.outputH = 900;
+        });
+        QVERIFY(rememberForAccount([&](AccountMemory &m) { m.setRecord("20", stored); }, "111"));
+        const QString line = built(GameConfig());
+        GameLibrary library;
+        library.setDisplaySize(2560, 1440);
+        setUp(library);
+        library.load(scanOf({{"10", std::nullopt},
+                             {"20", std::nullopt},
+                             {"30", line},
+                             {"40", "GAMESCOPE_FRAMEGEN=auto gamescope -W 3840 -H 2160 -- %command%"}}));
+        const GameConfig native = ::recordForDisplay(2560, 1440);
+        QCOMPARE(library.config("10"), native);
+        QCOMPARE(library.config("20"), stored);
+        QCOMPARE(library.config("30"), LaunchOptionsCodec::parse(line)); // no record stored beside it
+        QCOMPARE(library.config("40").outputW, 3840);
+        QVERIFY(library.startsFromDefaults("10"));
+        for (const char *id : {"20", "30", "40"})
+            QVERIFY2(!library.startsFromDefaults(id), id);
+        library.setManaged("10", true);
+        QVERIFY(library.desiredLine("10").contains("-w 1706 -h 960 -W 2560 -H 1440 -F fsr"));
+    }
+
+    // The defaults for games checked from now on: taken from a game's record, stored, followed by
+    // the games that have nothing of their own and are not checked yet, and forgotten on reset.
+    void defaultsForNewGames()
+    {
+        GameLibrary library;
+        library.setDisplaySize(2560, 1440);
+        setUp(library);
+        library.load(
+            scanOf({{"10", std::nullopt}, {"20", std::nullopt}, {"30", std::nullopt}, {"40", custom}}));
+        library.setManaged("10", true);
+        library.setManaged("30", true); // checked before the defaults: keeps what it had
+        const GameConfig chosen = with([](GameConfig &c) {
+            c.upscaling = false;
+            c.outputW = 3840;
+            c.outputH = 2160;
+            c.hdr = true;
+            c.caphz = 900; // beyond the editors: clamped
+        });
+        library.setConfig("10", chosen);
+        QVERIFY(!library.hasDefaults());
+        QSignalSpy changed(&library, &GameLibrary::gamesChanged);
+        library.setDefaultsFrom("10");
+        QVERIFY(library.hasDefaults());
+        const GameConfig defaults = LaunchOptionsCodec::clampToEditorRanges(chosen);
+        QCOMPARE(library.newGameRecord(), defaults);
+        QCOMPARE(changedIds(changed), (QList<QStringList>{{"20", "40"}}));
+        QCOMPARE(library.config("20"), defaults);
+        // The user's own line: no record of its own either, and its options stay the game's.
+        GameConfig defaultsWithOwn = defaults;
+        defaultsWithOwn.ownOptions = unescapedCustom;
+        QCOMPARE(library.config("40"), defaultsWithOwn);
+        QCOMPARE(library.config("30"), ::recordForDisplay(2560, 1440));
+        QVERIFY(!library.isManaged("20")); // nothing is checked or pending for it
+        QCOMPARE(ids(library.pendingChanges()), (QStringList{"10", "30"}));
+
+        // Stored: the next start, and games listed later, begin from them.
+        {
+            GameLibrary next;
+            setUp(next);
+            next.load(scanOf({{"50", std::nullopt}}));
+            QCOMPARE(next.config("50"), defaults);
+        }
+
+        library.setManaged("20", true); // checked now: keeps the defaults, whatever comes
+        library.resetDefaults();
+        QVERIFY(!library.hasDefaults());
+        QCOMPARE(library.config("20"), defaults);
+        GameConfig nativeWithOwn = ::recordForDisplay(2560, 1440);
+        nativeWithOwn.ownOptions = unescapedCustom;
+        QCOMPARE(library.config("40"), nativeWithOwn);
+        QSettings settings("TarvikSurge", "TarvikSurge");
+        QCOMPARE(GameConfigStore(settings).loadDefaults(), std::nullopt);
+    }
+
+    // What the compositor on PATH accepts decides which lines would not start.
+    void compositorOptions_data()
+    {
+        QTest::addColumn<QString>("found"); // "" not on PATH, "unknown", else the listed options
+        QTest::addColumn<QStringList>("lacking");
+        QTest::addColumn<int>("hdr"); // OptionSupport of --hdr-enabled
+        QTest::addColumn<int>("problemLines");
+        QTest::addColumn<QStringList>("problemOptions");
+        const QString all = "--backend --prefer-vk-device -w -h -W -H -F -r -f --force-windows-fullscreen -g "
+                            "--hdr-enabled --mangoapp";
+        QTest::newRow("everything accepted")
+            << all << QStringList() << int(OptionSupport::Accepted) << 0 << QStringList();
+        QTest::newRow("not on PATH: every managed line")
+            << "" << QStringList() << int(OptionSupport::NoCompositor) << 2 << QStringList();
+        QTest::newRow("an unknown list: nothing known to lack")
+            << "unknown" << QStringList() << int(OptionSupport::Unknown) << 0 << QStringList();
+        QTest::newRow("no -F: only the upscaling game's line")
+            << QString(all).remove(" -F") << QStringList{"-F"} << int(OptionSupport::Accepted) << 1
+            << QStringList{"-F"};
+        QTest::newRow("no --backend: both")
+            << QString(all).remove("--backend ").remove("--hdr-enabled ") << QStringList{"--backend"}
+            << int(OptionSupport::Lacking) << 2 << QStringList{"--backend"};
+    }
+
+    void compositorOptions()
+    {
+        QFETCH(QString, found);
+        QFETCH(QStringList, lacking);
+        QFETCH(int, hdr);
+        QFETCH(int, problemLines);
+        QFETCH(QStringList, problemOptions);
+        GameLibrary library;
+        setUp(library);
+        library.load(scanOf({{"10", std::nullopt}, {"20", std::nullopt}, {"30", built(GameConfig())}}));
+        library.setManaged("10", true);
+        library.setConfig("10", with([](GameConfig &c) { c.upscaling = false; }));
+        library.setManaged("20", true);
+        library.setConfig("20", with([](GameConfig &c) { c.framecap = false; }));
+        library.setManaged("30", false); // the user's options (none) given back: no compositor needed
+        CompositorFacts facts;
+        if (!found.isEmpty()) {
+            facts.program = "/usr/bin/tarviksurge-gamescope";
+            facts.help.known = found != "unknown";
+            if (facts.help.known)
+                facts.help.options = found.split(' ');
+        }
+        library.setCompositor(facts);
+        QCOMPARE(library.lackingOptions(), lacking);
+        QCOMPARE(int(library.optionSupport("--hdr-enabled")), hdr);
+        const StartProblem problem = library.startProblem(library.pendingChanges());
+        QCOMPARE(library.pendingChanges().size(), 3);
+        QCOMPARE(problem.lines, problemLines);
+        QCOMPARE(problem.compositorMissing, found.isEmpty());
+        QCOMPARE(problem.lackingOptions, problemOptions);
+    }
+
+    // Options read by running the program are kept with the program file, a moment after start-up
+    // (or when the library goes first); those taken from what was kept are not written again.
+    void compositorListKept()
+    {
+        CompositorFacts facts;
+        facts.program = "/usr/bin/tarviksurge-gamescope";
+        facts.stamp = {"/usr/lib/tgs/gamescope", 1234, 5678};
+        facts.help = {true, {"-w", "--backend"}, "3.16.4"};
+        QSettings settings("TarvikSurge", "TarvikSurge");
+        const auto kept = [&] {
+            settings.sync();
+            return GameConfigStore(settings).compositorHelp();
+        };
+        {
+            GameLibrary library;
+            library.setCompositor(facts);
+        }
+        QCOMPARE(kept(), std::nullopt);
+        facts.helpRan = true;
+        {
+            GameLibrary library;
+            library.setCompositor(facts);
+            QCOMPARE(library.knownCompositorHelp(), (CachedCompositorHelp{facts.stamp, facts.help}));
+            QCOMPARE(kept(), std::nullopt); // not on the way to the first paint
+            QTRY_VERIFY_WITH_TIMEOUT(kept().has_value(), 5000);
+        }
+        resetHome();
+        {
+            GameLibrary library;
+            library.setCompositor(facts);
+        }
+        QCOMPARE(kept(), (CachedCompositorHelp{facts.stamp, facts.help}));
     }
 
     // Copying one game's settings reaches every other managed game, listed once, and nothing else.

@@ -88,7 +88,7 @@ private slots:
             QVERIFY(w.own()->isEnabled());
             QCOMPARE(w.note(), built(shownOptions));
             QVERIFY(w.note().endsWith(
-                R"( -g -- env MESA_VK_DEVICE_SELECT=10de:2820 DRI_PRIME=pci-0000_01_00_0 PROTON_ENABLE_NVAPI=1 WINEDLLOVERRIDES="winmm,version=n,b" %command% --launcher-skip)"));
+                R"( -g -- env MESA_VK_DEVICE_SELECT=10de:2820! DRI_PRIME=pci-0000_01_00_0 PROTON_ENABLE_NVAPI=1 WINEDLLOVERRIDES="winmm,version=n,b" %command% --launcher-skip)"));
             QCOMPARE(w.ownNoteText(), QString());
             w.apply();
             QCOMPARE(w.status(), QStringLiteral("Changes applied."));
@@ -128,7 +128,7 @@ private slots:
         QTest::addColumn<QString>("note");
         QTest::addColumn<bool>("invalid");
         const QString gpuEnv =
-            QStringLiteral("env MESA_VK_DEVICE_SELECT=10de:2820 DRI_PRIME=pci-0000_01_00_0");
+            QStringLiteral("env MESA_VK_DEVICE_SELECT=10de:2820! DRI_PRIME=pci-0000_01_00_0");
         QTest::newRow("variables, a wrapper and arguments")
             << "PROTON_LOG=1 gamemoderun %command% -dx11"
             << gpuEnv + " PROTON_LOG=1 gamemoderun %command% -dx11"
@@ -178,8 +178,8 @@ private slots:
         QCOMPARE(w.status(), pendingStatus(invalid ? 0 : 1));
     }
 
-    // A gamescope line of the user's: its settings and what it gives the game are taken over, and
-    // the note names what the tool's line leaves out.
+    // A gamescope line of the user's: its settings (MangoHud's overlay among them) and what it gives
+    // the game are taken over, and the note names what the tool's line leaves out.
     void gamescopeLineTakenOver()
     {
         const QString line = QStringLiteral("gamescope -w 1280 -h 720 -W 2560 -H 1440 -F fsr -r 60 "
@@ -191,9 +191,9 @@ private slots:
         QCOMPARE(w.get<QComboBox>("outputResCombo")->currentText(), QStringLiteral("2560x1440"));
         QCOMPARE(w.get<QComboBox>("renderResCombo")->currentText(), QStringLiteral("1280x720"));
         QCOMPARE(w.own()->text(), QStringLiteral("mangohud %command% -dx11"));
-        QCOMPARE(w.ownNoteText(),
-                 QStringLiteral("Not carried over from your gamescope line: --mangoapp, -o 30"));
-        QVERIFY(w.note().endsWith(QStringLiteral(" -g -- env MESA_VK_DEVICE_SELECT=10de:2820 "
+        QCOMPARE(w.ownNoteText(), QStringLiteral("Not carried over from your gamescope line: -o 30"));
+        QVERIFY(w.note().contains(QStringLiteral(" -r 60 --mangoapp -f ")));
+        QVERIFY(w.note().endsWith(QStringLiteral(" -g -- env MESA_VK_DEVICE_SELECT=10de:2820! "
                                                  "DRI_PRIME=pci-0000_01_00_0 mangohud %command% -dx11")));
         w.apply();
         QCOMPARE(w.ownNoteText(), QString()); // the tool's line now

@@ -26,6 +26,14 @@ QByteArray oneOutput(const QByteArray &modeRow)
 
 } // namespace
 
+Q_DECLARE_METATYPE(DisplayMode)
+
+char *toString(const DisplayMode &mode)
+{
+    return qstrdup(
+        QStringLiteral("%1x%2 at %3 Hz").arg(mode.width).arg(mode.height).arg(mode.refreshHz).toUtf8());
+}
+
 class TestRefreshRate : public QObject
 {
     Q_OBJECT
@@ -154,6 +162,49 @@ private slots:
         QVERIFY(!writeFakeProgram(bin.path(), QStringLiteral("xrandr"), body).isEmpty());
         ScopedPath path(bin.path());
         QCOMPARE(probeRefreshRate(), expected);
+    }
+
+    // The display's size comes from the same mode as its rate: the current mode of the primary
+    // output, else of the first connected output that has one.
+    void size_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<DisplayMode>("expected");
+        QTest::newRow("one output") << QString(oneOutput("   2560x1440    143.97*+  120.00"))
+                                    << DisplayMode{144, 2560, 1440};
+        QTest::newRow("the primary's, not the first's")
+            << QString(header + "HDMI-1 connected 1920x1080+0+0 (normal) 527mm x 296mm\n"
+                                "   1920x1080     60.00*+\n"
+                                "DP-2 connected primary 3840x2160+1920+0 (normal) 597mm x 336mm\n"
+                                "   3840x2160    119.88*+  60.00\n")
+            << DisplayMode{120, 3840, 2160};
+        QTest::newRow("no primary: the first connected output with a current mode")
+            << QString(header + "DP-1 disconnected (normal)\n"
+                                "   1920x1080     60.00*\n"
+                                "DP-2 connected 1280x1024+0+0 (normal)\n"
+                                "   1600x1200     60.00 +\n"
+                                "   1280x1024     75.02*\n")
+            << DisplayMode{75, 1280, 1024};
+        QTest::newRow("interlaced mode")
+            << QString(oneOutput("   1920x1080i    60.00*   50.00")) << DisplayMode{60, 1920, 1080};
+        QTest::newRow("Xvfb: a size without a usable rate")
+            << QString("Screen 0: minimum 1 x 1, current 1280 x 1024, maximum 32768 x 32768\n"
+                       "screen connected 1280x1024+0+0 0mm x 0mm\n"
+                       "   1280x1024      0.00*\n")
+            << DisplayMode{0, 1280, 1024};
+        QTest::newRow("a rate without a size the boxes accept")
+            << QString(oneOutput("   8192x4320     60.00*+")) << DisplayMode{60, 0, 0};
+        QTest::newRow("a mode named otherwise")
+            << QString(oneOutput("   custom-mode   60.00*")) << DisplayMode{60, 0, 0};
+        QTest::newRow("no current mode") << QString(oneOutput("   1920x1080     60.00 +")) << DisplayMode{};
+    }
+
+    void size()
+    {
+        QFETCH(QString, output);
+        QFETCH(DisplayMode, expected);
+        QCOMPARE(displayModeFromXrandr(output), expected);
+        QCOMPARE(refreshRateFromXrandr(output), expected.refreshHz);
     }
 
     void hangingXrandrGivesUpAfterThreeSeconds()

@@ -67,6 +67,7 @@ private slots:
     void initTestCase()
     {
         host = writeFakeGpus(fixtures.path());
+        putFakeCompositorOnPath(fixtures.path());
         probed = probeGpus(host.drmDir, host.pciIdsFiles);
         QCOMPARE(probed.size(), 2);
     }

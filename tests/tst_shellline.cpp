@@ -126,7 +126,7 @@ private slots:
         QTest::addColumn<bool>("wrapped"); // the game ran under gamemoderun
         const QStringList tools{"GAMESCOPE_FRAMEGEN=auto", "GAMESCOPE_FRAMEGEN_HOLDBACK=1", "TARVIKSURGE=1",
                                 "TARVIKSURGE_FG_RENDER_RES=1"};
-        const QStringList renderGpu{"DRI_PRIME=pci-0000_01_00_0", "MESA_VK_DEVICE_SELECT=10de:2820"};
+        const QStringList renderGpu{"DRI_PRIME=pci-0000_01_00_0", "MESA_VK_DEVICE_SELECT=10de:2820!"};
 
         QTest::newRow("no options of the user's")
             << "" << false << "" << tools << QStringList() << QStringList() << false;

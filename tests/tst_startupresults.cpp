@@ -6,6 +6,7 @@
 
 #include "app/MainWindow.h"
 #include "app/StartupWork.h"
+#include "probe/CompositorProbe.h"
 #include "probe/GpuProbe.h"
 #include "probe/HostEnvironment.h"
 #include "probe/HostFiles.h"
@@ -272,7 +273,8 @@ class TestStartupResults : public QObject
 private slots:
     void initTestCase()
     {
-        writeFakeXrandr(fixtures.path() + "/bin", "144.00");
+        writeFakeXrandr(fixtures.path() + "/bin", "144.00", "2560x1440");
+        writeFakeCompositor(fixtures.path() + "/bin", "3.14.2");
         host = writeFakeGpus(fixtures.path());
     }
     void init() { resetHome(); }
@@ -581,13 +583,17 @@ private slots:
         QVERIFY(!writeLargeSteamFixture(testHome()).isEmpty());
         ScopedPath path(fixtures.path() + "/bin");
         const QString home = QDir::homePath();
-        StartupWork work({host.drmDir, host.pciIdsFiles, environmentEntries(), home, {}});
+        const QByteArrayList environment = environmentEntries();
+        StartupWork work({host.drmDir, host.pciIdsFiles, environment, home, {}, std::nullopt});
         work.waitForFonts(); // fontconfig reads the environment as it starts
         {
             // Changes to the environment after that do not reach the work.
             ScopedEnv otherHome("HOME", "/nonexistent");
             ScopedPath noXrandr(fixtures.path() + "/none", true);
-            QCOMPARE(work.takeRefreshRate(), 144);
+            QCOMPARE(work.takeDisplayMode(), (DisplayMode{144, 2560, 1440}));
+            const CompositorFacts compositor = work.takeCompositor();
+            QVERIFY(compositor.help.known);
+            QCOMPARE(compositor, probeCompositor(environment, std::nullopt));
             QCOMPARE(work.takeGpus(), probeGpus(host.drmDir, host.pciIdsFiles));
             QCOMPARE(dump(work.takeSteamScan()), dump(scanSteam({}, home)));
         }
@@ -645,7 +651,8 @@ private slots:
             MainWindow window(host);
             inline_ = look(window);
         }
-        StartupWork work({host.drmDir, host.pciIdsFiles, environmentEntries(), QDir::homePath(), {}});
+        StartupWork work(
+            {host.drmDir, host.pciIdsFiles, environmentEntries(), QDir::homePath(), {}, std::nullopt});
         MainWindow window(host, &work);
         QCOMPARE(look(window), inline_);
         QVERIFY(inline_.join('\n').contains("Shadow"));

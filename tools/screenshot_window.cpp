@@ -53,8 +53,7 @@ int main(int argc, char **argv)
 
     QTemporaryDir fixtures;
     const HostPaths host = writeFakeMachine(fixtures.path(), QStringLiteral("143.97"));
-    const QString compositor = writeFakeProgram(fixtures.path() + QStringLiteral("/bin"),
-                                                QStringLiteral("tarviksurge-gamescope"), "exit 0");
+    const QString compositor = fixtures.path() + QStringLiteral("/compositor/tarviksurge-gamescope");
     const QList<GpuInfo> gpus = probeGpus(host.drmDir, host.pciIdsFiles);
     GameConfig tuned;
     tuned.outputW = 2560;
@@ -242,8 +241,7 @@ int main(int argc, char **argv)
     fast.outputH = 1440;
     fast.caphz = 180;
     resetHome();
-    writeFakeProgram(fixtures.path() + QStringLiteral("/bin"), QStringLiteral("tarviksurge-gamescope"),
-                     "exit 0");
+    writeFakeCompositor(fixtures.path() + QStringLiteral("/compositor"), QStringLiteral("3.16.4"));
     writeSteamFixture(testHome(),
                       {
                           {"1091500", "Cyberpunk 2077",

@@ -127,5 +127,20 @@ Giving up in %n seconds.</numerusform>
             <numerusform>Restore the launch options of %n games from the backup of %1?</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>tarviksurge-gamescope was not found on PATH, so %n game(s) whose launch line Apply writes will not start until it is installed.</source>
+        <translation>
+            <numerusform>tarviksurge-gamescope was not found on PATH, so %n game whose launch line Apply writes will not start until it is installed.</numerusform>
+            <numerusform>tarviksurge-gamescope was not found on PATH, so %n games whose launch lines Apply writes will not start until it is installed.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 does not accept %2, so %n game(s) whose launch line Apply writes will not start with it.</source>
+        <extracomment>%1 is &quot;This tarviksurge-gamescope&quot; with its version when known, %2 a list of options.</extracomment>
+        <translation>
+            <numerusform>%1 does not accept %2, so %n game whose launch line Apply writes will not start with it.</numerusform>
+            <numerusform>%1 does not accept %2, so %n games whose launch lines Apply writes will not start with it.</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

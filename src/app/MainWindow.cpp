@@ -5,9 +5,12 @@
 #include "app/GameFilterModel.h"
 #include "app/GameListModel.h"
 #include "app/StartupWork.h"
+#include "config/GameConfigStore.h"
 #include "config/GamescopePrefix.h"
 #include "library/GameLibrary.h"
 #include "library/SteamControl.h"
+#include "probe/CompositorProbe.h"
+#include "probe/HostEnvironment.h"
 #include "probe/RefreshRate.h"
 
 MainWindow::MainWindow(const HostPaths &host, StartupWork *startup)
@@ -18,11 +21,18 @@ MainWindow::MainWindow(const HostPaths &host, StartupWork *startup)
     library->setGamescopePrefix(readGamescopePrefix());
     // Lossless Scaling is looked up by the Steam scan, with the libraries it finds anyway; until
     // the library has listed the games, the LSFG entry is not offered.
-    library->setRefreshRate(startup ? startup->takeRefreshRate() : probeRefreshRate());
+    const DisplayMode display = startup ? startup->takeDisplayMode() : probeDisplayMode();
+    library->setRefreshRate(display.refreshHz);
+    library->setDisplaySize(display.width, display.height);
     connectLibrary();
     buildUi();
     setupGpuPanel(startup ? startup->takeGpus() : probeGpus(host.drmDir, host.pciIdsFiles));
     loadGames(startup ? std::optional(startup->takeSteamScan()) : std::nullopt);
+    // What the compositor accepts is checked against the lines of the games just listed.
+    library->setCompositor(startup ? startup->takeCompositor()
+                                   : probeCompositor(environmentEntries(),
+                                                     GameConfigStore(library->settings()).compositorHelp()));
+    showCompositorState();
     restoreWindowState();
 }
 
@@ -45,6 +55,7 @@ void MainWindow::connectLibrary()
     connect(library.get(), &GameLibrary::gamesChanged, this, [this] {
         updatePendingSummary();
         showEmptyResult();
+        showCompositorState();
     });
     connect(gameModel.get(), &GameListModel::checkEdited, this,
             [this](const QString &appId) { onCheckEdited(appId); });

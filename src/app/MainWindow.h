@@ -84,6 +84,8 @@ private:
 
     // GPU panel (MainWindowGpu.cpp)
     void setupGpuPanel(QList<GpuInfo> found);
+    // The note on GPUs of the same model, which only their PCI addresses tell apart.
+    void updateGpuNote();
     // The cost of copying the selected game's frames between the two GPUs, under the launch line.
     void updateCopyBudget();
 
@@ -144,10 +146,18 @@ private:
     // The menu of the game in the row, at a global position; nothing for an invalid row.
     void openGameMenu(const QModelIndex &row, const QPoint &at);
     void copySettingsToManagedGames(const QString &appId);
+    // The record as the defaults for games checked from now on, and forgetting them.
+    void useAsDefaults(const QString &appId);
 
-    // Whether the compositor that managed games start is there (MainWindowCompositor.cpp)
+    // Whether the compositor that managed games start is there, and accepts what their lines ask
+    // (MainWindowCompositor.cpp)
     QWidget *buildCompositorWarning();
+    // Looks for the compositor again ("Check again"), then shows what was found.
     void checkCompositor();
+    void showCompositorState();
+    // Before Apply writes lines that will not start (the compositor is missing, or lacks options
+    // they use): asks whether to write them anyway. True to go on.
+    bool confirmLinesThatWillNotStart();
 
     // Edits not applied: Discard, the question on closing, and whether the status line mentions
     // closing Steam (MainWindowPending.cpp)
@@ -191,6 +201,7 @@ private:
     QLabel *gpuInfoLabel = nullptr;
     QComboBox *renderGpuCombo = nullptr;
     QSplitter *listSplitter = nullptr;
+    QLabel *gpuNoteLabel = nullptr;
     QListView *gameList = nullptr;
     QGroupBox *settingsGroup = nullptr;
     QCheckBox *upscaleCheck = nullptr;

@@ -29,6 +29,10 @@ void MainWindow::apply()
     }
     if (!job.hasPendingChanges())
         return;
+    if (!confirmLinesThatWillNotStart()) {
+        statusLabel->setText(tr("Apply cancelled; nothing was changed."));
+        return;
+    }
 
     // Steam rewrites localconfig.vdf when it exits, so it must be gone before the file is read.
     switch (closeSteamForWriting(job, tr("Close Steam and apply"))) {

@@ -1,20 +1,67 @@
-// The warning strip above the GPU panel: whether the compositor and its library folders are there.
+// The warning strip above the GPU panel: whether the compositor and its library folders are there,
+// and whether the compositor accepts the options of the managed lines; the question Apply asks
+// before it writes lines that will not start.
 
 #include "app/MainWindow.h"
 #include "config/CompositorCheck.h"
 #include "config/GamescopePrefix.h"
 #include "library/GameLibrary.h"
+#include "probe/CompositorProbe.h"
+#include "probe/HostEnvironment.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
+#include <QVersionNumber>
+
+namespace {
+
+// "This tarviksurge-gamescope" and, when its help named one, its version.
+QString compositorName(const CompositorHelp &help)
+{
+    if (help.version.isEmpty())
+        return QCoreApplication::translate("MainWindow", "This tarviksurge-gamescope");
+    //: %1 is the version the compositor's --help printed, such as 3.14.24.
+    return QCoreApplication::translate("MainWindow", "This tarviksurge-gamescope (version %1)")
+        .arg(help.version);
+}
+
+// Where each lacking option came in, and the newest of those versions: "Install gamescope 3.14.18 or
+// later: --backend came with 3.14.18, -F with 3.12."
+QString upgradeAdvice(const QStringList &lacking)
+{
+    QStringList came;
+    QVersionNumber newest;
+    for (const QString &option : lacking) {
+        const QString since = compositorOptionSince(option);
+        if (since.isEmpty())
+            continue;
+        //: %1 is an option of the compositor, %2 the gamescope version that brought it.
+        came << QCoreApplication::translate("MainWindow", "%1 came with %2").arg(option, since);
+        newest = std::max(newest, QVersionNumber::fromString(since));
+    }
+    if (came.isEmpty())
+        return QCoreApplication::translate("MainWindow",
+                                           "Install a newer tarviksurge-gamescope build, then click "
+                                           "Check again.");
+    //: %1 is a gamescope version, %2 a list such as "--backend came with 3.14.18, -F came with 3.12".
+    return QCoreApplication::translate("MainWindow",
+                                       "Install a tarviksurge-gamescope build of gamescope %1 or later, then "
+                                       "click Check again (%2).")
+        .arg(newest.toString(), came.join(QStringLiteral(", ")));
+}
+
+} // namespace
 
 // A warning strip in the manner of a KDE message widget: a tinted, framed band with an icon, the
-// text, and what to do in its tooltip. Hidden while all is well; checkCompositor() decides, once
-// the strip is inside the window (shown without a parent, it would become a window of its own).
+// text, and what to do in its tooltip. Hidden while all is well; showCompositorState() decides,
+// once the strip is inside the window (shown without a parent, it would become a window of its own).
 QWidget *MainWindow::buildCompositorWarning()
 {
     compositorWarning = new QFrame;
@@ -22,6 +69,7 @@ QWidget *MainWindow::buildCompositorWarning()
     compositorWarning->setStyleSheet(
         QStringLiteral("QFrame#compositorWarning { background-color: rgba(246, 116, 0, 40); "
                        "border: 1px solid rgb(246, 116, 0); border-radius: 4px; }"));
+    compositorWarning->hide();
     auto *layout = new QHBoxLayout(compositorWarning);
     layout->setContentsMargins(8, 6, 8, 6);
     auto *icon = new QLabel;
@@ -37,7 +85,8 @@ QWidget *MainWindow::buildCompositorWarning()
     layout->addWidget(text, 1);
     auto *again = new QToolButton;
     again->setText(tr("Chec&k again"));
-    again->setToolTip(tr("Look for tarviksurge-gamescope and the library folder again."));
+    again->setToolTip(tr("Look for tarviksurge-gamescope and the library folder again, and read the "
+                         "compositor's options again when it changed."));
     again->setAutoRaise(true);
     layout->addWidget(again, 0, Qt::AlignTop);
     connect(again, &QToolButton::clicked, this, [this] { checkCompositor(); });
@@ -61,18 +110,42 @@ QString prefixCharacterName(QChar c)
 
 } // namespace
 
-// Looks the compositor up on PATH (it is never run) and checks the folders of the gamescope
-// library prefix, then shows or hides the strip.
+// Looks the compositor up on PATH again and reads its options when the program changed (or could
+// not be read last time): it is run with --help only, and may take up to three seconds.
 void MainWindow::checkCompositor()
 {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    library->setCompositor(probeCompositor(environmentEntries(), library->knownCompositorHelp(), true));
+    QApplication::restoreOverrideCursor();
+    showCompositorState();
+}
+
+void MainWindow::showCompositorState()
+{
+    if (!compositorWarning)
+        return;
     QStringList lines;
     QStringList advice;
-    if (findCompositor().isEmpty()) {
+    const CompositorFacts &compositor = library->compositor();
+    if (compositor.program.isEmpty()) {
         lines << tr("tarviksurge-gamescope was not found on PATH. Games that TarvikSurge manages will not "
                     "start until it is installed.");
         advice << tr("Install the tarviksurge-gamescope build so that its program lies in a folder on PATH, "
                      "such as /usr/local/bin or ~/.local/bin, then click Check again. In a terminal, "
                      "\"command -v tarviksurge-gamescope\" prints where it is found.");
+    } else if (!compositor.help.known) {
+        lines << tr("TarvikSurge could not read the options of tarviksurge-gamescope, so it cannot tell "
+                    "whether the games it manages will start with it.");
+        //: %1 is the compositor's path.
+        advice << tr("It was run as \"%1 --help\", which should list its options and end at once. Run that "
+                     "in a terminal to see what goes wrong, then click Check again.")
+                      .arg(compositor.program);
+    } else if (const QStringList lacking = library->lackingOptions(); !lacking.isEmpty()) {
+        //: %1 is "This tarviksurge-gamescope" with its version when known, %2 a list of options.
+        lines << tr("%1 does not accept %2. Games that TarvikSurge manages will not start with it; install a "
+                    "newer build.")
+                     .arg(compositorName(compositor.help), lacking.join(QStringLiteral(", ")));
+        advice << upgradeAdvice(lacking);
     }
     const QString &prefix = library->gamescopePrefix();
     const qsizetype unusable = unusablePrefixCharacter(prefix);
@@ -100,4 +173,28 @@ void MainWindow::checkCompositor()
     text->setText(lines.join(QLatin1Char('\n')));
     compositorWarning->setToolTip(advice.join(QStringLiteral("\n\n")));
     compositorWarning->setVisible(!lines.isEmpty());
+}
+
+bool MainWindow::confirmLinesThatWillNotStart()
+{
+    const StartProblem problem = library->startProblem(library->pendingChanges());
+    if (!problem.any())
+        return true;
+    const int lines = int(problem.lines);
+    const QString text =
+        problem.compositorMissing
+            ? tr("tarviksurge-gamescope was not found on PATH, so %n game(s) whose launch line Apply "
+                 "writes will not start until it is installed.",
+                 nullptr, lines)
+            //: %1 is "This tarviksurge-gamescope" with its version when known, %2 a list of options.
+            : tr("%1 does not accept %2, so %n game(s) whose launch line Apply writes will not start with "
+                 "it.",
+                 nullptr, lines)
+                  .arg(compositorName(library->compositor().help),
+                       problem.lackingOptions.join(QStringLiteral(", ")));
+    QMessageBox box(QMessageBox::Warning, boxTitle, text, QMessageBox::Ok | QMessageBox::Cancel, this);
+    box.setInformativeText(tr("Write the launch lines anyway?"));
+    box.button(QMessageBox::Ok)->setText(tr("Write anyway"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
 }

@@ -23,7 +23,7 @@ namespace {
 // after its text: "… (check the game first)".
 struct MenuEntry
 {
-    QString text;
+    QString text;        // empty for a separator
     QString unavailable; // empty when the entry can be used
     std::function<void()> run;
 };
@@ -31,7 +31,9 @@ struct MenuEntry
 void addEntries(QMenu *menu, const QList<MenuEntry> &entries)
 {
     for (const MenuEntry &entry : entries) {
-        if (entry.unavailable.isEmpty()) {
+        if (entry.text.isEmpty()) {
+            menu->addSeparator(); // an entry without a text parts groups of entries
+        } else if (entry.unavailable.isEmpty()) {
             QObject::connect(menu->addAction(entry.text), &QAction::triggered, menu, entry.run);
         } else {
             menu->addAction(QStringLiteral("%1 (%2)").arg(entry.text, entry.unavailable))->setEnabled(false);
@@ -96,10 +98,22 @@ void MainWindow::openGameMenu(const QModelIndex &row, const QPoint &at)
         copyUnavailable = tr("check the game first");
     else if (library->copyTargets(appId).isEmpty())
         copyUnavailable = tr("no other game is checked");
+    const QString managedOnly = library->isManaged(appId) ? QString() : tr("check the game first");
     const QList<MenuEntry> entries{
         {tr("Use these settings for all managed games"), copyUnavailable,
          [this, appId] {
              copySettingsToManagedGames(appId);
+         }},
+        {},
+        {tr("Use these settings for games I check from now on"), managedOnly,
+         [this, appId] {
+             useAsDefaults(appId);
+         }},
+        {tr("Reset defaults"), library->hasDefaults() ? QString() : tr("none are set"),
+         [this] {
+             library->resetDefaults();
+             showGameConfig();
+             showStatus(tr("Games you check from now on start from TarvikSurge's own defaults again."));
          }},
     };
     auto *menu = new QMenu(this);
@@ -126,4 +140,16 @@ void MainWindow::copySettingsToManagedGames(const QString &appId)
         return;
     library->copySettings(appId);
     showGameConfig();
+}
+
+// Only the records of games not yet set up follow; nothing is written into Steam's file. The
+// defaults are stored at once.
+void MainWindow::useAsDefaults(const QString &appId)
+{
+    library->setDefaultsFrom(appId);
+    showGameConfig();
+    const GameEntry *game = library->game(appId);
+    //: %1 is a game's name.
+    showStatus(
+        tr("Games you check from now on start with the settings of %1.").arg(game ? game->name : appId));
 }

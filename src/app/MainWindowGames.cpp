@@ -177,6 +177,9 @@ void MainWindow::openAdvanced()
     const QString appId = game->appId;
     AdvancedDialog dialog(library->config(appId), library->refreshHz(), this);
     dialog.setGameName(game->name);
+    dialog.setCompositorSupport(library->optionSupport(QStringLiteral("--hdr-enabled")),
+                                library->optionSupport(QStringLiteral("--mangoapp")),
+                                library->compositor().mangoapp);
     if (dialog.exec() == QDialog::Accepted) {
         library->setConfig(appId, dialog.config());
         showGameConfig();

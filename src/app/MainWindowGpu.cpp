@@ -46,9 +46,40 @@ void MainWindow::setupGpuPanel(QList<GpuInfo> found)
         renderGpuCombo->setToolTip(renderGpuCombo->currentData(Qt::ToolTipRole).toString());
     };
     connect(renderGpuCombo, &QComboBox::currentIndexChanged, this, showChosenLinks);
+    connect(renderGpuCombo, &QComboBox::currentIndexChanged, this, [this] { updateGpuNote(); });
     renderGpuCombo->setCurrentIndex(proposed);
     library->setRenderGpu(proposed);
     showChosenLinks();
+    updateGpuNote();
+}
+
+// Two cards of the same model have the same vendor:device pair. The compositor's --prefer-vk-device
+// and Mesa's MESA_VK_DEVICE_SELECT name a device by that pair alone, so only DRI_PRIME's PCI address
+// points a game at one of them (see LaunchOptionsCodec::renderGpuEnvironment).
+void MainWindow::updateGpuNote()
+{
+    const QList<GpuInfo> &gpus = library->gpus();
+    const int compositingGpu = library->compositingGpu();
+    const int render = library->renderGpu();
+    const bool ownRenderGpu = render >= 0 && render != compositingGpu;
+    QString note;
+    if (compositingGpu >= 0 && gpus[compositingGpu].pciIdShared) {
+        //: %1 is the vendor:device pair of the two cards, such as 1002:73bf.
+        note = tr("Another GPU here is the same model as the compositing GPU (%1). The compositor's "
+                  "--prefer-vk-device cannot tell the two cards apart, so it may composite on either of "
+                  "them.")
+                   .arg(gpus[compositingGpu].pciId);
+        if (ownRenderGpu)
+            note += QLatin1Char(' ') + tr("Games are pointed at the rendering GPU by its PCI address alone "
+                                          "(DRI_PRIME).");
+    } else if (ownRenderGpu && gpus[render].pciIdShared) {
+        //: %1 is the vendor:device pair of the two cards, such as 1002:73bf.
+        note = tr("Another GPU here is the same model as the rendering GPU (%1), so games are pointed at it "
+                  "by its PCI address alone (DRI_PRIME).")
+                   .arg(gpus[render].pciId);
+    }
+    gpuNoteLabel->setText(note);
+    gpuNoteLabel->setVisible(!note.isEmpty());
 }
 
 void MainWindow::updateCopyBudget()

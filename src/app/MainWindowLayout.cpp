@@ -28,6 +28,20 @@ const QStringList resolutionPresets = {
     QStringLiteral("854x480"),
 };
 
+// The presets, with the display's resolution (when known) first.
+QStringList resolutionChoices(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return resolutionPresets;
+    const QString display = QStringLiteral("%1x%2").arg(width).arg(height);
+    QStringList choices{display};
+    for (const QString &preset : resolutionPresets) {
+        if (preset != display)
+            choices << preset;
+    }
+    return choices;
+}
+
 // A "Label: [widget]" row whose widget takes the spare width; the label's mnemonic goes to it.
 void addRow(QVBoxLayout *layout, const QString &label, QWidget *widget)
 {
@@ -53,7 +67,6 @@ void MainWindow::buildUi()
     auto *central = new QWidget;
     auto *root = new QVBoxLayout(central);
     root->addWidget(buildCompositorWarning(), 0);
-    checkCompositor();
 
     auto *gpuBox = new QGroupBox(tr("GPUs"));
     auto *gpuLayout = new QVBoxLayout(gpuBox);
@@ -62,6 +75,12 @@ void MainWindow::buildUi()
     gpuLayout->addWidget(gpuInfoLabel);
     renderGpuCombo = named(new QComboBox, "renderGpuCombo");
     addRow(gpuLayout, tr("Rendering &GPU:"), renderGpuCombo);
+    gpuNoteLabel = named(new QLabel, "gpuNoteLabel");
+    gpuNoteLabel->setWordWrap(true);
+    gpuNoteLabel->setTextFormat(Qt::PlainText);
+    gpuNoteLabel->setStyleSheet(noteStyle);
+    gpuNoteLabel->hide();
+    gpuLayout->addWidget(gpuNoteLabel);
     root->addWidget(gpuBox, 0);
     root->addWidget(buildAccountRow(), 0);
 
@@ -92,11 +111,16 @@ void MainWindow::buildUi()
     settingsLayout->addWidget(upscaleCheck);
     renderResCombo = named(new QComboBox, "renderResCombo");
     renderResCombo->setEditable(true);
-    renderResCombo->addItems(resolutionPresets);
+    const QStringList resolutions = resolutionChoices(library->displayWidth(), library->displayHeight());
+    renderResCombo->addItems(resolutions);
     addRow(settingsLayout, tr("Re&nder resolution:"), renderResCombo);
     outputResCombo = named(new QComboBox, "outputResCombo");
     outputResCombo->setEditable(true);
-    outputResCombo->addItems(resolutionPresets);
+    outputResCombo->addItems(resolutions);
+    if (library->displayWidth() > 0 && library->displayHeight() > 0) {
+        for (QComboBox *combo : {renderResCombo, outputResCombo})
+            combo->setItemData(0, tr("The resolution of your display"), Qt::ToolTipRole);
+    }
     addRow(settingsLayout, tr("Ou&tput resolution:"), outputResCombo);
     resolutionNoteLabel = named(new QLabel, "resolutionNoteLabel");
     resolutionNoteLabel->setWordWrap(true);

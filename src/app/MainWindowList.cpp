@@ -211,4 +211,5 @@ void MainWindow::onGamesReset()
     showCurrentOrFirst(currentBeforeReset);
     updateGameSettings();
     updatePendingSummary();
+    showCompositorState();
 }

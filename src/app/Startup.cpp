@@ -59,7 +59,8 @@ void reportAlreadyRunning(int &argc, char **argv, const QByteArrayList &environm
 
 StartupInputs startupInputs(const HostPaths &host)
 {
-    return {host.drmDir, host.pciIdsFiles, environmentEntries(), QDir::homePath(), rememberedSteamAccount()};
+    return {host.drmDir,      host.pciIdsFiles,         environmentEntries(),
+            QDir::homePath(), rememberedSteamAccount(), rememberedCompositorHelp()};
 }
 
 void prepareApplication()

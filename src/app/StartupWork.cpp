@@ -38,8 +38,10 @@ StartupWork::~StartupWork()
 
 void StartupWork::probeDisplay()
 {
-    findings.refreshHz = probeRefreshRate(inputs.environment);
-    publish(&Done::refreshHz);
+    findings.display = probeDisplayMode(inputs.environment);
+    publish(&Done::display);
+    findings.compositor = probeCompositor(inputs.environment, inputs.compositorHelp);
+    publish(&Done::compositor);
 }
 
 void StartupWork::prepareFontsAndScan()
@@ -72,10 +74,16 @@ void StartupWork::waitForFonts()
     waitFor(&Done::fonts);
 }
 
-int StartupWork::takeRefreshRate()
+DisplayMode StartupWork::takeDisplayMode()
 {
-    waitFor(&Done::refreshHz);
-    return findings.refreshHz;
+    waitFor(&Done::display);
+    return findings.display;
+}
+
+CompositorFacts StartupWork::takeCompositor()
+{
+    waitFor(&Done::compositor);
+    return std::exchange(findings.compositor, {});
 }
 
 QList<GpuInfo> StartupWork::takeGpus()
@@ -94,4 +102,10 @@ SteamAccountChoice rememberedSteamAccount()
 {
     QSettings settings(settingsStoreName, settingsStoreName);
     return GameConfigStore(settings).steamAccount();
+}
+
+std::optional<CachedCompositorHelp> rememberedCompositorHelp()
+{
+    QSettings settings(settingsStoreName, settingsStoreName);
+    return GameConfigStore(settings).compositorHelp();
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "probe/CompositorProbe.h"
+#include "probe/RefreshRate.h"
+#include "records/CompositorHelp.h"
 #include "records/GpuInfo.h"
 #include "steam/SteamScan.h"
 
@@ -10,13 +13,15 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 // What the window learns from the machine when it starts: the values that the constructor would
 // otherwise compute itself, on the GUI thread, one after the other.
 struct StartupFindings
 {
-    int refreshHz = 0;
+    DisplayMode display;
+    CompositorFacts compositor;
     QList<GpuInfo> gpus;
     SteamScan steam;
 };
@@ -31,10 +36,12 @@ struct StartupInputs
     QByteArrayList environment; // for xrandr, which is looked up on its PATH
     QString home;
     SteamAccountChoice account; // the account the user chose last time, from the settings store
+    std::optional<CachedCompositorHelp> compositorHelp; // the compositor's options read last time
 };
 
 // Reads the machine and the Steam library on two threads while Qt starts. One runs xrandr for the
-// refresh rate and mostly waits for it. The other first prepares fontconfig (reading its
+// display's mode, then looks the compositor up and, unless its options are known from last time,
+// runs it with --help; it mostly waits for them. The other first prepares fontconfig (reading its
 // configuration and mapping the font caches is most of what Qt spends before it draws its first
 // text; Qt's own set-up then finds it done), then probes the GPUs and scans Steam. Every thread
 // that computes while the application object is built slows that down (Qt maps its libraries
@@ -63,7 +70,8 @@ public:
     void waitForFonts();
 
     // Each waits until its result is there and hands it over; each may be taken once.
-    int takeRefreshRate();
+    DisplayMode takeDisplayMode();
+    CompositorFacts takeCompositor();
     QList<GpuInfo> takeGpus();
     SteamScan takeSteamScan();
 
@@ -71,7 +79,8 @@ private:
     struct Done
     {
         bool fonts = false;
-        bool refreshHz = false;
+        bool display = false;
+        bool compositor = false;
         bool gpus = false;
         bool steam = false;
     };
@@ -93,3 +102,5 @@ private:
 
 // The account chosen in the window last time, from the settings store.
 SteamAccountChoice rememberedSteamAccount();
+// The compositor's option list read last time ("compositor" in the settings store).
+std::optional<CachedCompositorHelp> rememberedCompositorHelp();

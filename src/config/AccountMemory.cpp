@@ -34,7 +34,8 @@ const auto gameConfigFields = std::make_tuple( //
     Field{"fgbackend", &GameConfig::fgbackend}, Field{"holdback", &GameConfig::holdback},
     Field{"framecap", &GameConfig::framecap}, Field{"caphz", &GameConfig::caphz},
     Field{"renderres", &GameConfig::renderres}, Field{"pacing", &GameConfig::pacing},
-    Field{"debugoverlay", &GameConfig::debugoverlay}, Field{"ownOptions", &GameConfig::ownOptions});
+    Field{"debugoverlay", &GameConfig::debugoverlay}, Field{"hdr", &GameConfig::hdr},
+    Field{"mangohud", &GameConfig::mangohud}, Field{"ownOptions", &GameConfig::ownOptions});
 
 QJsonValue jsonValue(bool value)
 {

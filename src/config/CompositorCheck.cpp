@@ -1,12 +1,9 @@
 #include "config/CompositorCheck.h"
 
 #include <QFileInfo>
-#include <QStandardPaths>
+#include <QList>
 
-QString findCompositor()
-{
-    return QStandardPaths::findExecutable(QString::fromLatin1(compositorProgram));
-}
+#include <utility>
 
 QStringList missingPrefixFolders(const QString &gamescopePrefix)
 {
@@ -17,4 +14,21 @@ QStringList missingPrefixFolders(const QString &gamescopePrefix)
             missing.append(folder);
     }
     return missing;
+}
+
+QString compositorOptionSince(const QString &option)
+{
+    static const QList<std::pair<QString, QString>> since{
+        {QStringLiteral("--backend"), QStringLiteral("3.14.18")},
+        {QStringLiteral("-F"), QStringLiteral("3.12")},
+        {QStringLiteral("--force-windows-fullscreen"), QStringLiteral("3.11.52")},
+        {QStringLiteral("-g"), QStringLiteral("3.11.52")},
+        {QStringLiteral("--hdr-enabled"), QStringLiteral("3.12")},
+        {QStringLiteral("--mangoapp"), QStringLiteral("3.13")},
+    };
+    for (const auto &[name, version] : since) {
+        if (name == option)
+            return version;
+    }
+    return {};
 }

@@ -6,9 +6,18 @@
 // The program that every managed launch line starts.
 inline constexpr char compositorProgram[] = "tarviksurge-gamescope";
 
-// Where the compositor program is found on PATH, or empty. It is only looked up, never run.
-QString findCompositor();
-
 // The folders named by a gamescope library prefix (a library path: folders separated by colons)
 // that do not exist, in the order given. Empty for an empty prefix.
 QStringList missingPrefixFolders(const QString &gamescopePrefix);
+
+// Whether the compositor on PATH accepts an option, by the list its --help printed.
+enum class OptionSupport {
+    Accepted,
+    Lacking,      // its list does not have the option
+    Unknown,      // its list could not be read
+    NoCompositor, // it is not on PATH
+};
+
+// The gamescope version that brought an option the managed lines use ("3.14.18" for --backend);
+// empty for the options that Debian 12's 3.11.49 has already.
+QString compositorOptionSince(const QString &option);

@@ -1,5 +1,8 @@
 #include "config/GameConfigStore.h"
 
+#include "config/AccountMemory.h"
+
+#include <QJsonDocument>
 #include <QSettings>
 #include <QVariant>
 
@@ -22,6 +25,11 @@ const QString renderGpuAddressKey = QStringLiteral("gpu/render/pciAddress");
 const QString renderGpuIdKey = QStringLiteral("gpu/render/pciId");
 const QString steamAccountKey = QStringLiteral("steam/account");
 const QString mostRecentLoginKey = QStringLiteral("steam/mostRecentLogin");
+// The record that games checked from now on start from.
+const QString defaultsGroup = QStringLiteral("defaults");
+const QString defaultsKey = QStringLiteral("defaults/record");
+// The compositor's option list, with the program file it was read from.
+const QString compositorGroup = QStringLiteral("compositor/");
 
 } // namespace
 
@@ -113,6 +121,65 @@ void GameConfigStore::saveSteamAccount(const SteamAccountChoice &choice)
 {
     settings.setValue(steamAccountKey, choice.accountId);
     settings.setValue(mostRecentLoginKey, choice.mostRecentLogin);
+}
+
+std::optional<GameConfig> GameConfigStore::loadDefaults() const
+{
+    if (!settings.contains(defaultsKey))
+        return std::nullopt;
+    const QJsonDocument json = QJsonDocument::fromJson(settings.value(defaultsKey).toString().toUtf8());
+    if (!json.isObject())
+        return std::nullopt;
+    return gameConfigFromJson(json.object());
+}
+
+void GameConfigStore::saveDefaults(const GameConfig &config)
+{
+    settings.setValue(
+        defaultsKey,
+        QString::fromUtf8(QJsonDocument(gameConfigToJson(config)).toJson(QJsonDocument::Compact)));
+}
+
+void GameConfigStore::removeDefaults()
+{
+    settings.remove(defaultsGroup);
+}
+
+std::optional<CachedCompositorHelp> GameConfigStore::compositorHelp() const
+{
+    const auto value = [&](const char *key) {
+        return settings.value(compositorGroup + QLatin1String(key));
+    };
+    if (!settings.contains(compositorGroup + QStringLiteral("path")))
+        return std::nullopt;
+    CachedCompositorHelp cached;
+    cached.program.path = value("path").toString();
+    bool sizeOk = false;
+    bool modifiedOk = false;
+    cached.program.size = value("size").toLongLong(&sizeOk);
+    cached.program.modified = value("modified").toLongLong(&modifiedOk);
+    if (cached.program.path.isEmpty() || !sizeOk || !modifiedOk)
+        return std::nullopt;
+    cached.help.known = value("known").toBool();
+    cached.help.options = value("options").toStringList();
+    cached.help.version = value("version").toString();
+    if (cached.help.known && cached.help.options.isEmpty())
+        return std::nullopt;
+    return cached;
+}
+
+void GameConfigStore::saveCompositorHelp(const CachedCompositorHelp &cached)
+{
+    const auto set = [&](const char *key, const QVariant &value) {
+        settings.setValue(compositorGroup + QLatin1String(key), value);
+    };
+    set("path", cached.program.path);
+    // As text: an ini file keeps a 64-bit number as its digits either way, and reads it back as text.
+    set("size", QString::number(cached.program.size));
+    set("modified", QString::number(cached.program.modified));
+    set("known", cached.help.known);
+    set("options", cached.help.options);
+    set("version", cached.help.version);
 }
 
 bool GameConfigStore::sync()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "records/CompositorHelp.h"
 #include "records/GameConfig.h"
 #include "records/GpuInfo.h"
 #include "steam/SteamScan.h"
@@ -16,9 +17,10 @@ class QSettings;
 // ~/.config/TarvikSurge/TarvikSurge.conf.
 inline const QString settingsStoreName = QStringLiteral("TarvikSurge");
 
-// The tool's settings in its settings store: the rendering GPU and the Steam account chosen. What
-// the tool remembers per game lives with each account (AccountMemory); earlier versions kept it
-// here, per app, and this reads those entries once, to hand them over.
+// The tool's settings in its settings store: the rendering GPU, the Steam account chosen, the
+// defaults for newly checked games and the compositor's option list. What the tool remembers per
+// game lives with each account (AccountMemory); earlier versions kept it here, per app, and this
+// reads those entries once, to hand them over.
 class GameConfigStore
 {
 public:
@@ -45,6 +47,17 @@ public:
     std::optional<QString> legacyPreviousLaunchOptions(const QString &appId) const;
     // Removes every such entry (sync() writes the removal).
     void removeLegacyEntries();
+
+    // The record that games checked from now on start from, under "defaults/record" in the form of
+    // an account's memory; none when the user set none.
+    std::optional<GameConfig> loadDefaults() const;
+    void saveDefaults(const GameConfig &config);
+    void removeDefaults();
+
+    // The compositor's option list as last read, with the program file it was read from, under
+    // "compositor"; none when nothing usable is kept.
+    std::optional<CachedCompositorHelp> compositorHelp() const;
+    void saveCompositorHelp(const CachedCompositorHelp &cached);
 
     // Writes everything to disk; false when the store could not be written (QSettings::status()).
     bool sync();

@@ -1,5 +1,6 @@
 #include "config/LaunchOptionsCodec.h"
 
+#include "config/CompositorCheck.h"
 #include "config/GamescopePrefix.h"
 #include "config/ShellWords.h"
 
@@ -21,11 +22,22 @@ namespace {
 const QString commandPlaceholder = QStringLiteral("%command%");
 const QString libraryPathName = QStringLiteral("LD_LIBRARY_PATH");
 
+const QString hdrOption = QStringLiteral("--hdr-enabled");
+const QString mangoappOption = QStringLiteral("--mangoapp");
+// The game's variable that HDR output sets; the tool's while its line has HDR on.
+const QString hdrGameVariable = QStringLiteral("DXVK_HDR");
+const QStringList nvidiaOffloadVariables{QStringLiteral("__NV_PRIME_RENDER_OFFLOAD=1"),
+                                         QStringLiteral("__VK_LAYER_NV_optimus=NVIDIA_only"),
+                                         QStringLiteral("__GLX_VENDOR_LIBRARY_NAME=nvidia")};
+
 // The variables the tool's line may set for the game after the compositor's "--": those that hand
-// it the rendering GPU. The rendering GPU is chosen in the tool, so they are always the tool's,
+// it the rendering GPU, in every form the tool writes (Mesa's device selection, DRI_PRIME, NVIDIA's
+// offload variables). The rendering GPU is chosen in the tool, so they are always the tool's,
 // wherever they stand: never passed on from the user's options, never read back as theirs.
-const QStringList toolGameVariableNames = {QStringLiteral("MESA_VK_DEVICE_SELECT"),
-                                           QStringLiteral("DRI_PRIME")};
+const QStringList toolGameVariableNames = {
+    QStringLiteral("MESA_VK_DEVICE_SELECT"), QStringLiteral("DRI_PRIME"),
+    QStringLiteral("__NV_PRIME_RENDER_OFFLOAD"), QStringLiteral("__VK_LAYER_NV_optimus"),
+    QStringLiteral("__GLX_VENDOR_LIBRARY_NAME")};
 
 // The first capture of the pattern as a decimal int; fallback when the pattern does not match,
 // 0 when the digits do not fit in an int.
@@ -210,12 +222,20 @@ struct ParsedLine
 void dropCompositorOptions(const QString &line, const QList<ShellWord> &words, qsizetype from, qsizetype to,
                            QStringList &dropped)
 {
-    static const QStringList read = {QStringLiteral("-w"), QStringLiteral("--nested-width"),
-                                     QStringLiteral("-h"), QStringLiteral("--nested-height"),
-                                     QStringLiteral("-W"), QStringLiteral("--output-width"),
-                                     QStringLiteral("-H"), QStringLiteral("--output-height"),
-                                     QStringLiteral("-r"), QStringLiteral("--nested-refresh"),
-                                     QStringLiteral("-U"), QStringLiteral("--fsr-upscaling")};
+    static const QStringList read = {QStringLiteral("-w"),
+                                     QStringLiteral("--nested-width"),
+                                     QStringLiteral("-h"),
+                                     QStringLiteral("--nested-height"),
+                                     QStringLiteral("-W"),
+                                     QStringLiteral("--output-width"),
+                                     QStringLiteral("-H"),
+                                     QStringLiteral("--output-height"),
+                                     QStringLiteral("-r"),
+                                     QStringLiteral("--nested-refresh"),
+                                     QStringLiteral("-U"),
+                                     QStringLiteral("--fsr-upscaling"),
+                                     hdrOption,
+                                     mangoappOption};
     static const QStringList toolsOwn = {
         QStringLiteral("-f"), QStringLiteral("--fullscreen"), QStringLiteral("--force-windows-fullscreen"),
         QStringLiteral("-g"), QStringLiteral("--grab"),       QStringLiteral("--prefer-vk-device")};
@@ -271,6 +291,18 @@ ParsedLine parseLine(const QString &launchOptions)
     config.framecap = config.caphz > 0;
     config.renderres = line.contains(QStringLiteral("TARVIKSURGE_FG_RENDER_RES=1"));
     config.debugoverlay = line.contains(QStringLiteral("GAMESCOPE_FRAMEGEN_DEBUG=1"));
+    config.hdr = false;
+    config.mangohud = false;
+    if (layout.program >= 0) {
+        const qsizetype optionsEnd = layout.separator >= 0 ? layout.separator : layout.end();
+        for (qsizetype i = layout.program + 1; i < optionsEnd; ++i) {
+            const QStringView option =
+                QStringView(launchOptions)
+                    .mid(layout.words[i].start, layout.words[i].end - layout.words[i].start);
+            config.hdr = config.hdr || option == hdrOption;
+            config.mangohud = config.mangohud || option == mangoappOption;
+        }
+    }
 
     config.pacing = 0;
     const QRegularExpressionMatch pacing = lowLatency.match(line);
@@ -289,12 +321,15 @@ ParsedLine parseLine(const QString &launchOptions)
     const auto word = [&](qsizetype i) {
         return QStringView(launchOptions).mid(words[i].start, words[i].end - words[i].start);
     };
-    const auto notToolsGameVariable = [](QStringView name) {
-        return !toolGameVariableNames.contains(name);
+    const bool hdr = config.hdr;
+    const auto notToolsGameVariable = [hdr](QStringView name) {
+        return !toolGameVariableNames.contains(name) && !(hdr && name == hdrGameVariable);
     };
     if (layout.program >= 0) {
         for (qsizetype i = 0; i < layout.program; ++i) {
             const QStringView name = assignmentName(word(i));
+            if (hdr && name == hdrGameVariable)
+                continue; // the tool's line sets it for HDR itself
             if (name.isEmpty() || name == libraryPathName || !notToolsGameVariable(name))
                 parsed.dropped << word(i).toString();
             else if (!isToolSettingName(name))
@@ -305,6 +340,10 @@ ParsedLine parseLine(const QString &launchOptions)
         if (layout.separator >= 0)
             readGameCommand(launchOptions, words, layout.separator + 1, layout.end(), own,
                             notToolsGameVariable, &parsed.dropped);
+        // With HDR on, the tool's line sets DXVK_HDR for the game itself: it is carried over.
+        if (hdr)
+            parsed.dropped.removeIf(
+                [](const QString &word) { return assignmentName(word) == hdrGameVariable; });
     }
     if (layout.command >= 0)
         own.arguments = wordsFrom(launchOptions, words, layout.command + 1);
@@ -323,54 +362,55 @@ QStringList compositorEnvironment(const GameConfig &config, const QString &libra
     if (!libraryPath.isEmpty() && unusablePrefixCharacter(libraryPath) < 0)
         elements << libraryPathName + QLatin1Char('=') + shellQuotedPath(libraryPath);
 
-    if (config.framegen) {
-        elements << QStringLiteral("GAMESCOPE_FRAMEGEN=auto");
-        elements << QStringLiteral("GAMESCOPE_FRAMEGEN_HOLDBACK=%1").arg(config.holdback);
-        if (config.fgbackend == 1 && !lsfgDllPath.isEmpty())
-            elements << QStringLiteral("GAMESCOPE_FRAMEGEN_BACKEND=lsfg");
-        if (config.renderres)
-            elements << QStringLiteral("TARVIKSURGE_FG_RENDER_RES=1");
-        if (config.pacing != 0)
-            elements << QStringLiteral("TARVIKSURGE_LOW_LATENCY=%1.%2")
-                            .arg(config.pacing / 10)
-                            .arg(config.pacing % 10);
-        if (config.debugoverlay)
-            elements << QStringLiteral("GAMESCOPE_FRAMEGEN_DEBUG=1");
-    }
-    return elements;
+    return elements + frameGenerationEnvironment(config, lsfgDllPath);
 }
 
-// The compositor with its options, up to the "--" after which the game's command follows.
+// The compositor with its arguments, up to the "--" after which the game's command follows.
 QStringList compositorCommand(const GameConfig &config, const GpuInfo &compositorGpu, int refreshHz)
 {
-    QStringList elements;
-    elements << QStringLiteral("tarviksurge-gamescope --backend sdl");
-    elements << QStringLiteral("--prefer-vk-device ") + compositorGpu.pciId;
-    const int gameW = config.upscaling ? config.renderW : config.outputW;
-    const int gameH = config.upscaling ? config.renderH : config.outputH;
-    elements << QStringLiteral("-w %1 -h %2 -W %3 -H %4")
-                    .arg(gameW)
-                    .arg(gameH)
-                    .arg(config.outputW)
-                    .arg(config.outputH);
-    if (config.upscaling)
-        elements << QStringLiteral("-F fsr");
-    if (config.framecap) {
-        const int cap = config.caphz >= 1 ? config.caphz : autoFrameCap(refreshHz);
-        elements << QStringLiteral("-r %1").arg(cap);
-    }
-    elements << QStringLiteral("-f --force-windows-fullscreen -g --");
-    return elements;
+    return QStringList{QString::fromLatin1(compositorProgram)} +
+           compositorArguments(config, compositorGpu, refreshHz) + QStringList{QStringLiteral("--")};
 }
 
-// The tool's variables for the game alone, after the compositor's "--": a render GPU other than
-// the compositor's.
-QStringList toolGameVariables(const GpuInfo &compositorGpu, const GpuInfo &renderGpu)
+// The tool's variables for the game alone, after the compositor's "--": the rendering GPU's, and
+// the game's side of HDR output.
+QStringList toolGameVariables(const GameConfig &config, const GpuInfo &compositorGpu,
+                              const GpuInfo &renderGpu)
 {
-    if (renderGpu.pciId == compositorGpu.pciId && renderGpu.pciAddress == compositorGpu.pciAddress)
-        return {};
-    return {QStringLiteral("MESA_VK_DEVICE_SELECT=") + renderGpu.pciId,
-            QStringLiteral("DRI_PRIME=") + renderGpu.pciTag};
+    return renderGpuEnvironment(compositorGpu, renderGpu) + gameEnvironment(config);
+}
+
+// The compositor's arguments in line order, each option followed by its value; the options alone
+// without `values`.
+QStringList compositorWords(const GameConfig &config, const GpuInfo &compositorGpu, int refreshHz,
+                            bool values)
+{
+    QStringList words;
+    words.reserve(values ? 28 : 16);
+    const auto add = [&](const QString &option, const auto &value) {
+        words << option;
+        if (values)
+            words << value();
+    };
+    add(QStringLiteral("--backend"), [] { return QStringLiteral("sdl"); });
+    add(QStringLiteral("--prefer-vk-device"), [&] { return compositorGpu.pciId; });
+    add(QStringLiteral("-w"),
+        [&] { return QString::number(config.upscaling ? config.renderW : config.outputW); });
+    add(QStringLiteral("-h"),
+        [&] { return QString::number(config.upscaling ? config.renderH : config.outputH); });
+    add(QStringLiteral("-W"), [&] { return QString::number(config.outputW); });
+    add(QStringLiteral("-H"), [&] { return QString::number(config.outputH); });
+    if (config.upscaling)
+        add(QStringLiteral("-F"), [] { return QStringLiteral("fsr"); });
+    if (config.framecap)
+        add(QStringLiteral("-r"),
+            [&] { return QString::number(config.caphz >= 1 ? config.caphz : autoFrameCap(refreshHz)); });
+    if (config.hdr)
+        words << hdrOption;
+    if (config.mangohud)
+        words << mangoappOption;
+    words << QStringLiteral("-f") << QStringLiteral("--force-windows-fullscreen") << QStringLiteral("-g");
+    return words;
 }
 
 // Every name the tool's part of the line assigns, and the rendering GPU's.
@@ -384,8 +424,8 @@ QStringList toolVariableNames(const QStringList &compositorEnv, const QStringLis
 
 // The game's environment: the tool's variables, then the user's that the tool does not set, so the
 // tool's win.
-QStringList gameEnvironment(const QStringList &toolVariables, const QStringList &userAssignments,
-                            const QStringList &toolNames)
+QStringList mergedGameEnvironment(const QStringList &toolVariables, const QStringList &userAssignments,
+                                  const QStringList &toolNames)
 {
     QStringList environment = toolVariables;
     for (const QString &assignment : userAssignments) {
@@ -512,7 +552,7 @@ QStringList unusedOwnVariables(const GameConfig &config, const GpuInfo &composit
                                const QString &lsfgDllPath)
 {
     const QStringList toolNames = toolVariableNames(compositorEnvironment(config, libraryPath, lsfgDllPath),
-                                                    toolGameVariables(compositorGpu, renderGpu));
+                                                    toolGameVariables(config, compositorGpu, renderGpu));
     QStringList unused;
     for (const QString &assignment : splitOwnOptions(config.ownOptions).assignments) {
         const QString name = assignmentName(assignment).toString();
@@ -549,6 +589,8 @@ bool lineAgreesWithRecord(const QString &launchOptions, const GameConfig &record
         !r.framegen || said.debugoverlay == r.debugoverlay,
         said.framecap == r.framecap,
         !r.framecap || r.caphz < 1 || said.caphz == r.caphz,
+        said.hdr == r.hdr,
+        said.mangohud == r.mangohud,
     };
     return std::all_of(std::begin(agreements), std::end(agreements), [](bool agrees) { return agrees; });
 }
@@ -585,18 +627,74 @@ QString build(const GameConfig &config, const GpuInfo &compositorGpu, const GpuI
               const QString &libraryPath, const QString &lsfgDllPath, int refreshHz)
 {
     const QStringList environment = compositorEnvironment(config, libraryPath, lsfgDllPath);
-    const QStringList gameVariables = toolGameVariables(compositorGpu, renderGpu);
+    const QStringList gameVariables = toolGameVariables(config, compositorGpu, renderGpu);
     const OwnOptions own = splitOwnOptions(config.ownOptions);
 
     QStringList elements = environment;
     elements << compositorCommand(config, compositorGpu, refreshHz);
     elements << gameCommand(
-        gameEnvironment(gameVariables, own.assignments, toolVariableNames(environment, gameVariables)),
+        mergedGameEnvironment(gameVariables, own.assignments, toolVariableNames(environment, gameVariables)),
         own.wrappers);
     elements << commandPlaceholder;
     if (!own.arguments.isEmpty())
         elements << own.arguments;
     return elements.join(QLatin1Char(' '));
+}
+
+QStringList frameGenerationEnvironment(const GameConfig &config, const QString &lsfgDllPath)
+{
+    QStringList assignments;
+    if (!config.framegen)
+        return assignments;
+    assignments << QStringLiteral("GAMESCOPE_FRAMEGEN=auto");
+    assignments << QStringLiteral("GAMESCOPE_FRAMEGEN_HOLDBACK=%1").arg(config.holdback);
+    if (config.fgbackend == 1 && !lsfgDllPath.isEmpty())
+        assignments << QStringLiteral("GAMESCOPE_FRAMEGEN_BACKEND=lsfg");
+    if (config.renderres)
+        assignments << QStringLiteral("TARVIKSURGE_FG_RENDER_RES=1");
+    if (config.pacing != 0)
+        assignments << QStringLiteral("TARVIKSURGE_LOW_LATENCY=%1.%2")
+                           .arg(config.pacing / 10)
+                           .arg(config.pacing % 10);
+    if (config.debugoverlay)
+        assignments << QStringLiteral("GAMESCOPE_FRAMEGEN_DEBUG=1");
+    return assignments;
+}
+
+QStringList compositorArguments(const GameConfig &config, const GpuInfo &compositorGpu, int refreshHz)
+{
+    return compositorWords(config, compositorGpu, refreshHz, true);
+}
+
+QStringList compositorOptions(const GameConfig &config)
+{
+    return compositorWords(config, GpuInfo(), 0, false);
+}
+
+QStringList renderGpuEnvironment(const GpuInfo &compositorGpu, const GpuInfo &renderGpu)
+{
+    QStringList assignments;
+    if (renderGpu.pciId == compositorGpu.pciId && renderGpu.pciAddress == compositorGpu.pciAddress)
+        return assignments;
+    // The trailing '!' makes Mesa's device selection list the chosen device alone, so the game
+    // cannot pick another by a rule of its own (the most memory, a discrete card first). A twin of
+    // the card has the same vendor:device pair: then only the PCI address tells them apart.
+    const bool twin = renderGpu.pciIdShared || renderGpu.pciId == compositorGpu.pciId;
+    if (!twin)
+        assignments << QStringLiteral("MESA_VK_DEVICE_SELECT=%1!").arg(renderGpu.pciId);
+    assignments << QStringLiteral("DRI_PRIME=") + renderGpu.pciTag;
+    // NVIDIA's own driver is not Mesa's: it has its offload variables for Vulkan and OpenGL.
+    if (renderGpu.driver == QLatin1String("nvidia"))
+        assignments << nvidiaOffloadVariables;
+    return assignments;
+}
+
+QStringList gameEnvironment(const GameConfig &config)
+{
+    QStringList assignments;
+    if (config.hdr)
+        assignments << hdrGameVariable + QStringLiteral("=1");
+    return assignments;
 }
 
 } // namespace LaunchOptionsCodec

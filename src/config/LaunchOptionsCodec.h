@@ -52,15 +52,37 @@ QStringList droppedGamescopeOptions(const QString &launchOptions);
 
 // Whether a line says what the record says on everything a line carries: the resolutions,
 // upscaling, frame generation with its method, hold-back, interpolation at render resolution,
-// pacing and overlay, and the cap. parse() reads the line; what the line leaves out (see parse) is
-// not compared, nor are the user's own options (the line's are the game's), and what a machine decides is not
-// held against the record: an automatic cap agrees with whatever number the line holds, since it was worked
-// out from the refresh rate of the time, and LSFG agrees with a line built without Lossless Scaling. A record
-// given to a line for which this holds is the one the line was built from, as far as the line can tell.
+// pacing and overlay, the cap, HDR and MangoHud. parse() reads the line; what the line leaves out (see parse)
+// is not compared, nor are the user's own options (the line's are the game's), and what a machine decides is
+// not held against the record: an automatic cap agrees with whatever number the line holds, since it was
+// worked out from the refresh rate of the time, and LSFG agrees with a line built without Lossless Scaling. A
+// record given to a line for which this holds is the one the line was built from, as far as the line can
+// tell.
 bool lineAgreesWithRecord(const QString &launchOptions, const GameConfig &record);
 
+// The managed line: the marker, LD_LIBRARY_PATH for the library path (quoted for sh where it needs
+// it), the frame-generation variables, the compositor with its arguments and "--", the game's env
+// (the tool's variables, then the user's own that the tool does not set), the user's wrappers,
+// "%command%" and the user's arguments. The steps below are its parts.
 QString build(const GameConfig &config, const GpuInfo &compositorGpu, const GpuInfo &renderGpu,
               const QString &libraryPath, const QString &lsfgDllPath, int refreshHz);
+
+// The frame-generation variables, read by the compositor; none with framegen off.
+QStringList frameGenerationEnvironment(const GameConfig &config, const QString &lsfgDllPath);
+
+// The compositor's arguments, between its program name and its "--": the backend, the display GPU,
+// the sizes, FSR, the cap, HDR, mangoapp, and fullscreen with the pointer grabbed.
+QStringList compositorArguments(const GameConfig &config, const GpuInfo &compositorGpu, int refreshHz);
+// The option names among them, in line order: what the compositor must accept for the line to run.
+QStringList compositorOptions(const GameConfig &config);
+
+// The game's variables that make it render on the rendering GPU; none when that is the display GPU.
+// MESA_VK_DEVICE_SELECT=vendor:device! (the '!' hides every other device from the game) and
+// DRI_PRIME=pci-...; when another GPU has the same vendor:device pair, DRI_PRIME alone; for a GPU
+// driven by NVIDIA's own driver also its three offload variables.
+QStringList renderGpuEnvironment(const GpuInfo &compositorGpu, const GpuInfo &renderGpu);
+// The game's other variables from the tool: DXVK_HDR=1 with HDR on.
+QStringList gameEnvironment(const GameConfig &config);
 
 // Why the line cannot carry these own options inside the compositor's command, as a sentence for
 // the window; empty when it can. Refused: shell control characters outside quotes (; & | < > ( )),

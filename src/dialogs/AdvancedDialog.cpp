@@ -109,6 +109,9 @@ AdvancedDialog::AdvancedDialog(const GameConfig &config, int refreshHz, QWidget 
         tr("Draws live counters in the top-left corner: target and effective frame rate, "
            "generated and duplicated frames, and dropped frames."));
     diagLayout->addWidget(overlayCheck);
+    mangohudCheck = named(new QCheckBox(tr("Performance overlay (&MangoHud)")), "mangohudCheck");
+    mangohudCheck->setChecked(config.mangohud);
+    diagLayout->addWidget(mangohudCheck);
     root->addWidget(diagBox);
 
     // The line carries these only for frame generation: without it they would change nothing.
@@ -119,6 +122,14 @@ AdvancedDialog::AdvancedDialog(const GameConfig &config, int refreshHz, QWidget 
         fgLayout->addWidget(makeHelpLabel(tr(
             "Frame generation is off for this game. Turn it on in the main window to use these options.")));
     }
+    auto *outputBox = new QGroupBox(tr("Output"));
+    auto *outputLayout = new QVBoxLayout(outputBox);
+    hdrCheck = named(new QCheckBox(tr("&HDR output")), "hdrCheck");
+    hdrCheck->setChecked(config.hdr);
+    outputLayout->addWidget(hdrCheck);
+    root->addWidget(outputBox);
+    // Until told what the compositor accepts, neither is offered.
+    setCompositorSupport(OptionSupport::Unknown, OptionSupport::Unknown, false);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -159,5 +170,51 @@ GameConfig AdvancedDialog::config() const
     result.renderres = renderResCheck->isChecked();
     result.pacing = pacingCombo->currentData(Qt::UserRole).toInt();
     result.debugoverlay = overlayCheck->isChecked();
+    result.hdr = hdrCheck->isChecked();
+    result.mangohud = mangohudCheck->isChecked();
     return result;
+}
+
+namespace {
+
+// Why the compositor cannot take the option; empty when it can.
+QString unsupportedText(OptionSupport support, const QString &option)
+{
+    switch (support) {
+    case OptionSupport::Accepted:
+        return {};
+    case OptionSupport::Lacking:
+        //: %1 is an option of the compositor, such as --hdr-enabled.
+        return AdvancedDialog::tr("This tarviksurge-gamescope does not accept %1; install a newer build.")
+            .arg(option);
+    case OptionSupport::Unknown:
+        return AdvancedDialog::tr("The options of tarviksurge-gamescope could not be read, so TarvikSurge "
+                                  "cannot tell whether it accepts %1.")
+            .arg(option);
+    case OptionSupport::NoCompositor:
+        return AdvancedDialog::tr("tarviksurge-gamescope was not found on PATH.");
+    }
+    return {};
+}
+
+void offer(QCheckBox *check, const QString &unsupported, const QString &whatItDoes)
+{
+    check->setEnabled(unsupported.isEmpty() || check->isChecked());
+    check->setToolTip(unsupported.isEmpty() ? whatItDoes : unsupported);
+}
+
+} // namespace
+
+void AdvancedDialog::setCompositorSupport(OptionSupport hdr, OptionSupport mangoapp, bool mangoappFound)
+{
+    offer(hdrCheck, unsupportedText(hdr, QStringLiteral("--hdr-enabled")),
+          tr("Sends the game's picture to the display in HDR: the compositor runs with --hdr-enabled, and "
+             "DXVK offers HDR to the game (DXVK_HDR=1). Needs a display with HDR turned on in your "
+             "desktop's settings, and a game that supports HDR."));
+    QString noOverlay = unsupportedText(mangoapp, QStringLiteral("--mangoapp"));
+    if (noOverlay.isEmpty() && !mangoappFound)
+        noOverlay = tr("mangoapp was not found on PATH. Install MangoHud to use its overlay.");
+    offer(mangohudCheck, noOverlay,
+          tr("Shows MangoHud's overlay in the game: frame rate, frame times, and GPU and CPU load. Under "
+             "the compositor MangoHud works only through its --mangoapp option, which this uses."));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/CompositorCheck.h"
 #include "records/GameConfig.h"
 
 #include <QCoreApplication>
@@ -9,7 +10,7 @@ class QCheckBox;
 class QComboBox;
 class QSpinBox;
 
-// Per-game dialog for the exact frame-rate cap, frame-generation internals and the overlay.
+// Per-game dialog for the exact frame-rate cap, frame-generation internals, HDR and the overlays.
 class AdvancedDialog : public QDialog
 {
     Q_DECLARE_TR_FUNCTIONS(AdvancedDialog)
@@ -22,6 +23,11 @@ public:
     // Names the game in the title: "Advanced settings: <game>".
     void setGameName(const QString &name);
 
+    // What the compositor on PATH accepts of --hdr-enabled and --mangoapp, and whether mangoapp
+    // itself is on PATH. Each option's box is enabled only when it can be used; otherwise its
+    // tooltip says why. A box that is checked stays enabled, so that the option can be turned off.
+    void setCompositorSupport(OptionSupport hdr, OptionSupport mangoapp, bool mangoappFound);
+
 private:
     void updateEnabled();
 
@@ -33,4 +39,6 @@ private:
     QCheckBox *renderResCheck = nullptr;
     QComboBox *pacingCombo = nullptr;
     QCheckBox *overlayCheck = nullptr;
+    QCheckBox *hdrCheck = nullptr;
+    QCheckBox *mangohudCheck = nullptr;
 };

@@ -121,9 +121,13 @@ bool ApplyJob::saveSettings(const QList<LaunchOptionsChange> &written, QString *
         if (const GameEntry *entry = library.game(change.appId))
             memory.rememberPreviousLaunchOptions(entry->appId, entry->launchOptions);
     }
+    // A record that is still the defaults for new games holds no choice of the user's: stored, it
+    // would stand in the way of the defaults set later.
     const QMap<QString, GameConfig> &records = library.records();
-    for (auto it = records.cbegin(); it != records.cend(); ++it)
-        memory.setRecord(it.key(), it.value());
+    for (auto it = records.cbegin(); it != records.cend(); ++it) {
+        if (!library.startsFromDefaults(it.key()))
+            memory.setRecord(it.key(), it.value());
+    }
     if (!library.saveMemory(memory, error))
         return false;
 

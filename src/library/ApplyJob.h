@@ -90,7 +90,8 @@ public:
 
     // With Steam not running: reads the file as Steam left it, plans every change from that text,
     // edits every game in one pass, saves the tool's own settings (the account's memory of the
-    // user's previous launch options and every record, the rendering GPU), checks that Steam has
+    // user's previous launch options and every record but those still at the defaults for new games,
+    // the rendering GPU), checks that Steam has
     // not come back, and, when at least one edit was accepted, makes the one backup and replaces
     // the file atomically. A run that stops before writes no backup. The library then holds what
     // the file holds, and the backups are pruned to the oldest and the newest

@@ -3,12 +3,12 @@
 #include "config/GameConfigStore.h"
 #include "config/LaunchOptionsCodec.h"
 #include "library/GpuChoice.h"
-#include "steam/VdfText.h"
-
 #include "steam/LocalConfigReader.h"
 #include "steam/LocalConfigWriter.h"
+#include "steam/VdfText.h"
 
 #include <QFileInfo>
+#include <QTimer>
 
 #include <optional>
 
@@ -17,14 +17,48 @@ namespace {
 // The memory of no account, shown while Steam has none.
 const AccountMemory noMemory;
 
+// Adds the options of one line that `into` lacks, each after the one before it in that line: the
+// lines all order their options alike, so the union keeps that order.
+void mergeInLineOrder(QStringList &into, const QStringList &options)
+{
+    qsizetype after = -1;
+    for (const QString &option : options) {
+        const qsizetype at = into.indexOf(option);
+        if (at >= 0) {
+            after = at;
+            continue;
+        }
+        into.insert(++after, option);
+    }
+}
+
 } // namespace
+
+GameConfig recordForDisplay(int width, int height)
+{
+    GameConfig config;
+    if (width <= 0 || height <= 0)
+        return config;
+    config.outputW = width;
+    config.outputH = height;
+    // Two thirds of each side, rounded down to an even number: 2560x1440 renders at 1706x960.
+    config.renderW = (width * 2 / 3) & ~1;
+    config.renderH = (height * 2 / 3) & ~1;
+    return config;
+}
 
 GameLibrary::GameLibrary(const QString &memoryDirectory, QObject *parent)
     : QObject(parent), memoryFiles(memoryDirectory), shownMemory(&noMemory),
       store(settingsStoreName, settingsStoreName)
-{}
+{
+    if (const std::optional<GameConfig> stored = GameConfigStore(store).loadDefaults())
+        defaults = LaunchOptionsCodec::clampToEditorRanges(*stored);
+}
 
-GameLibrary::~GameLibrary() = default;
+GameLibrary::~GameLibrary()
+{
+    saveCompositorHelp();
+}
 
 void GameLibrary::setGpus(QList<GpuInfo> gpus)
 {
@@ -62,6 +96,151 @@ void GameLibrary::setRefreshRate(int hz)
     emitChanged(listedIds());
 }
 
+void GameLibrary::setDisplaySize(int width, int height)
+{
+    if (width == displayW && height == displayH)
+        return;
+    displayW = width;
+    displayH = height;
+    followDefaults();
+}
+
+void GameLibrary::setCompositor(CompositorFacts facts)
+{
+    compositorFacts = std::move(facts);
+    if (!compositorFacts.helpRan || compositorFacts.stamp.isNull())
+        return;
+    // The store writes its whole file and flushes it to disk, which at start-up would hold up the
+    // window's first paint by some milliseconds: it is done a tenth of a second later, or when the
+    // library goes, whichever comes first.
+    compositorHelpUnsaved = true;
+    QTimer::singleShot(100, this, [this] { saveCompositorHelp(); });
+}
+
+std::optional<CachedCompositorHelp> GameLibrary::knownCompositorHelp() const
+{
+    if (!compositorFacts.stamp.isNull())
+        return CachedCompositorHelp{compositorFacts.stamp, compositorFacts.help};
+    return GameConfigStore(store).compositorHelp();
+}
+
+void GameLibrary::saveCompositorHelp()
+{
+    if (!compositorHelpUnsaved)
+        return;
+    compositorHelpUnsaved = false;
+    GameConfigStore(store).saveCompositorHelp({compositorFacts.stamp, compositorFacts.help});
+}
+
+OptionSupport GameLibrary::optionSupport(const QString &option) const
+{
+    if (compositorFacts.program.isEmpty())
+        return OptionSupport::NoCompositor;
+    if (!compositorFacts.help.known)
+        return OptionSupport::Unknown;
+    return compositorFacts.help.options.contains(option) ? OptionSupport::Accepted : OptionSupport::Lacking;
+}
+
+QStringList GameLibrary::lackingOptions() const
+{
+    if (compositorFacts.program.isEmpty() || !compositorFacts.help.known)
+        return {};
+    QStringList carried;
+    QList<QStringList> merged; // most games share one of a few option lists
+    for (const GameEntry &entry : listed) {
+        if (!managed.contains(entry.appId))
+            continue;
+        QStringList options = LaunchOptionsCodec::compositorOptions(configs.value(entry.appId));
+        if (merged.contains(options))
+            continue;
+        mergeInLineOrder(carried, options);
+        merged.append(std::move(options));
+    }
+    if (carried.isEmpty())
+        carried = LaunchOptionsCodec::compositorOptions(newGameRecord());
+    QStringList lacking;
+    for (const QString &option : std::as_const(carried)) {
+        if (!compositorFacts.help.options.contains(option))
+            lacking.append(option);
+    }
+    return lacking;
+}
+
+StartProblem GameLibrary::startProblem(const QList<LaunchOptionsChange> &changes) const
+{
+    StartProblem problem;
+    problem.compositorMissing = compositorFacts.program.isEmpty();
+    if (!problem.compositorMissing && !compositorFacts.help.known)
+        return problem; // nothing is known to be missing
+    for (const LaunchOptionsChange &change : changes) {
+        if (!LaunchOptionsCodec::isManaged(change.launchOptions))
+            continue; // the user's own options given back
+        if (problem.compositorMissing) {
+            ++problem.lines;
+            continue;
+        }
+        QStringList lacking = LaunchOptionsCodec::compositorOptions(configs.value(change.appId));
+        lacking.removeIf(
+            [&](const QString &option) { return compositorFacts.help.options.contains(option); });
+        if (lacking.isEmpty())
+            continue;
+        mergeInLineOrder(problem.lackingOptions, lacking);
+        ++problem.lines;
+    }
+    return problem;
+}
+
+GameConfig GameLibrary::newGameRecord() const
+{
+    return defaults ? *defaults : recordForDisplay(displayW, displayH);
+}
+
+void GameLibrary::setDefaultsFrom(const QString &appId)
+{
+    // The settings, not the game's own options: those belong to the game they were written for.
+    GameConfig config = LaunchOptionsCodec::clampToEditorRanges(configs.value(appId));
+    config.ownOptions.clear();
+    defaults = config;
+    GameConfigStore saved(store);
+    saved.saveDefaults(config);
+    saved.sync();
+    followDefaults();
+}
+
+void GameLibrary::resetDefaults()
+{
+    if (!defaults)
+        return;
+    defaults.reset();
+    GameConfigStore saved(store);
+    saved.removeDefaults();
+    saved.sync();
+    followDefaults();
+}
+
+// The games that still start from the defaults take the new ones, each keeping its own options;
+// what the store gives them is that too, so the change is no edit. Listeners hear of the listed
+// ones, in list order.
+void GameLibrary::followDefaults()
+{
+    const GameConfig record = newGameRecord();
+    for (const QString &appId : std::as_const(fromDefaults)) {
+        GameConfig config = record;
+        config.ownOptions = configs.value(appId).ownOptions;
+        configs.insert(appId, config);
+    }
+    QStringList changed;
+    QSet<QString> seen;
+    for (const GameEntry &entry : listed) {
+        if (fromDefaults.contains(entry.appId) && !seen.contains(entry.appId)) {
+            seen.insert(entry.appId);
+            changed.append(entry.appId);
+        }
+    }
+    rereadSaved(changed);
+    emitChanged(changed);
+}
+
 void GameLibrary::load(SteamScan scan)
 {
     emit gamesAboutToBeReset();
@@ -80,6 +259,7 @@ void GameLibrary::reloadFromSteam()
     emit gamesAboutToBeReset();
     configs.clear();
     managed.clear();
+    fromDefaults.clear();
     list(std::move(scan));
     emit gamesReset();
 }
@@ -116,11 +296,14 @@ void GameLibrary::list(SteamScan scan)
     if (steamScan.accountId != previousAccount) {
         // Another account has launch options of its own: what was edited for the one before waits
         // until that one is chosen again.
-        if (!previousAccount.isEmpty())
+        if (!previousAccount.isEmpty()) {
             otherAccountEdits.insert(previousAccount, {std::move(configs), std::move(managed)});
+            otherAccountFromDefaults.insert(previousAccount, std::move(fromDefaults));
+        }
         auto edits = otherAccountEdits.take(steamScan.accountId);
         configs = std::move(edits.first);
         managed = std::move(edits.second);
+        fromDefaults = otherAccountFromDefaults.take(steamScan.accountId);
     }
 
     moveLegacyEntries();
@@ -143,8 +326,8 @@ void GameLibrary::list(SteamScan scan)
     for (int row = 0; row < listed.size(); ++row) {
         const GameEntry &entry = listed[row];
         rows.insert(entry.appId, row);
-        const auto first = firstRecord(entry);
-        saved.insert(entry.appId, first);
+        const FirstRecord first = firstRecordOf(entry);
+        saved.insert(entry.appId, {first.config, first.managed});
         // Records and checks of games listed before stay: Refresh keeps what was not applied.
         if (configs.contains(entry.appId)) {
             const auto before = linesBefore.constFind(entry.appId);
@@ -152,9 +335,11 @@ void GameLibrary::list(SteamScan scan)
                 followLine(entry.appId, *before, entry.launchOptions);
             continue;
         }
-        configs.insert(entry.appId, first.first);
-        if (first.second)
+        configs.insert(entry.appId, first.config);
+        if (first.managed)
             managed.insert(entry.appId);
+        if (first.fromDefaults)
+            fromDefaults.insert(entry.appId);
     }
 }
 
@@ -168,10 +353,12 @@ void GameLibrary::setManaged(const QString &appId, bool on)
 {
     if (managed.contains(appId) == on)
         return;
-    if (on)
+    if (on) {
         managed.insert(appId);
-    else
+        fromDefaults.remove(appId); // checked from now on: what it has now is its own
+    } else {
         managed.remove(appId);
+    }
     emitChanged({appId});
 }
 
@@ -181,6 +368,7 @@ void GameLibrary::setConfig(const QString &appId, const GameConfig &config)
     if (it != configs.constEnd() && *it == config)
         return;
     configs.insert(appId, config);
+    fromDefaults.remove(appId);
     emitChanged({appId});
 }
 
@@ -258,6 +446,7 @@ void GameLibrary::discardEdits()
     QStringList changed;
     QMap<QString, GameConfig> keptConfigs;
     QSet<QString> keptManaged;
+    QSet<QString> keptFromDefaults;
     for (int row = 0; row < listed.size(); ++row) {
         const QString &appId = listed[row].appId;
         if (rowOf(appId) != row)
@@ -268,9 +457,12 @@ void GameLibrary::discardEdits()
         keptConfigs.insert(appId, config);
         if (on)
             keptManaged.insert(appId);
+        if (firstRecordOf(listed[row]).fromDefaults)
+            keptFromDefaults.insert(appId);
     }
     configs = std::move(keptConfigs);
     managed = std::move(keptManaged);
+    fromDefaults = std::move(keptFromDefaults);
     emitChanged(changed);
 }
 
@@ -321,6 +513,12 @@ QStringList GameLibrary::droppedGamescopeOptions(const QString &appId) const
 
 std::pair<GameConfig, bool> GameLibrary::firstRecord(const GameEntry &entry) const
 {
+    FirstRecord first = firstRecordOf(entry);
+    return {first.config, first.managed};
+}
+
+GameLibrary::FirstRecord GameLibrary::firstRecordOf(const GameEntry &entry) const
+{
     namespace Codec = LaunchOptionsCodec; // isManaged() alone would be the library's own
     const QString &line = entry.launchOptions;
     const QString shown = unescapedVdfValue(line); // the line as the codec and the user read it
@@ -342,9 +540,9 @@ std::pair<GameConfig, bool> GameLibrary::firstRecord(const GameEntry &entry) con
             // game's own options now; the rest of the record is still what Apply stored.
             config.ownOptions = parsed.ownOptions;
             if (Codec::lineAgreesWithRecord(shown, config))
-                return {config, true};
+                return {config, true, false};
         }
-        return {parsed, true};
+        return {parsed, true, false};
     }
 
     // The user's own gamescope line stays theirs and unchecked; its settings and what it starts
@@ -353,13 +551,13 @@ std::pair<GameConfig, bool> GameLibrary::firstRecord(const GameEntry &entry) con
     // show that the user ever chose it, while the line is what the game runs with. The tool's line
     // replaces this one, so it is clamped to what the editors show.
     if (Codec::isUnmarkedGamescopeLine(shown))
-        return {Codec::clampToEditorRanges(Codec::parse(shown)), false};
+        return {Codec::clampToEditorRanges(Codec::parse(shown)), false, false};
 
-    // A stored record may hold anything the settings file was edited to. The game's own options
-    // are what it has now.
-    GameConfig config = Codec::clampToEditorRanges(stored.value_or(GameConfig()));
+    // A stored record may hold anything the settings file was edited to; without one the game
+    // starts from the defaults for new games. The game's own options are what it has now.
+    GameConfig config = stored ? Codec::clampToEditorRanges(*stored) : newGameRecord();
     config.ownOptions = Codec::takeOverOwnOptions(shown);
-    return {config, false};
+    return {config, false, !stored};
 }
 
 void GameLibrary::followLine(const QString &appId, const QString &before, const QString &now)
@@ -415,6 +613,7 @@ void GameLibrary::copySettings(const QString &appId)
         GameConfig copy = source;
         copy.ownOptions = configs.value(target).ownOptions;
         configs[target] = copy;
+        fromDefaults.remove(target);
     }
     emitChanged(targets);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "config/AccountMemory.h"
+#include "config/CompositorCheck.h"
+#include "probe/CompositorProbe.h"
 #include "records/GameConfig.h"
 #include "records/GameEntry.h"
 #include "records/GpuInfo.h"
@@ -17,7 +19,23 @@
 #include <QStringList>
 
 #include <map>
+#include <optional>
 #include <utility>
+
+// What would keep games from starting with the lines Apply is about to write.
+struct StartProblem
+{
+    bool compositorMissing = false; // the compositor is not on PATH
+    QStringList lackingOptions;     // options the lines carry that its list lacks, in line order
+    qsizetype lines = 0;            // the managed lines among the changes that would not start
+
+    bool any() const { return lines > 0; }
+};
+
+// The record of a game that has nothing to start from, on a display of that size: output at the
+// display's resolution, rendered at two thirds of it (rounded down to even numbers) and upscaled.
+// The built-in sizes on a display of unknown size.
+GameConfig recordForDisplay(int width, int height);
 
 // One Steam account's games as the tool edits them: the games of the last scan, each game's record
 // and whether the tool manages it (is checked), the machine facts that a managed line is built
@@ -52,6 +70,25 @@ public:
     const QString &gamescopePrefix() const { return prefix; }
     void setRefreshRate(int hz);
     int refreshHz() const { return refresh; }
+    // The size of the display's current mode; 0 x 0 when unknown. Games that have nothing else to
+    // start from get it (see newGameRecord).
+    void setDisplaySize(int width, int height);
+    int displayWidth() const { return displayW; }
+    int displayHeight() const { return displayH; }
+    // The compositor on PATH and its option list, as start-up or "Check again" found it. An option
+    // list read by running the program is kept in the settings store with the program file it
+    // came from, so that an unchanged program is not run again.
+    void setCompositor(CompositorFacts facts);
+    const CompositorFacts &compositor() const { return compositorFacts; }
+    // The option list known for a program file: the one just found, else the one kept in the store.
+    std::optional<CachedCompositorHelp> knownCompositorHelp() const;
+    OptionSupport optionSupport(const QString &option) const;
+    // The options the managed games' lines carry (or, while no game is managed, the line of a game
+    // checked next) that the compositor's list lacks, in line order; empty when the list is unknown.
+    QStringList lackingOptions() const;
+    // For these changes: the managed lines that would not start, and why.
+    StartProblem startProblem(const QList<LaunchOptionsChange> &changes) const;
+
     // Lossless Scaling's Lossless.dll, as the last scan found it; empty when it is not installed.
     const QString &lsfgDllPath() const { return steamScan.losslessDll; }
     bool lsfgAvailable() const { return !steamScan.losslessDll.isEmpty(); }
@@ -131,6 +168,18 @@ public:
     // The record a game gets when it is first listed, and whether it starts managed. Its own
     // options are what its line holds for the game (LaunchOptionsCodec::takeOverOwnOptions).
     std::pair<GameConfig, bool> firstRecord(const GameEntry &game) const;
+    // The record of a game that has no stored record and no line to read: the defaults the user set
+    // for new games, else recordForDisplay of the display.
+    GameConfig newGameRecord() const;
+    // Whether the game's record is still newGameRecord(): it had nothing else to start from, and it
+    // has been neither checked nor edited since. Such a record follows the defaults and is not
+    // stored by Apply, so that it never stands in the way of defaults set later.
+    bool startsFromDefaults(const QString &appId) const { return fromDefaults.contains(appId); }
+    // Makes the game's record the default for games checked from now on, and stores it.
+    void setDefaultsFrom(const QString &appId);
+    // Forgets the defaults; games checked from now on start from the display's size again.
+    void resetDefaults();
+    bool hasDefaults() const { return defaults.has_value(); }
 
     // The listed managed games other than appId, each once, in list order.
     QStringList copyTargets(const QString &appId) const;
@@ -164,6 +213,15 @@ signals:
     void gamesChanged(const QStringList &appIds);
 
 private:
+    struct FirstRecord
+    {
+        GameConfig config;
+        bool managed = false;
+        bool fromDefaults = false; // nothing to start from but newGameRecord()
+    };
+    FirstRecord firstRecordOf(const GameEntry &game) const;
+    void followDefaults();
+    void saveCompositorHelp();
     void list(SteamScan scan);
     // The game's line changed from `before` to `now` (both as Steam's file holds them) outside the
     // tool: a record still as it was taken from the line follows it.
@@ -182,7 +240,12 @@ private:
     int rendering = -1;
     QString prefix;
     int refresh = 0;
-    SteamScan steamScan; // the last scan, its games moved into `listed`
+    int displayW = 0;
+    int displayH = 0;
+    CompositorFacts compositorFacts;
+    bool compositorHelpUnsaved = false; // read by running the program, not yet in the store
+    std::optional<GameConfig> defaults; // the defaults for new games, as stored
+    SteamScan steamScan;                // the last scan, its games moved into `listed`
     QList<GameEntry> listed;
     QHash<QString, int> rows; // app id -> its first row in `listed`
     QMap<QString, GameConfig> configs;
@@ -196,5 +259,7 @@ private:
     std::map<QString, AccountMemory> memories;
     QHash<QString, QString> unreadableMemories; // accounts whose file could not be read, and why
     const AccountMemory *shownMemory;
+    QSet<QString> fromDefaults; // see startsFromDefaults()
+    QHash<QString, QSet<QString>> otherAccountFromDefaults;
     mutable QSettings store;
 };

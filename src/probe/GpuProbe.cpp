@@ -8,6 +8,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+
+#include <unistd.h>
+
 QStringList pciIdsLocations()
 {
     return {QStringLiteral("/usr/share/hwdata/pci.ids"), QStringLiteral("/usr/share/misc/pci.ids"),
@@ -179,6 +183,17 @@ bool isIntegratedGpu(const QString &gpuDir)
     const qint64 vram = readSysfsText(gpuDir + QStringLiteral("/mem_info_vram_total")).toLongLong(&ok, 10);
     return ok && vram > 0 && vram <= apuCarveOutLimit;
 }
+// The name of the kernel driver bound to the PCI device: the last part of its "driver" link
+// (".../bus/pci/drivers/nvidia"); empty when no driver is bound.
+QString driverOf(const QString &device)
+{
+    const QByteArray link = QFile::encodeName(device + QStringLiteral("/driver"));
+    char target[4096];
+    const ssize_t length = ::readlink(link.constData(), target, sizeof target - 1);
+    if (length <= 0)
+        return {};
+    return baseName(QFile::decodeName(QByteArray(target, length)));
+}
 } // namespace
 
 QString lookupPciDeviceNameIn(QByteArrayView database, const QString &vendorHex, const QString &deviceHex)
@@ -279,6 +294,7 @@ QList<GpuInfo> probeGpus(const QString &drmDir, const QStringList &pciIdsFiles)
         gpu.pciId = vendorHex + QLatin1Char(':') + deviceHex;
 
         gpu.bootVga = readSysfsText(device + QStringLiteral("/boot_vga")) == QLatin1String("1");
+        gpu.driver = driverOf(device);
 
         gpu.integrated = isIntegratedGpu(canonical);
         gpu.links = slotLinks(canonical, vendor);
@@ -302,6 +318,11 @@ QList<GpuInfo> probeGpus(const QString &drmDir, const QStringList &pciIdsFiles)
 
         gpus.append(gpu);
         ids.append({vendorHex, deviceHex});
+    }
+
+    for (GpuInfo &gpu : gpus) {
+        gpu.pciIdShared = std::count_if(gpus.cbegin(), gpus.cend(),
+                                        [&](const GpuInfo &other) { return other.pciId == gpu.pciId; }) > 1;
     }
 
     // Each pci.ids file is read at most once, for all GPUs.

@@ -20,6 +20,8 @@ struct GameConfig
     bool renderres = true; // interpolate at render resolution
     int pacing = 0;        // presenter pacing times ten: 0 off, 22 balanced, 14 aggressive
     bool debugoverlay = false;
+    bool hdr = false;      // HDR output: the compositor's --hdr-enabled, DXVK_HDR=1 for the game
+    bool mangohud = false; // MangoHud's performance overlay, through the compositor's --mangoapp
     // The user's own launch options in Steam's form, "PROTON_ENABLE_NVAPI=1 gamemoderun %command%
     // -dx11": variable assignments, then wrapper commands, before %command%, the game's arguments
     // after it; a text without %command% is arguments only. Written as Steam's box shows it,

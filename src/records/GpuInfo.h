@@ -25,6 +25,10 @@ struct GpuInfo
     QString name;       // model name from pci.ids, or "GPU " + pciId
     bool hasConnectedOutput = false;
     bool bootVga = false;
+    QString driver; // the kernel driver bound to the PCI device, e.g. amdgpu or nvidia; empty when none
+    // Another GPU of the machine has the same vendor:device pair, so that MESA_VK_DEVICE_SELECT and
+    // the compositor's --prefer-vk-device cannot tell the two apart; only the PCI address can.
+    bool pciIdShared = false;
     // The narrowest link between the card and the processor's root port.
     QString maxLinkSpeed; // as sysfs reports it, e.g. "16.0 GT/s PCIe"; may be empty
     int linkWidth = 0;    // PCIe lanes, 1 to 32; 0 when unknown

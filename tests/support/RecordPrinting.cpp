@@ -8,7 +8,7 @@ QString describeConfig(const GameConfig &c)
 {
     return QStringLiteral("{upscaling=%1 render=%2x%3 output=%4x%5 framegen=%6 fgbackend=%7 "
                           "holdback=%8 framecap=%9 caphz=%10 renderres=%11 pacing=%12 "
-                          "debugoverlay=%13 ownOptions=[%14]}")
+                          "debugoverlay=%13 hdr=%14 mangohud=%15 ownOptions=[%16]}")
         .arg(c.upscaling)
         .arg(c.renderW)
         .arg(c.renderH)
@@ -22,6 +22,8 @@ QString describeConfig(const GameConfig &c)
         .arg(c.renderres)
         .arg(c.pacing)
         .arg(c.debugoverlay)
+        .arg(c.hdr)
+        .arg(c.mangohud)
         .arg(c.ownOptions);
 }
 
@@ -51,8 +53,9 @@ char *toString(const GpuInfo &g)
     for (const PcieLink &link : g.links)
         links << linkText(link);
     const QString text =
-        QStringLiteral("{card=%1 address=%2 tag=%3 id=%4 name=\"%5\" connected=%6 bootVga=%7 speed=\"%8\" "
-                       "width=%9 bandwidth=%10 integrated=%11 links=[%12] narrowest=%13}")
+        QStringLiteral(
+            "{card=%1 address=%2 tag=%3 id=%4 name=\"%5\" connected=%6 bootVga=%7 speed=\"%8\" "
+            "width=%9 bandwidth=%10 integrated=%11 links=[%12] narrowest=%13 driver=%14 shared=%15}")
             .arg(g.card, g.pciAddress, g.pciTag, g.pciId, g.name)
             .arg(g.hasConnectedOutput)
             .arg(g.bootVga)
@@ -61,6 +64,8 @@ char *toString(const GpuInfo &g)
             .arg(g.bandwidthGBps)
             .arg(g.integrated)
             .arg(links.join(QStringLiteral(", ")))
-            .arg(g.narrowestLink);
+            .arg(g.narrowestLink)
+            .arg(g.driver)
+            .arg(g.pciIdShared);
     return qstrdup(text.toUtf8().constData());
 }

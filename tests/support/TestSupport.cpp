@@ -359,3 +359,10 @@ FileSizeLimit::~FileSizeLimit()
     setrlimit(RLIMIT_FSIZE, &saved->limit);
     signal(SIGXFSZ, saved->handler);
 }
+
+QStringList storedSettingsKeys()
+{
+    QStringList keys = QSettings(QStringLiteral("TarvikSurge"), QStringLiteral("TarvikSurge")).allKeys();
+    keys.removeIf([](const QString &key) { return key.startsWith(QLatin1String("compositor/")); });
+    return keys;
+}

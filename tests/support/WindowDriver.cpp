@@ -191,8 +191,15 @@ void putFakeXrandrOnPath(const QString &root, const QString &rate)
     qputenv("PATH", QFile::encodeName(root) + "/bin:" + qgetenv("PATH"));
 }
 
+void putFakeCompositorOnPath(const QString &root, const QString &build)
+{
+    writeFakeCompositor(root + QStringLiteral("/compositor"), build);
+    qputenv("PATH", QFile::encodeName(root) + "/compositor:" + qgetenv("PATH"));
+}
+
 HostPaths writeFakeMachine(const QString &root, const QString &rate)
 {
     putFakeXrandrOnPath(root, rate);
+    putFakeCompositorOnPath(root);
     return writeFakeGpus(root);
 }

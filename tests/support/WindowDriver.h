@@ -15,8 +15,9 @@
 class QComboBox;
 class QListView;
 
-// The machine most window tests run on, under `root`: the two GPUs of twoGpus() with a pci.ids,
-// and an xrandr reporting `rate` first on PATH for the rest of the test program.
+// The machine most window tests run on, under `root`: the two GPUs of twoGpus() with a pci.ids, and
+// first on PATH for the rest of the test program an xrandr reporting a 1920x1080 display at `rate`
+// and a stand-in compositor that accepts every option the lines use.
 HostPaths writeFakeMachine(const QString &root, const QString &rate = QStringLiteral("144.00"));
 
 // The GPUs of that machine alone: root/sys with the two GPUs of twoGpus(), and root/pci.ids.
@@ -24,6 +25,10 @@ HostPaths writeFakeGpus(const QString &root);
 
 // Its display alone: root/bin/xrandr reporting `rate`, first on PATH for the rest of the test program.
 void putFakeXrandrOnPath(const QString &root, const QString &rate = QStringLiteral("144.00"));
+
+// Its compositor alone: root/compositor/tarviksurge-gamescope, the stand-in of writeFakeCompositor
+// for `build`, first on PATH for the rest of the test program.
+void putFakeCompositorOnPath(const QString &root, const QString &build = QStringLiteral("3.16.4"));
 
 // The status line's count of pending games, worded as the window words it: it asks to close Steam
 // only while Steam runs.

@@ -48,17 +48,53 @@ QList<FakeGpu> twoGpus()
     };
 }
 
-QString writeFakeXrandr(const QString &dir, const QString &rate)
+QString writeFakeXrandr(const QString &dir, const QString &rate, const QString &size)
 {
-    return writeFakeProgram(
-        dir, QStringLiteral("xrandr"),
-        "cat <<'OUT'\n"
-        "Screen 0: minimum 320 x 200, current 2560 x 1440, maximum 16384 x 16384\n"
-        "DP-1 connected primary 2560x1440+0+0 (normal left inverted right x axis y axis)\n"
-        "   2560x1440     " +
-            rate.toUtf8() +
-            "*+  59.95\n"
-            "OUT\n");
+    const QByteArray mode = size.toUtf8();
+    return writeFakeProgram(dir, QStringLiteral("xrandr"),
+                            "cat <<'OUT'\n"
+                            "Screen 0: minimum 320 x 200, current " +
+                                QByteArray(mode).replace('x', " x ") +
+                                ", maximum 16384 x 16384\n"
+                                "DP-1 connected primary " +
+                                mode +
+                                "+0+0 (normal left inverted right x axis y axis)\n"
+                                "   " +
+                                mode.leftJustified(14) + rate.toUtf8() +
+                                "*+  59.95\n"
+                                "OUT\n");
+}
+
+QByteArray compositorHelpText(const QString &build)
+{
+    QFile file(QStringLiteral(TARVIK_SOURCE_DIR "/tests/compositor-help/gamescope-") + build +
+               QStringLiteral(".txt"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning("no help text for gamescope %s", qPrintable(build));
+        return {};
+    }
+    return file.readAll();
+}
+
+QString writeFakeCompositor(const QString &dir, const QString &build, const QByteArray &before)
+{
+    return writeFakeProgram(dir, QStringLiteral("tarviksurge-gamescope"),
+                            "echo \"$*\" >> \"$0.runs\"\n" + before +
+                                "\nif [ $# -ne 1 ] || [ \"$1\" != --help ]; then\n"
+                                "    echo 'a compositor would start now' >&2\n"
+                                "    exit 64\n"
+                                "fi\n"
+                                // Builtins only: a test may make its own folder the whole PATH.
+                                "while IFS= read -r line; do printf '%s\\n' \"$line\"; done >&2 <<'HELP'\n" +
+                                compositorHelpText(build) + "HELP\n");
+}
+
+QStringList fakeCompositorRuns(const QString &dir)
+{
+    QFile runs(dir + QStringLiteral("/tarviksurge-gamescope.runs"));
+    if (!runs.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(runs.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 QString writeSlotTree(const QString &root, const QList<FakeSlotGpu> &gpus)

@@ -32,8 +32,25 @@ QString writePciIds(const QString &root);
 // A discrete AMD card driving the display, and an NVIDIA card without outputs.
 QList<FakeGpu> twoGpus();
 
-// Writes dir/xrandr printing one current mode at `rate` (for instance "144.00"); returns its path.
-QString writeFakeXrandr(const QString &dir, const QString &rate);
+// Writes dir/xrandr printing one current mode of `size` at `rate` (for instance "144.00"); returns
+// its path.
+QString writeFakeXrandr(const QString &dir, const QString &rate,
+                        const QString &size = QStringLiteral("1920x1080"));
+
+// The --help text of a gamescope build, from tests/compositor-help: "3.11.49" is what Debian 12's
+// gamescope prints; "3.12.5" (-F, HDR, the fullscreen options), "3.14.2" (its version first, and
+// --mangoapp) and "3.16.4" (every option the managed lines use, --backend too) are written after
+// what those versions list.
+QByteArray compositorHelpText(const QString &build);
+
+// Writes dir/tarviksurge-gamescope, a stand-in for the compositor: run with the one argument
+// --help it prints the help of `build` on standard error and exits 0, as gamescope does; run any
+// other way it fails. Each run appends its arguments as one line to dir/tarviksurge-gamescope.runs.
+// `before` runs first (to hang, or to print more). Returns the program's path.
+QString writeFakeCompositor(const QString &dir, const QString &build, const QByteArray &before = {});
+
+// The arguments of each run of the stand-in in dir, one entry per run.
+QStringList fakeCompositorRuns(const QString &dir);
 
 // One PCI function on the way from a host bridge down to a GPU, with the link files it has.
 struct FakePciFunction
