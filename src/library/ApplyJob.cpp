@@ -6,11 +6,29 @@
 #include "steam/LocalConfigReader.h"
 
 #include <QCoreApplication>
-
 #include <QSet>
 #include <QSettings>
 
 #include <optional>
+
+namespace {
+
+// The changes edited into the text in one pass; each refused one is named in *failures (with the
+// game's name when it is listed) and its app id is in *refused.
+LaunchOptionsBatch editInOnePass(const GameLibrary &library, const QString &text,
+                                 const QList<LaunchOptionsChange> &changes, QList<ApplyFailure> *failures,
+                                 QSet<QString> *refused)
+{
+    LaunchOptionsBatch batch = editLaunchOptionsBatch(text, changes);
+    for (const auto &[appId, reason] : batch.failures) {
+        refused->insert(appId);
+        const GameEntry *entry = library.game(appId);
+        failures->append({appId, entry ? entry->name : appId, reason});
+    }
+    return batch;
+}
+
+} // namespace
 
 ApplyJob::ApplyJob(GameLibrary &library, SteamControl &steam) : library(library), steam(steam) {}
 
@@ -60,13 +78,8 @@ ApplyOutcome ApplyJob::apply()
         return outcome;
     }
 
-    const LaunchOptionsBatch batch = editLaunchOptionsBatch(*text, changes);
     QSet<QString> refused;
-    for (const auto &[appId, reason] : batch.failures) {
-        refused.insert(appId);
-        const GameEntry *entry = library.game(appId);
-        outcome.failures.append({appId, entry ? entry->name : appId, reason});
-    }
+    const LaunchOptionsBatch batch = editInOnePass(library, *text, changes, &outcome.failures, &refused);
     QList<LaunchOptionsChange> accepted;
     for (const LaunchOptionsChange &change : changes) {
         if (!refused.contains(change.appId))
@@ -191,13 +204,8 @@ RestoreOutcome ApplyJob::restore(const LocalConfigBackup &backup, const QStringL
         return outcome;
     }
 
-    const LaunchOptionsBatch batch = editLaunchOptionsBatch(*text, changes);
     QSet<QString> refused;
-    for (const auto &[appId, reason] : batch.failures) {
-        refused.insert(appId);
-        const GameEntry *entry = library.game(appId);
-        outcome.failures.append({appId, entry ? entry->name : appId, reason});
-    }
+    const LaunchOptionsBatch batch = editInOnePass(library, *text, changes, &outcome.failures, &refused);
     differences.removeIf(
         [&](const LaunchOptionsDifference &difference) { return refused.contains(difference.appId); });
 
