@@ -571,7 +571,12 @@ QString takeOverOwnOptions(const QString &launchOptions)
 
 bool lineAgreesWithRecord(const QString &launchOptions, const GameConfig &record)
 {
-    const GameConfig said = parse(launchOptions);
+    return lineAgreesWithRecord(parse(launchOptions), record);
+}
+
+bool lineAgreesWithRecord(const GameConfig &parsedLine, const GameConfig &record)
+{
+    const GameConfig &said = parsedLine;
     const GameConfig &r = record;
     // build() upscales only from a render size other than the output size.
     const bool upscaled = r.upscaling && (r.renderW != r.outputW || r.renderH != r.outputH);

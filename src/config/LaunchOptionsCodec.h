@@ -59,6 +59,8 @@ QStringList droppedGamescopeOptions(const QString &launchOptions);
 // record given to a line for which this holds is the one the line was built from, as far as the line can
 // tell.
 bool lineAgreesWithRecord(const QString &launchOptions, const GameConfig &record);
+// The same, for a line already read with parse().
+bool lineAgreesWithRecord(const GameConfig &parsedLine, const GameConfig &record);
 
 // The managed line: the marker, LD_LIBRARY_PATH for the library path (quoted for sh where it needs
 // it), the frame-generation variables, the compositor with its arguments and "--", the game's env

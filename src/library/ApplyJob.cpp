@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QSettings>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -39,7 +40,9 @@ QString ApplyJob::localConfigPath() const
 
 bool ApplyJob::hasPendingChanges() const
 {
-    return library.pendingCount() > 0;
+    const QList<GameEntry> &games = library.games();
+    return std::any_of(games.cbegin(), games.cend(),
+                       [this](const GameEntry &game) { return library.isPending(game); });
 }
 
 bool ApplyJob::steamRunning() const

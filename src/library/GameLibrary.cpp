@@ -539,7 +539,7 @@ GameLibrary::FirstRecord GameLibrary::firstRecordOf(const GameEntry &entry) cons
             // Options the user changed in Steam, around the tool's part of the line, are the
             // game's own options now; the rest of the record is still what Apply stored.
             config.ownOptions = parsed.ownOptions;
-            if (Codec::lineAgreesWithRecord(shown, config))
+            if (Codec::lineAgreesWithRecord(parsed, config))
                 return {config, true, false};
         }
         return {parsed, true, false};

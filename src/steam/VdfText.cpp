@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -126,12 +128,20 @@ QString unescapedVdfValue(QStringView stored)
 
 QString escapedVdfValue(QStringView shown)
 {
+    // Most lines hold neither character, and are copied whole rather than a character at a time.
+    const auto escaped = [](QChar c) {
+        return c == u'\\' || c == u'"';
+    };
+    const auto first = std::find_if(shown.begin(), shown.end(), escaped);
+    if (first == shown.end())
+        return shown.toString();
     QString stored;
-    stored.reserve(shown.size());
-    for (const QChar c : shown) {
-        if (c == u'\\' || c == u'"')
+    stored.reserve(shown.size() + 8);
+    stored.append(QStringView(shown.begin(), first));
+    for (auto it = first; it != shown.end(); ++it) {
+        if (escaped(*it))
             stored += u'\\';
-        stored += c;
+        stored += *it;
     }
     return stored;
 }
