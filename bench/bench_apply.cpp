@@ -93,8 +93,7 @@ int main(int argc, char **argv)
         const bool checking = run % 2 == 0;
         for (const QPersistentModelIndex &item : std::as_const(chosen))
             list->setData(item, checking ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
-        if (status->text() !=
-            QStringLiteral("50 game(s) with pending changes. Steam must close briefly to apply."))
+        if (status->text() != QStringLiteral("50 game(s) with pending changes."))
             std::fprintf(stderr, "run %d: %s\n", run, qPrintable(status->text()));
         const QString before = readLocalConfigForEdit(config).value_or(QString());
 

@@ -1,7 +1,7 @@
 // Times what Apply does to localconfig.vdf on a large Steam installation (a 4 MB file with 3,000
-// app blocks): one editLaunchOptionsBatch of 50 games against one single editLaunchOptions, one
-// indexLaunchOptions pass (the plan), and readLocalConfigForEdit plus saveLocalConfig (the file's
-// read and atomic save). Usage: bench_batch [runs]
+// app blocks): one editLaunchOptionsBatch of 50 games (as text, and as the file's bytes, the form
+// Apply saves) against one single editLaunchOptions, one indexLaunchOptions pass (the plan), and
+// readLocalConfigForEdit plus saveLocalConfig (the file's read and atomic save). Usage: bench_batch [runs]
 
 #include "steam/LocalConfigReader.h"
 #include "steam/LocalConfigWriter.h"
@@ -92,10 +92,14 @@ int main(int argc, char **argv)
     }
     const double single = median(singles);
     const double batched = medianMs(runs, [&] { sink += editLaunchOptionsBatch(text, changes).text.size(); });
+    const double batchedBytes =
+        medianMs(runs, [&] { sink += editLaunchOptionsBatch(text, changes, BatchText::Utf8).utf8.size(); });
     const double index = medianMs(runs, [&] { sink += indexLaunchOptions(text).size(); });
     const double readTime = medianMs(runs, [&] { sink += readLocalConfigForEdit(path)->size(); });
     const QString target = home.filePath(QStringLiteral("saved.vdf"));
     const double save = medianMs(runs, [&] { sink += saveLocalConfig(target, batch.text) ? 1 : 0; });
+    const QByteArray bytes = batch.text.toUtf8();
+    const double saveBytes = medianMs(runs, [&] { sink += saveLocalConfigUtf8(target, bytes) ? 1 : 0; });
 
     std::printf("localconfig.vdf: %.1f MB, %lld characters\n", QFileInfo(path).size() / 1e6,
                 static_cast<long long>(text.size()));
@@ -103,8 +107,10 @@ int main(int argc, char **argv)
     std::printf("  editLaunchOptions, one game (median):  %8.2f ms\n", single);
     std::printf("  editLaunchOptionsBatch, %lld games:      %8.2f ms (%.2f single edits)\n",
                 static_cast<long long>(changes.size()), batched, batched / single);
+    std::printf("  the same, as the file's UTF-8 bytes:   %8.2f ms\n", batchedBytes);
     std::printf("  indexLaunchOptions:                    %8.2f ms\n", index);
     std::printf("  readLocalConfigForEdit:                %8.2f ms\n", readTime);
     std::printf("  saveLocalConfig:                       %8.2f ms\n", save);
+    std::printf("  saveLocalConfigUtf8 of those bytes:    %8.2f ms\n", saveBytes);
     return sink > 0 ? 0 : 1;
 }

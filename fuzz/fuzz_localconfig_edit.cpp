@@ -97,6 +97,8 @@ void checkBatch(const QString &text, const QList<LaunchOptionsChange> &changes)
     const LaunchOptionsBatch batch = editLaunchOptionsBatch(text, changes);
     FUZZ_CHECK(batch.text == expected,
                QStringLiteral("the batch's text differs from %1 edits in turn").arg(changes.size()));
+    FUZZ_CHECK(editLaunchOptionsBatch(text, changes, BatchText::Utf8).utf8 == expected.toUtf8(),
+               QStringLiteral("the batch's bytes differ from %1 edits in turn").arg(changes.size()));
     FUZZ_CHECK(batch.failures.size() == expectedFailures.size(),
                QStringLiteral("%1 failures in the batch, %2 in turn")
                    .arg(batch.failures.size())

@@ -466,6 +466,19 @@ private slots:
             << QStringLiteral("\"a\"\n{\n\"apps\"\n{\n") + app("2", {kv("LaunchOptions", "y")}) +
                    app("1", {kv("LaunchOptions", forty)}) + QStringLiteral("}\n}\n") + other
             << QStringList{"1", "post-edit verification failed"};
+        // The bytes of an edited text are encoded piece by piece: a lone surrogate anywhere must
+        // come out as it does when the whole text is encoded, and so must every other character.
+        const QString lone = QStringLiteral("\"note\"\t\t\"") + QChar(0xD800) + QStringLiteral("\"\n");
+        QTest::newRow("a lone surrogate before the apps block")
+            << lone + store(app("730", {tail})) << QStringList{"730", "a"}
+            << lone + store(app("730", {kv("LaunchOptions", "a"), tail})) << QStringList();
+        const QString wide = QStringLiteral("LANG=ja_JP.UTF-8 %command% -\u540d\u524d \U0001F3AE");
+        QTest::newRow("lines beyond ASCII")
+            << store(app("730", {kv("name", QStringLiteral("\u014ckami")), tail}))
+            << QStringList{"730", wide, "570", QStringLiteral("\u00e9t\u00e9 %command%")}
+            << store(app("570", {kv("LaunchOptions", QStringLiteral("\u00e9t\u00e9 %command%"))}) +
+                     app("730", {kv("LaunchOptions", wide), kv("name", QStringLiteral("\u014ckami")), tail}))
+            << QStringList();
         QTest::newRow("an id that is not a number")
             << store(app("11", {tail})) << QStringList{"1+", "x", "11", "y", "1+", "z"}
             << store(app("1+", {kv("LaunchOptions", "z")}) + app("11", {kv("LaunchOptions", "y"), tail}))
@@ -487,6 +500,9 @@ private slots:
         const LaunchOptionsBatch inTurn = editsInTurn(text, list);
         QCOMPARE(inTurn.text, expected);
         QCOMPARE(inTurn.failures, pairsOf(failures));
+        const LaunchOptionsBatch bytes = editLaunchOptionsBatch(text, list, BatchText::Utf8);
+        QCOMPARE(bytes.utf8, expected.toUtf8());
+        QCOMPARE(bytes.failures, pairsOf(failures));
     }
 
     // Generated texts and changes: the batch gives exactly what the edits give one after the other.
@@ -501,6 +517,9 @@ private slots:
                 QByteArrayLiteral("seed ") + QByteArray::number(seed) + ": " + describe(c.changes).toUtf8();
             QVERIFY2(batch.text == expected.text, context);
             QVERIFY2(batch.failures == expected.failures, context);
+            QVERIFY2(editLaunchOptionsBatch(c.text, c.changes, BatchText::Utf8).utf8 ==
+                         expected.text.toUtf8(),
+                     context);
             for (const auto &failure : expected.failures)
                 refusals.insert(failure.second);
         }

@@ -313,7 +313,11 @@ private slots:
         const LaunchOptionsBatch batch = editLaunchOptionsBatch(*text, changes);
         QVERIFY(batch.failures.isEmpty());
         QVERIFY(batch.text == inTurn.text);
-        QVERIFY2(saveLocalConfig(path, batch.text, &error), qPrintable(error));
+        // Apply saves the batch's bytes.
+        const LaunchOptionsBatch bytes = editLaunchOptionsBatch(*text, changes, BatchText::Utf8);
+        QVERIFY(bytes.failures.isEmpty());
+        QVERIFY2(saveLocalConfigUtf8(path, bytes.utf8, &error), qPrintable(error));
+        QVERIFY(readFileBytes(path) == inTurn.text.toUtf8());
         const QHash<QString, QString> index = indexLaunchOptions(QString::fromUtf8(readFileBytes(path)));
         QHash<QString, QString> expected;
         for (const LaunchOptionsChange &change : std::as_const(changes))

@@ -14,13 +14,13 @@
 
 namespace {
 
-// The changes edited into the text in one pass; each refused one is named in *failures (with the
-// game's name when it is listed) and its app id is in *refused.
+// The changes edited into the text in one pass, as the bytes of the file to save; each refused one
+// is named in *failures (with the game's name when it is listed) and its app id is in *refused.
 LaunchOptionsBatch editInOnePass(const GameLibrary &library, const QString &text,
                                  const QList<LaunchOptionsChange> &changes, QList<ApplyFailure> *failures,
                                  QSet<QString> *refused)
 {
-    LaunchOptionsBatch batch = editLaunchOptionsBatch(text, changes);
+    LaunchOptionsBatch batch = editLaunchOptionsBatch(text, changes, BatchText::Utf8);
     for (const auto &[appId, reason] : batch.failures) {
         refused->insert(appId);
         const GameEntry *entry = library.game(appId);
@@ -112,7 +112,7 @@ ApplyOutcome ApplyJob::apply()
         outcome.result = Result::BackupFailed;
         return outcome;
     }
-    if (!saveLocalConfig(path, batch.text, &outcome.error)) {
+    if (!saveLocalConfigUtf8(path, batch.utf8, &outcome.error)) {
         outcome.result = Result::SaveFailed;
         return outcome;
     }
@@ -230,7 +230,7 @@ RestoreOutcome ApplyJob::restore(const LocalConfigBackup &backup, const QStringL
         outcome.result = Result::Failed;
         return outcome;
     }
-    if (!saveLocalConfig(path, batch.text, &outcome.error)) {
+    if (!saveLocalConfigUtf8(path, batch.utf8, &outcome.error)) {
         outcome.result = Result::Failed;
         return outcome;
     }

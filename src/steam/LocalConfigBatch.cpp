@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QSet>
+#include <QStringEncoder>
 
 #include <algorithm>
 #include <vector>
@@ -138,8 +139,13 @@ public:
     // editLaunchOptions on the current text can tell.
     bool decide(const LaunchOptionsChange &change, QString *error);
     QString text() const;
+    QByteArray utf8() const; // text().toUtf8(), without the text in between
 
 private:
+    bool unchanged() const;
+    qsizetype textSize() const;
+    template <typename Append>
+    void assemble(Append &&append) const;
     bool buildInside(const QSet<QString> &appIds);
     bool buildFallbackRule();
     bool keepsWinning(qsizetype newSize) const;
@@ -468,42 +474,77 @@ QString Model::newBlockText(const NewBlock &block) const
            *block.value.line + QStringLiteral("\"\n") + indent + QLatin1Char('}');
 }
 
-QString Model::text() const
+bool Model::unchanged() const
 {
-    if (noApps || (newBlocks.isEmpty() &&
-                   std::none_of(entries.begin(), entries.end(), [](const Entry &e) { return e.value.line; })))
-        return base;
+    return noApps || (newBlocks.isEmpty() && std::none_of(entries.begin(), entries.end(),
+                                                          [](const Entry &e) { return e.value.line; }));
+}
+
+template <typename Append>
+void Model::assemble(Append &&append) const
+{
     const QStringView view(base);
-    QString out;
-    out.reserve(base.size() + size - (apps.close - apps.open));
     qsizetype copied = apps.open + 1;
-    out += view.left(copied);
+    append(view.left(copied));
     for (auto it = newBlocks.crbegin(); it != newBlocks.crend(); ++it)
-        out += newBlockText(*it);
+        append(QStringView(newBlockText(*it)));
     for (const Entry &entry : entries) {
         if (!entry.value.line)
             continue;
         if (entry.valueStart < 0) {
-            out += view.mid(copied, entry.at - copied);
-            out += entry.indent;
-            out += launchOptionsKey;
-            out += QStringLiteral("\t\t\"");
-            out += *entry.value.line;
-            out += QStringLiteral("\"\n");
+            append(view.mid(copied, entry.at - copied));
+            append(entry.indent);
+            append(QStringView(launchOptionsKey));
+            append(QStringView(u"\t\t\""));
+            append(QStringView(*entry.value.line));
+            append(QStringView(u"\"\n"));
             copied = entry.at;
         } else {
-            out += view.mid(copied, entry.valueStart - copied);
-            out += *entry.value.line;
+            append(view.mid(copied, entry.valueStart - copied));
+            append(QStringView(*entry.value.line));
             copied = entry.valueEnd;
         }
     }
-    out += view.mid(copied);
+    append(view.mid(copied));
+}
+
+qsizetype Model::textSize() const
+{
+    return base.size() + size - (apps.close - apps.open);
+}
+
+QString Model::text() const
+{
+    if (unchanged())
+        return base;
+    QString out;
+    out.reserve(textSize());
+    assemble([&out](QStringView piece) { out += piece; });
+    return out;
+}
+
+// Every piece starts and ends next to an ASCII character of the text ('{' or '"'), so no piece
+// splits a surrogate pair and encoding piece by piece gives what encoding the whole text gives.
+// Only a lone surrogate, which toUtf8() turns into '?' and the encoder into U+FFFD, takes the
+// whole text.
+QByteArray Model::utf8() const
+{
+    if (unchanged())
+        return base.toUtf8();
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    QByteArray out(encoder.requiredSpace(textSize()), Qt::Uninitialized);
+    char *end = out.data();
+    assemble([&](QStringView piece) { end = encoder.appendToBuffer(end, piece); });
+    if (encoder.hasError())
+        return text().toUtf8();
+    out.truncate(end - out.constData());
     return out;
 }
 
 } // namespace
 
-LaunchOptionsBatch editLaunchOptionsBatch(const QString &text, const QList<LaunchOptionsChange> &changes)
+LaunchOptionsBatch editLaunchOptionsBatch(const QString &text, const QList<LaunchOptionsChange> &changes,
+                                          BatchText form)
 {
     QSet<QString> appIds;
     for (const LaunchOptionsChange &change : changes) {
@@ -535,6 +576,9 @@ LaunchOptionsBatch editLaunchOptionsBatch(const QString &text, const QList<Launc
                 current.clear(); // the model still holds the text
         }
     }
-    batch.text = modelled ? model.text() : current;
+    if (form == BatchText::Utf8)
+        batch.utf8 = modelled ? model.utf8() : current.toUtf8();
+    else
+        batch.text = modelled ? model.text() : current;
     return batch;
 }

@@ -378,6 +378,11 @@ std::optional<QString> readLocalConfigForEdit(const QString &path, QString *erro
 
 bool saveLocalConfig(const QString &path, const QString &text, QString *error)
 {
+    return saveLocalConfigUtf8(path, text.toUtf8(), error);
+}
+
+bool saveLocalConfigUtf8(const QString &path, const QByteArray &bytes, QString *error)
+{
     const auto fail = [error](const QString &message) {
         if (error)
             *error = message;
@@ -389,7 +394,6 @@ bool saveLocalConfig(const QString &path, const QString &text, QString *error)
     // says how much it wrote, however small the file.
     if (!save.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(QCoreApplication::translate("LocalConfigWriter", "cannot write %1").arg(path));
-    const QByteArray bytes = text.toUtf8();
     if (save.write(bytes) != bytes.size()) {
         save.cancelWriting();
         return fail(QCoreApplication::translate("LocalConfigWriter", "cannot write %1").arg(path));

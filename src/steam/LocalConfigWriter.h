@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -35,6 +36,8 @@ std::optional<QString> readLocalConfigForEdit(const QString &path, QString *erro
 // Replaces the file atomically with the text encoded as UTF-8; false with *error on failure, and
 // the file is then untouched.
 bool saveLocalConfig(const QString &path, const QString &text, QString *error = nullptr);
+// The same with the text already encoded.
+bool saveLocalConfigUtf8(const QString &path, const QByteArray &utf8, QString *error = nullptr);
 
 // An error of editLaunchOptions for that app as a line about the named game, without repeating
 // its id: "cannot determine indentation" for "cannot determine indentation for 570".
@@ -59,12 +62,18 @@ struct LaunchOptionsChange
 struct LaunchOptionsBatch
 {
     QString text;                                // the text with every accepted change
+    QByteArray utf8;                             // or, asked for instead, that text as UTF-8
     QList<std::pair<QString, QString>> failures; // (app id, error) of each refused change, in order
 };
+
+// The form of the edited text: as text, or as the UTF-8 bytes that go into the file. On a file of
+// megabytes the bytes spare one copy of the whole text and its conversion at the save.
+enum class BatchText { Utf16, Utf8 };
 
 // The changes applied to the text one after the other, exactly as editLaunchOptions would apply
 // them in turn: a refused change leaves the text as it was and is listed in failures, with
 // editLaunchOptions's error text less its mention of the app id ("cannot determine indentation").
 // A text as Steam writes it is read once, not once per change (50 games on a 4 MB file cost less
 // than one edit); a change that text cannot vouch for (damage, odd values) takes editLaunchOptions.
-LaunchOptionsBatch editLaunchOptionsBatch(const QString &text, const QList<LaunchOptionsChange> &changes);
+LaunchOptionsBatch editLaunchOptionsBatch(const QString &text, const QList<LaunchOptionsChange> &changes,
+                                          BatchText form = BatchText::Utf16);

@@ -775,7 +775,8 @@ QList<std::pair<QString, QString>> realShapedLaunchOptions()
 // The changes one after the other through editLaunchOptions: what editLaunchOptionsBatch must give.
 LaunchOptionsBatch editsInTurn(const QString &text, const QList<LaunchOptionsChange> &changes)
 {
-    LaunchOptionsBatch batch{text, {}};
+    LaunchOptionsBatch batch;
+    batch.text = text;
     for (const LaunchOptionsChange &change : changes) {
         QString error;
         if (std::optional<QString> edited =
