@@ -147,6 +147,13 @@ void MainWindow::buildUi()
     settingsLayout->addWidget(frameCapCheck);
     ownOptionsEdit = named(new QLineEdit, "ownOptionsEdit");
     ownOptionsEdit->setPlaceholderText(QStringLiteral("PROTON_ENABLE_NVAPI=1 %command% -dx11"));
+    {
+        // The example is for typing. On an unchecked game's greyed pane it is drawn darker than the
+        // greyed values around it, and reads as options the game has.
+        QPalette palette = ownOptionsEdit->palette();
+        palette.setColor(QPalette::Disabled, QPalette::PlaceholderText, Qt::transparent);
+        ownOptionsEdit->setPalette(palette);
+    }
     ownOptionsEdit->setToolTip(
         tr("Your own launch options for this game, written as in Steam's launch options box. Variables "
            "and commands such as gamemoderun before %command% act on the game inside the compositor; "
