@@ -523,10 +523,10 @@ QString Model::text() const
     return out;
 }
 
-// Every piece starts and ends next to an ASCII character of the text ('{' or '"'), so no piece
-// splits a surrogate pair and encoding piece by piece gives what encoding the whole text gives.
-// Only a lone surrogate, which toUtf8() turns into '?' and the encoder into U+FFFD, takes the
-// whole text.
+// The stretches copied from the text each begin and end beside a quote or a brace, and every
+// inserted piece is whole (its values valid UTF-16), so no surrogate pair is split and encoding
+// piece by piece gives what encoding the whole text gives. Only a lone surrogate, which toUtf8()
+// writes as '?' and the encoder as U+FFFD, sends the whole text through toUtf8().
 QByteArray Model::utf8() const
 {
     if (unchanged())

@@ -67,7 +67,8 @@ struct LaunchOptionsBatch
 };
 
 // The form of the edited text: as text, or as the UTF-8 bytes that go into the file. On a file of
-// megabytes the bytes spare one copy of the whole text and its conversion at the save.
+// megabytes the bytes spare a second copy of the whole text in UTF-16, which the save would only
+// encode.
 enum class BatchText { Utf16, Utf8 };
 
 // The changes applied to the text one after the other, exactly as editLaunchOptions would apply
