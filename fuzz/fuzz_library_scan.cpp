@@ -1,8 +1,8 @@
 // The library scan on a Steam tree made from the input: libraryfolders.vdf, localconfig.vdf, app
 // manifests and library-cache images. Every listed game comes from a manifest of a listed library,
-// with the manifest's name, its launch options from localconfig.vdf and its icon; every such
-// manifest gives one entry; the list is sorted; neither Lossless Scaling nor one of Steam's tools
-// is listed.
+// with the manifest's name, its launch options from localconfig.vdf and its icon; every app id
+// such manifests name gives one entry, from the first library whose manifest gives a game; the list is
+// sorted; neither Lossless Scaling nor one of Steam's tools is listed.
 //
 // Input: NUL-separated parts. The first is libraryfolders.vdf, in which "@HOME@" stands for the
 // home directory; the second is localconfig.vdf. Each further part is one file: its first byte
@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <tuple>
@@ -188,11 +189,14 @@ bool isSteamTool(const QString &folder, const QString &appId, const QString &man
 }
 
 // Every game the listed libraries hold, worked out from their manifests independently of the scan.
+// An app installed in two libraries (a copy Steam left behind) is listed once, from the first
+// library, in the scan's order, whose manifest names a game.
 QList<GameEntry> expectedGames(const ScanResult &scan, const QString &localConfig)
 {
     static const QRegularExpression manifestName(QStringLiteral("^appmanifest_(\\d+)\\.acf$"));
     static const QRegularExpression namePair(QStringLiteral("\"name\"\\s*\"([^\"]*)\""));
     QList<GameEntry> games;
+    QSet<QString> listed;
     for (const QString &folder : scan.folders) {
         for (const QString &file : QDir(folder).entryList(QDir::Files, QDir::NoSort)) {
             const QRegularExpressionMatch id = manifestName.match(file);
@@ -201,8 +205,9 @@ QList<GameEntry> expectedGames(const ScanResult &scan, const QString &localConfi
             const QString manifest = readText(folder + QLatin1Char('/') + file);
             const QRegularExpressionMatch name = namePair.match(manifest);
             const QString appId = id.captured(1);
-            if (!name.hasMatch() || isSteamTool(folder, appId, manifest))
+            if (!name.hasMatch() || isSteamTool(folder, appId, manifest) || listed.contains(appId))
                 continue;
+            listed.insert(appId);
             games.append({appId, name.captured(1), expectedIcon(scan.root, appId),
                           readLaunchOptions(localConfig, appId)});
         }
