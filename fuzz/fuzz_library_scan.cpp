@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -159,8 +160,10 @@ QString readText(const QString &path)
     return QString::fromUtf8(file.readAll());
 }
 
-// The icon as the library cache is to be searched for it.
-QString expectedIcon(const QString &root, const QString &appId)
+// The icon as the library cache is to be searched for it. The scan takes the first hashed image in
+// the directory's own order, which differs between file systems (tmpfs lists the newest first), so
+// where the app's directory holds several, whichever of them the scan took is the one expected.
+QString expectedIcon(const QString &root, const QString &appId, const QString &scanned)
 {
     const QString cache = root + QStringLiteral("/appcache/librarycache/");
     if (QFile::exists(cache + appId + QStringLiteral("_icon.jpg")))
@@ -169,10 +172,13 @@ QString expectedIcon(const QString &root, const QString &appId)
     if (!dir.exists())
         return {};
     static const QRegularExpression hashed(QStringLiteral("^[0-9a-f]{40}\\.(jpg|png)$"));
-    for (const QString &name : dir.entryList(QDir::Files, QDir::NoSort)) {
+    QStringList images;
+    for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {
         if (hashed.match(name).hasMatch())
-            return dir.filePath(name);
+            images.append(dir.filePath(name));
     }
+    if (!images.isEmpty())
+        return images.contains(scanned) ? scanned : images.first();
     return dir.exists(QStringLiteral("header.jpg")) ? dir.filePath(QStringLiteral("header.jpg")) : QString();
 }
 
@@ -193,6 +199,9 @@ bool isSteamTool(const QString &folder, const QString &appId, const QString &man
 // library, in the scan's order, whose manifest names a game.
 QList<GameEntry> expectedGames(const ScanResult &scan, const QString &localConfig)
 {
+    QHash<QString, QString> scannedIcons;
+    for (const GameEntry &game : scan.games)
+        scannedIcons.insert(game.appId, game.iconPath);
     static const QRegularExpression manifestName(QStringLiteral("^appmanifest_(\\d+)\\.acf$"));
     static const QRegularExpression namePair(QStringLiteral("\"name\"\\s*\"([^\"]*)\""));
     QList<GameEntry> games;
@@ -208,7 +217,7 @@ QList<GameEntry> expectedGames(const ScanResult &scan, const QString &localConfi
             if (!name.hasMatch() || isSteamTool(folder, appId, manifest) || listed.contains(appId))
                 continue;
             listed.insert(appId);
-            games.append({appId, name.captured(1), expectedIcon(scan.root, appId),
+            games.append({appId, name.captured(1), expectedIcon(scan.root, appId, scannedIcons.value(appId)),
                           readLaunchOptions(localConfig, appId)});
         }
     }
