@@ -1,5 +1,7 @@
+#include "app/GpuPanel.h"
 #include "app/MainWindow.h"
 #include "dialogs/AdvancedDialog.h"
+#include "library/GameLibrary.h"
 #include "library/GpuChoice.h"
 #include "probe/GpuProbe.h"
 #include "support/TestSupport.h"
@@ -97,8 +99,11 @@ private slots:
         QCOMPARE(probed.value(display).card, compositing);
         QCOMPARE(probed.value(render).card, rendering);
 
-        MainWindow window(paths);
-        auto *combo = window.findChild<QComboBox *>("renderGpuCombo");
+        GameLibrary library;
+        library.setGpus(probed);
+        GpuPanel panel(library);
+        panel.showGpus();
+        auto *combo = panel.findChild<QComboBox *>("renderGpuCombo");
         QCOMPARE(combo->count(), gpus.size());
         QCOMPARE(combo->currentData().toInt(), render);
         QCOMPARE(combo->currentText().endsWith("  [same as compositing GPU]"), compositing == rendering);
@@ -201,14 +206,19 @@ private slots:
                 index = i;
         }
         QVERIFY(index >= 0);
-        MainWindow window(paths);
-        auto *combo = window.findChild<QComboBox *>("renderGpuCombo");
+        GameLibrary library;
+        library.setGpus(probed);
+        GpuPanel panel(library);
+        panel.showGpus();
+        auto *combo = panel.findChild<QComboBox *>("renderGpuCombo");
         QCOMPARE(combo->itemText(index), text);
         QCOMPARE(combo->itemData(index, Qt::ToolTipRole).toString(), toolTip);
         combo->setCurrentIndex(index);
         QCOMPARE(combo->toolTip(), toolTip);
+        // The choice is the library's: every managed line follows it.
+        QCOMPARE(library.machine().renderGpu, index);
         if (index == pickCompositingGpu(probed)) {
-            auto *info = window.findChild<QLabel *>("gpuInfoLabel");
+            auto *info = panel.findChild<QLabel *>("gpuInfoLabel");
             QCOMPARE(info->toolTip(), toolTip);
             QVERIFY(info->text().endsWith("<br>Link: " +
                                           text.section(", ", 1).remove("  [same as compositing GPU]")));

@@ -197,7 +197,8 @@ private slots:
         const auto found = window.findChildren<QWidget *>(name);
         QCOMPARE(found.size(), 1);
         QWidget *w = found.first();
-        QCOMPARE(QString::fromLatin1(w->metaObject()->className()), className);
+        // A pane that is one of these widgets is one of its own class.
+        QVERIFY2(w->inherits(className.toLatin1().constData()), w->metaObject()->className());
         QCOMPARE(widgetText(w), text);
         QCOMPARE(w->toolTip(), toolTip);
     }

@@ -703,7 +703,7 @@ private slots:
         }
         library.setCompositor(facts);
         QCOMPARE(library.lackingOptions(), lacking);
-        QCOMPARE(int(library.optionSupport("--hdr-enabled")), hdr);
+        QCOMPARE(int(library.machine().optionSupport("--hdr-enabled")), hdr);
         const StartProblem problem = library.startProblem(library.pendingChanges());
         QCOMPARE(library.pendingChanges().size(), 3);
         QCOMPARE(problem.lines, problemLines);
@@ -1013,7 +1013,7 @@ private slots:
         library.setRenderGpu(7); // no such GPU: the compositing GPU, as chosen already
         library.setRefreshRate(60);
         QCOMPARE(changedIds(changed), (QList<QStringList>{{"10"}, {"20"}, {"10", "20"}, {"10", "20"}}));
-        QCOMPARE(library.renderGpu(), 0);
+        QCOMPARE(library.machine().renderGpu, 0);
     }
 
     // The rendering GPU Apply saved is proposed again while it is in the machine.
@@ -1038,8 +1038,8 @@ private slots:
         }
         GameLibrary library;
         library.setGpus(gpus);
-        QCOMPARE(library.compositingGpu(), 0);
-        QCOMPARE(library.renderGpu(), proposed);
+        QCOMPARE(library.machine().compositingGpu, 0);
+        QCOMPARE(library.machine().renderGpu, proposed);
     }
 };
 

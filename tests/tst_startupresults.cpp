@@ -6,6 +6,7 @@
 
 #include "app/MainWindow.h"
 #include "app/StartupWork.h"
+#include "library/GameLibrary.h"
 #include "probe/CompositorProbe.h"
 #include "probe/GpuProbe.h"
 #include "probe/HostEnvironment.h"
@@ -584,7 +585,14 @@ private slots:
         ScopedPath path(fixtures.path() + "/bin");
         const QString home = QDir::homePath();
         const QByteArrayList environment = environmentEntries();
-        StartupWork work({host.drmDir, host.pciIdsFiles, environment, home, {}, std::nullopt});
+        StartupWork work({host.drmDir,
+                          host.pciIdsFiles,
+                          environment,
+                          home,
+                          {},
+                          std::nullopt,
+                          AccountMemoryFiles::defaultDirectory(),
+                          std::nullopt});
         work.waitForFonts(); // fontconfig reads the environment as it starts
         {
             // Changes to the environment after that do not reach the work.
@@ -596,6 +604,19 @@ private slots:
             QCOMPARE(compositor, probeCompositor(environment, std::nullopt));
             QCOMPARE(work.takeGpus(), probeGpus(host.drmDir, host.pciIdsFiles));
             QCOMPARE(dump(work.takeSteamScan()), dump(scanSteam({}, home)));
+            const PreparedRecords prepared = work.takeFirstRecords();
+            // Each game's first record is the one the library gives it on the display found.
+            GameLibrary library;
+            library.setDisplaySize(2560, 1440);
+            library.load(scanSteam({}, home));
+            QCOMPARE(prepared.records.size(), library.games().size());
+            for (qsizetype i = 0; i < prepared.records.size(); ++i) {
+                const GameEntry &game = library.games()[i];
+                const auto [config, managed] = library.firstRecord(game);
+                QCOMPARE(prepared.records[i].config, config);
+                QCOMPARE(prepared.records[i].managed, managed);
+                QCOMPARE(prepared.records[i].fromDefaults, library.startsFromDefaults(game.appId));
+            }
         }
         QCOMPARE(probeRefreshRate(), 144);
     }
@@ -605,6 +626,20 @@ private slots:
     void windowFromTheWorkerLooksTheSame()
     {
         QVERIFY(!writeLargeSteamFixture(testHome()).isEmpty());
+        // Records Apply stored for some games, which the worker reads with the account's memory.
+        const QList<GameEntry> scanned = scanSteam({}, QDir::homePath()).games;
+        QVERIFY(scanned.size() > 1);
+        const QStringList games{scanned.first().appId, scanned.last().appId};
+        QVERIFY(rememberForAccount(
+            [&](AccountMemory &memory) {
+                GameConfig stored;
+                stored.renderW = 1600;
+                stored.renderH = 900;
+                stored.framegen = false;
+                for (const QString &appId : games)
+                    memory.setRecord(appId, stored);
+            },
+            QStringLiteral("87654321")));
         ScopedPath path(fixtures.path() + "/bin");
         const auto look = [](MainWindow &window) {
             QStringList lines{window.windowTitle()};
@@ -651,11 +686,18 @@ private slots:
             MainWindow window(host);
             inline_ = look(window);
         }
-        StartupWork work(
-            {host.drmDir, host.pciIdsFiles, environmentEntries(), QDir::homePath(), {}, std::nullopt});
+        StartupWork work({host.drmDir,
+                          host.pciIdsFiles,
+                          environmentEntries(),
+                          QDir::homePath(),
+                          {},
+                          std::nullopt,
+                          AccountMemoryFiles::defaultDirectory(),
+                          std::nullopt});
         MainWindow window(host, &work);
         QCOMPARE(look(window), inline_);
         QVERIFY(inline_.join('\n').contains("Shadow"));
+        QVERIFY(inline_.join('\n').contains("1600x900"));
     }
 };
 

@@ -92,18 +92,18 @@ private slots:
             const char *one;
             const char *many; // "#" stands for the number
         } texts[] = {
-            {"MainWindow", "%n game(s) with pending changes. Steam must close briefly to apply.",
+            {"StatusLine", "%n game(s) with pending changes. Steam must close briefly to apply.",
              "1 game with pending changes. Steam must close briefly to apply.",
              "# games with pending changes. Steam must close briefly to apply."},
-            {"MainWindow", "Copy the settings of %1 to %n other managed game(s)?",
+            {"GameListPane", "Copy the settings of %1 to %n other managed game(s)?",
              "Copy the settings of %1 to 1 other managed game?",
              "Copy the settings of %1 to # other managed games?"},
-            {"MainWindow", "Changes applied to %1 of %n game(s).", "Changes applied to %1 of 1 game.",
+            {"ApplyFlow", "Changes applied to %1 of %n game(s).", "Changes applied to %1 of 1 game.",
              "Changes applied to %1 of # games."},
-            {"MainWindow", "The launch options of %n game(s) change to those in the backup.",
+            {"ApplyFlow", "The launch options of %n game(s) change to those in the backup.",
              "The launch options of 1 game change to those in the backup.",
              "The launch options of # games change to those in the backup."},
-            {"MainWindow",
+            {"GameListPane",
              "No installed games were found in %n Steam libraries.\n\nInstall a game in Steam, then press "
              "Refresh.",
              "No installed games were found in 1 Steam library.\n\nInstall a game in Steam, then press "
@@ -120,7 +120,7 @@ private slots:
              "The launch options of # games differ from the current file. Restore puts back those of the "
              "games "
              "checked below and leaves everything else in Steam's file as it is."},
-            {"MainWindow", "Restore the launch options of %n game(s) from the backup of %1?",
+            {"ApplyFlow", "Restore the launch options of %n game(s) from the backup of %1?",
              "Restore the launch options of 1 game from the backup of %1?",
              "Restore the launch options of # games from the backup of %1?"},
             {"BackupsDialog", "Remove the %n selected backup(s)? They cannot be brought back.",
@@ -172,19 +172,19 @@ private slots:
 
         QCOMPARE(installTranslations(QLocale(locale), dir.path()), language);
         const bool german = language == "de";
-        QCOMPARE(translate("MainWindow", "No pending changes."),
+        QCOMPARE(translate("StatusLine", "No pending changes."),
                  german ? "Keine ausstehenden Änderungen." : "No pending changes.");
         QCOMPARE(translate("BackupsDialog", "%n game(s) differ", 1),
                  german ? "1 Spiel weicht ab" : "1 game differs");
         QCOMPARE(translate("BackupsDialog", "%n game(s) differ", 3),
                  german ? "3 Spiele weichen ab" : "3 games differ");
         QCOMPARE(
-            translate("MainWindow", "%n game(s) with pending changes. Steam must close briefly to apply.", 1),
+            translate("StatusLine", "%n game(s) with pending changes. Steam must close briefly to apply.", 1),
             "1 game with pending changes. Steam must close briefly to apply.");
 
         // Back to the built-in files: nothing of the German file is left.
         installTranslations(QLocale(QLocale::English, QLocale::UnitedStates));
-        QCOMPARE(translate("MainWindow", "No pending changes."), "No pending changes.");
+        QCOMPARE(translate("StatusLine", "No pending changes."), "No pending changes.");
         QCOMPARE(translate("BackupsDialog", "%n game(s) differ", 3), "3 games differ");
     }
 
@@ -209,10 +209,11 @@ private slots:
         // Texts of each kind of place: window and dialogs with their own context, free functions
         // with a fixed one, texts joined from several string literals.
         const QList<std::pair<QString, QString>> expected = {
-            {"MainWindow", "&Apply"},
-            {"MainWindow", "Use these settings for all managed games"},
-            {"MainWindow", "Steam was not found.\n\nTarvikSurge looked for it in:\n%1\n\nInstall Steam from "
-                           "your distribution's packages, start it and log in once, then press Refresh."},
+            {"StatusLine", "&Apply"},
+            {"GameListPane", "Use these settings for all managed games"},
+            {"GameListPane",
+             "Steam was not found.\n\nTarvikSurge looked for it in:\n%1\n\nInstall Steam from "
+             "your distribution's packages, start it and log in once, then press Refresh."},
             {"AdvancedDialog", "Advanced settings"},
             {"BackupsDialog", "(none)"},
             {"CopyBudget", "Frames copied between GPUs: about %1 of %2 GB/s (%3 %)"},

@@ -2,6 +2,62 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="en">
 <context>
+    <name>ApplyFlow</name>
+    <message numerus="yes">
+        <source>Changes applied to %1 of %n game(s).</source>
+        <translation>
+            <numerusform>Changes applied to %1 of %n game.</numerusform>
+            <numerusform>Changes applied to %1 of %n games.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Waiting for Steam to close…
+Giving up in %n second(s).</source>
+        <translation>
+            <numerusform>Waiting for Steam to close…
+Giving up in %n second.</numerusform>
+            <numerusform>Waiting for Steam to close…
+Giving up in %n seconds.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>tarviksurge-gamescope was not found on PATH, so %n game(s) whose launch line Apply writes will not start until it is installed.</source>
+        <translation>
+            <numerusform>tarviksurge-gamescope was not found on PATH, so %n game whose launch line Apply writes will not start until it is installed.</numerusform>
+            <numerusform>tarviksurge-gamescope was not found on PATH, so %n games whose launch lines Apply writes will not start until it is installed.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 does not accept %2, so %n game(s) whose launch line Apply writes will not start with it.</source>
+        <extracomment>%1 is &quot;This tarviksurge-gamescope&quot; with its version when known, %2 a list of options.</extracomment>
+        <translation>
+            <numerusform>%1 does not accept %2, so %n game whose launch line Apply writes will not start with it.</numerusform>
+            <numerusform>%1 does not accept %2, so %n games whose launch lines Apply writes will not start with it.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Apply the changes to %n game(s) before closing?</source>
+        <translation>
+            <numerusform>Apply the changes to %n game before closing?</numerusform>
+            <numerusform>Apply the changes to %n games before closing?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The launch options of %n game(s) change to those in the backup.</source>
+        <translation>
+            <numerusform>The launch options of %n game change to those in the backup.</numerusform>
+            <numerusform>The launch options of %n games change to those in the backup.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Restore the launch options of %n game(s) from the backup of %1?</source>
+        <translation>
+            <numerusform>Restore the launch options of %n game from the backup of %1?</numerusform>
+            <numerusform>Restore the launch options of %n games from the backup of %1?</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>BackupsDialog</name>
     <message numerus="yes">
         <source>%n game(s) differ</source>
@@ -47,7 +103,7 @@
     </message>
 </context>
 <context>
-    <name>MainWindow</name>
+    <name>GameListPane</name>
     <message numerus="yes">
         <source>No installed games were found in %n Steam libraries.
 
@@ -62,26 +118,15 @@ Install a game in Steam, then press Refresh.</numerusform>
         </translation>
     </message>
     <message numerus="yes">
-        <source>Changes applied to %1 of %n game(s).</source>
-        <translation>
-            <numerusform>Changes applied to %1 of %n game.</numerusform>
-            <numerusform>Changes applied to %1 of %n games.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>The launch options of %n game(s) change to those in the backup.</source>
-        <translation>
-            <numerusform>The launch options of %n game change to those in the backup.</numerusform>
-            <numerusform>The launch options of %n games change to those in the backup.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
         <source>Copy the settings of %1 to %n other managed game(s)?</source>
         <translation>
             <numerusform>Copy the settings of %1 to %n other managed game?</numerusform>
             <numerusform>Copy the settings of %1 to %n other managed games?</numerusform>
         </translation>
     </message>
+</context>
+<context>
+    <name>StatusLine</name>
     <message numerus="yes">
         <source>%n game(s) with pending changes. Steam must close briefly to apply.</source>
         <translation>
@@ -97,49 +142,10 @@ Install a game in Steam, then press Refresh.</numerusform>
         </translation>
     </message>
     <message numerus="yes">
-        <source>Apply the changes to %n game(s) before closing?</source>
-        <translation>
-            <numerusform>Apply the changes to %n game before closing?</numerusform>
-            <numerusform>Apply the changes to %n games before closing?</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
         <source>Discard the changes to %n game(s) that are not applied yet? Their check marks and settings go back to what Steam and TarvikSurge hold now.</source>
         <translation>
             <numerusform>Discard the changes to %n game that are not applied yet? Its check mark and settings go back to what Steam and TarvikSurge hold now.</numerusform>
             <numerusform>Discard the changes to %n games that are not applied yet? Their check marks and settings go back to what Steam and TarvikSurge hold now.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Waiting for Steam to close…
-Giving up in %n second(s).</source>
-        <translation>
-            <numerusform>Waiting for Steam to close…
-Giving up in %n second.</numerusform>
-            <numerusform>Waiting for Steam to close…
-Giving up in %n seconds.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Restore the launch options of %n game(s) from the backup of %1?</source>
-        <translation>
-            <numerusform>Restore the launch options of %n game from the backup of %1?</numerusform>
-            <numerusform>Restore the launch options of %n games from the backup of %1?</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>tarviksurge-gamescope was not found on PATH, so %n game(s) whose launch line Apply writes will not start until it is installed.</source>
-        <translation>
-            <numerusform>tarviksurge-gamescope was not found on PATH, so %n game whose launch line Apply writes will not start until it is installed.</numerusform>
-            <numerusform>tarviksurge-gamescope was not found on PATH, so %n games whose launch lines Apply writes will not start until it is installed.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%1 does not accept %2, so %n game(s) whose launch line Apply writes will not start with it.</source>
-        <extracomment>%1 is &quot;This tarviksurge-gamescope&quot; with its version when known, %2 a list of options.</extracomment>
-        <translation>
-            <numerusform>%1 does not accept %2, so %n game whose launch line Apply writes will not start with it.</numerusform>
-            <numerusform>%1 does not accept %2, so %n games whose launch lines Apply writes will not start with it.</numerusform>
         </translation>
     </message>
 </context>

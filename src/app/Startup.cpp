@@ -59,8 +59,14 @@ void reportAlreadyRunning(int &argc, char **argv, const QByteArrayList &environm
 
 StartupInputs startupInputs(const HostPaths &host)
 {
-    return {host.drmDir,      host.pciIdsFiles,         environmentEntries(),
-            QDir::homePath(), rememberedSteamAccount(), rememberedCompositorHelp()};
+    return {host.drmDir,
+            host.pciIdsFiles,
+            environmentEntries(),
+            QDir::homePath(),
+            rememberedSteamAccount(),
+            rememberedCompositorHelp(),
+            AccountMemoryFiles::defaultDirectory(),
+            rememberedDefaults()};
 }
 
 void prepareApplication()

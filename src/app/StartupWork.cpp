@@ -52,6 +52,12 @@ void StartupWork::prepareFontsAndScan()
     publish(&Done::gpus);
     findings.steam = scanSteam(inputs.account, inputs.home);
     publish(&Done::steam);
+    // A game with nothing else to start from gets the display's size.
+    waitFor(&Done::display);
+    findings.records = prepareFirstRecords(
+        findings.steam, inputs.memoryDirectory,
+        recordForNewGames(inputs.defaults, findings.display.width, findings.display.height));
+    publish(&Done::records);
 }
 
 void StartupWork::publish(bool Done::*part)
@@ -94,8 +100,15 @@ QList<GpuInfo> StartupWork::takeGpus()
 
 SteamScan StartupWork::takeSteamScan()
 {
-    waitFor(&Done::steam);
+    // The records are worked out from the scan; it is handed over once they are.
+    waitFor(&Done::records);
     return std::exchange(findings.steam, {});
+}
+
+PreparedRecords StartupWork::takeFirstRecords()
+{
+    waitFor(&Done::records);
+    return std::exchange(findings.records, {});
 }
 
 SteamAccountChoice rememberedSteamAccount()
@@ -108,4 +121,10 @@ std::optional<CachedCompositorHelp> rememberedCompositorHelp()
 {
     QSettings settings(settingsStoreName, settingsStoreName);
     return GameConfigStore(settings).compositorHelp();
+}
+
+std::optional<GameConfig> rememberedDefaults()
+{
+    QSettings settings(settingsStoreName, settingsStoreName);
+    return GameConfigStore(settings).loadDefaults();
 }

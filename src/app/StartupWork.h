@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/FirstRecords.h"
 #include "probe/CompositorProbe.h"
 #include "probe/RefreshRate.h"
 #include "records/CompositorHelp.h"
@@ -24,6 +25,7 @@ struct StartupFindings
     CompositorFacts compositor;
     QList<GpuInfo> gpus;
     SteamScan steam;
+    PreparedRecords records; // each listed game's first record
 };
 
 // Where the work looks: copies taken on the main thread before any other thread runs. The
@@ -37,13 +39,16 @@ struct StartupInputs
     QString home;
     SteamAccountChoice account; // the account the user chose last time, from the settings store
     std::optional<CachedCompositorHelp> compositorHelp; // the compositor's options read last time
+    QString memoryDirectory;                            // where the accounts' memories are
+    std::optional<GameConfig> defaults;                 // the record for new games the user stored
 };
 
 // Reads the machine and the Steam library on two threads while Qt starts. One runs xrandr for the
 // display's mode, then looks the compositor up and, unless its options are known from last time,
 // runs it with --help; it mostly waits for them. The other first prepares fontconfig (reading its
 // configuration and mapping the font caches is most of what Qt spends before it draws its first
-// text; Qt's own set-up then finds it done), then probes the GPUs and scans Steam. Every thread
+// text; Qt's own set-up then finds it done), then probes the GPUs, scans Steam and works out each
+// game's first record from the account's memory (which needs the display's size). Every thread
 // that computes while the application object is built slows that down (Qt maps its libraries
 // then, and each change of the mappings has to reach every CPU that runs the process), and on two
 // CPUs a second one takes the GUI thread's CPU: hence one thread for all of it, in the order in
@@ -74,6 +79,7 @@ public:
     CompositorFacts takeCompositor();
     QList<GpuInfo> takeGpus();
     SteamScan takeSteamScan();
+    PreparedRecords takeFirstRecords();
 
 private:
     struct Done
@@ -83,6 +89,7 @@ private:
         bool compositor = false;
         bool gpus = false;
         bool steam = false;
+        bool records = false;
     };
 
     void probeDisplay();
@@ -104,3 +111,5 @@ private:
 SteamAccountChoice rememberedSteamAccount();
 // The compositor's option list read last time ("compositor" in the settings store).
 std::optional<CachedCompositorHelp> rememberedCompositorHelp();
+// The record for new games the user stored ("defaults" in the settings store).
+std::optional<GameConfig> rememberedDefaults();

@@ -154,8 +154,9 @@ bool ApplyJob::saveSettings(const QList<LaunchOptionsChange> &written, QString *
     // So that the next start proposes the same GPU; the compositing GPU is remembered like any other.
     // Set only when it changed: a setting set again is written again, and the write is flushed to
     // disk.
-    if (library.renderGpu() >= 0) {
-        const GpuInfo &gpu = library.gpus()[library.renderGpu()];
+    const MachineFacts &machine = library.machine();
+    if (machine.renderGpu >= 0) {
+        const GpuInfo &gpu = machine.gpus[machine.renderGpu];
         if (store.findRenderGpu({gpu}) < 0)
             store.saveRenderGpu(gpu);
     }

@@ -2,12 +2,8 @@
 
 #include "config/GameConfigStore.h"
 #include "config/LaunchOptionsCodec.h"
-#include "library/GpuChoice.h"
-#include "steam/LocalConfigReader.h"
-#include "steam/LocalConfigWriter.h"
 #include "steam/VdfText.h"
 
-#include <QFileInfo>
 #include <QTimer>
 
 #include <optional>
@@ -34,21 +30,8 @@ void mergeInLineOrder(QStringList &into, const QStringList &options)
 
 } // namespace
 
-GameConfig recordForDisplay(int width, int height)
-{
-    GameConfig config;
-    if (width <= 0 || height <= 0)
-        return config;
-    config.outputW = width;
-    config.outputH = height;
-    // Two thirds of each side, rounded down to an even number: 2560x1440 renders at 1706x960.
-    config.renderW = (width * 2 / 3) & ~1;
-    config.renderH = (height * 2 / 3) & ~1;
-    return config;
-}
-
 GameLibrary::GameLibrary(const QString &memoryDirectory, QObject *parent)
-    : QObject(parent), memoryFiles(memoryDirectory), shownMemory(&noMemory),
+    : QObject(parent), memories(memoryDirectory), shownMemory(&noMemory),
       store(settingsStoreName, settingsStoreName)
 {
     if (const std::optional<GameConfig> stored = GameConfigStore(store).loadDefaults())
@@ -62,53 +45,49 @@ GameLibrary::~GameLibrary()
 
 void GameLibrary::setGpus(QList<GpuInfo> gpus)
 {
-    gpuList = std::move(gpus);
-    compositing = pickCompositingGpu(gpuList);
     // The GPU chosen before and saved by Apply, when it is still in the machine; otherwise the
-    // default. Games that were applied with it then build the same line again and are not pending.
-    const int remembered = GameConfigStore(store).findRenderGpu(gpuList);
-    rendering = remembered >= 0 ? remembered : pickRenderingGpu(gpuList, compositing);
+    // default.
+    const int remembered = GameConfigStore(store).findRenderGpu(gpus);
+    facts.takeGpus(std::move(gpus), remembered);
     emitChanged(listedIds());
 }
 
 void GameLibrary::setRenderGpu(int index)
 {
-    const int chosen = index >= 0 && index < gpuList.size() ? index : compositing;
-    if (chosen == rendering)
-        return;
-    rendering = chosen;
-    emitChanged(listedIds());
+    if (facts.chooseRenderGpu(index))
+        emitChanged(listedIds());
 }
 
 void GameLibrary::setGamescopePrefix(const QString &libraryPath)
 {
-    if (libraryPath == prefix)
+    if (libraryPath == facts.gamescopePrefix)
         return;
-    prefix = libraryPath;
+    facts.gamescopePrefix = libraryPath;
     emitChanged(listedIds());
 }
 
 void GameLibrary::setRefreshRate(int hz)
 {
-    if (hz == refresh)
+    if (hz == facts.refreshHz)
         return;
-    refresh = hz;
+    facts.refreshHz = hz;
     emitChanged(listedIds());
 }
 
 void GameLibrary::setDisplaySize(int width, int height)
 {
-    if (width == displayW && height == displayH)
+    if (width == facts.displayWidth && height == facts.displayHeight)
         return;
-    displayW = width;
-    displayH = height;
+    facts.displayWidth = width;
+    facts.displayHeight = height;
     followDefaults();
 }
 
-void GameLibrary::setCompositor(CompositorFacts facts)
+void GameLibrary::setCompositor(CompositorFacts compositor)
 {
-    compositorFacts = std::move(facts);
-    if (!compositorFacts.helpRan || compositorFacts.stamp.isNull())
+    facts.compositor = std::move(compositor);
+    emit compositorChanged();
+    if (!facts.compositor.helpRan || facts.compositor.stamp.isNull())
         return;
     // The store writes its whole file and flushes it to disk, which at start-up would hold up the
     // window's first paint by some milliseconds: it is done a tenth of a second later, or when the
@@ -119,8 +98,8 @@ void GameLibrary::setCompositor(CompositorFacts facts)
 
 std::optional<CachedCompositorHelp> GameLibrary::knownCompositorHelp() const
 {
-    if (!compositorFacts.stamp.isNull())
-        return CachedCompositorHelp{compositorFacts.stamp, compositorFacts.help};
+    if (!facts.compositor.stamp.isNull())
+        return CachedCompositorHelp{facts.compositor.stamp, facts.compositor.help};
     return GameConfigStore(store).compositorHelp();
 }
 
@@ -129,21 +108,12 @@ void GameLibrary::saveCompositorHelp()
     if (!compositorHelpUnsaved)
         return;
     compositorHelpUnsaved = false;
-    GameConfigStore(store).saveCompositorHelp({compositorFacts.stamp, compositorFacts.help});
-}
-
-OptionSupport GameLibrary::optionSupport(const QString &option) const
-{
-    if (compositorFacts.program.isEmpty())
-        return OptionSupport::NoCompositor;
-    if (!compositorFacts.help.known)
-        return OptionSupport::Unknown;
-    return compositorFacts.help.options.contains(option) ? OptionSupport::Accepted : OptionSupport::Lacking;
+    GameConfigStore(store).saveCompositorHelp({facts.compositor.stamp, facts.compositor.help});
 }
 
 QStringList GameLibrary::lackingOptions() const
 {
-    if (compositorFacts.program.isEmpty() || !compositorFacts.help.known)
+    if (!facts.optionListKnown())
         return {};
     QStringList carried;
     QList<QStringList> merged; // most games share one of a few option lists
@@ -158,19 +128,14 @@ QStringList GameLibrary::lackingOptions() const
     }
     if (carried.isEmpty())
         carried = LaunchOptionsCodec::compositorOptions(newGameRecord());
-    QStringList lacking;
-    for (const QString &option : std::as_const(carried)) {
-        if (!compositorFacts.help.options.contains(option))
-            lacking.append(option);
-    }
-    return lacking;
+    return facts.lacking(carried);
 }
 
 StartProblem GameLibrary::startProblem(const QList<LaunchOptionsChange> &changes) const
 {
     StartProblem problem;
-    problem.compositorMissing = compositorFacts.program.isEmpty();
-    if (!problem.compositorMissing && !compositorFacts.help.known)
+    problem.compositorMissing = facts.compositor.program.isEmpty();
+    if (!problem.compositorMissing && !facts.compositor.help.known)
         return problem; // nothing is known to be missing
     for (const LaunchOptionsChange &change : changes) {
         if (!LaunchOptionsCodec::isManaged(change.launchOptions))
@@ -179,9 +144,8 @@ StartProblem GameLibrary::startProblem(const QList<LaunchOptionsChange> &changes
             ++problem.lines;
             continue;
         }
-        QStringList lacking = LaunchOptionsCodec::compositorOptions(configs.value(change.appId));
-        lacking.removeIf(
-            [&](const QString &option) { return compositorFacts.help.options.contains(option); });
+        const QStringList lacking =
+            facts.lacking(LaunchOptionsCodec::compositorOptions(configs.value(change.appId)));
         if (lacking.isEmpty())
             continue;
         mergeInLineOrder(problem.lackingOptions, lacking);
@@ -192,7 +156,7 @@ StartProblem GameLibrary::startProblem(const QList<LaunchOptionsChange> &changes
 
 GameConfig GameLibrary::newGameRecord() const
 {
-    return defaults ? *defaults : recordForDisplay(displayW, displayH);
+    return recordForNewGames(defaults, facts.displayWidth, facts.displayHeight);
 }
 
 void GameLibrary::setDefaultsFrom(const QString &appId)
@@ -241,10 +205,10 @@ void GameLibrary::followDefaults()
     emitChanged(changed);
 }
 
-void GameLibrary::load(SteamScan scan)
+void GameLibrary::load(SteamScan scan, std::optional<PreparedRecords> prepared)
 {
     emit gamesAboutToBeReset();
-    list(std::move(scan));
+    list(std::move(scan), std::move(prepared));
     emit gamesReset();
 }
 
@@ -260,7 +224,7 @@ void GameLibrary::reloadFromSteam()
     configs.clear();
     managed.clear();
     fromDefaults.clear();
-    list(std::move(scan));
+    list(std::move(scan), std::nullopt);
     emit gamesReset();
 }
 
@@ -280,7 +244,7 @@ bool GameLibrary::chooseAccount(const QString &accountId)
     return true;
 }
 
-void GameLibrary::list(SteamScan scan)
+void GameLibrary::list(SteamScan scan, std::optional<PreparedRecords> prepared)
 {
     const QString previousAccount = steamScan.accountId;
     steamScan = std::move(scan);
@@ -306,8 +270,16 @@ void GameLibrary::list(SteamScan scan)
         fromDefaults = otherAccountFromDefaults.take(steamScan.accountId);
     }
 
-    moveLegacyEntries();
-    shownMemory = steamScan.accountId.isEmpty() ? &noMemory : &memoryOf(steamScan.accountId);
+    // Records worked out beside the scan hold while they were made from what is used here: the
+    // account's file as it is read now (it is read once), and the same record for new games. The
+    // entries of earlier versions change the memory, so with those they are worked out again.
+    const bool takePrepared =
+        prepared && !steamScan.accountId.isEmpty() && prepared->memoryDirectory == memories.directory() &&
+        prepared->accountId == steamScan.accountId && prepared->records.size() == steamScan.games.size() &&
+        prepared->newGameRecord == newGameRecord() && GameConfigStore(store).legacyAppIds().isEmpty() &&
+        memories.take(steamScan.accountId, std::move(prepared->memory), prepared->memoryError);
+    memories.moveLegacyEntries(store, steamScan.accounts, steamScan.accountId);
+    shownMemory = steamScan.accountId.isEmpty() ? &noMemory : &memories.of(steamScan.accountId);
 
     // The lines the games had when they were listed last, for records that follow their line.
     QHash<QString, QString> linesBefore;
@@ -326,7 +298,7 @@ void GameLibrary::list(SteamScan scan)
     for (int row = 0; row < listed.size(); ++row) {
         const GameEntry &entry = listed[row];
         rows.insert(entry.appId, row);
-        const FirstRecord first = firstRecordOf(entry);
+        const FirstRecord first = takePrepared ? prepared->records[row] : firstRecordOf(entry);
         saved.insert(entry.appId, {first.config, first.managed});
         // Records and checks of games listed before stay: Refresh keeps what was not applied.
         if (configs.contains(entry.appId)) {
@@ -374,7 +346,7 @@ void GameLibrary::setConfig(const QString &appId, const GameConfig &config)
 
 QString GameLibrary::desiredLine(const GameEntry &entry) const
 {
-    if (compositing < 0)
+    if (!facts.hasGpu())
         return entry.launchOptions; // without a GPU the tool changes nothing
 
     if (managed.contains(entry.appId))
@@ -485,19 +457,9 @@ void GameLibrary::rereadSaved(const QStringList &appIds)
     }
 }
 
-QString GameLibrary::buildLine(const GameConfig &config) const
-{
-    // The codec speaks the line as Steam shows it; Steam's file holds it with Steam's escapes.
-    return escapedVdfValue(LaunchOptionsCodec::build(config, gpuList[compositing], gpuList[rendering], prefix,
-                                                     steamScan.losslessDll, refresh));
-}
-
 QStringList GameLibrary::unusedOwnVariables(const QString &appId) const
 {
-    if (compositing < 0)
-        return {};
-    return LaunchOptionsCodec::unusedOwnVariables(configs.value(appId), gpuList[compositing],
-                                                  gpuList[rendering], prefix, steamScan.losslessDll);
+    return facts.unusedOwnVariables(configs.value(appId), lsfgDllPath());
 }
 
 QStringList GameLibrary::droppedGamescopeOptions(const QString &appId) const
@@ -517,47 +479,9 @@ std::pair<GameConfig, bool> GameLibrary::firstRecord(const GameEntry &entry) con
     return {first.config, first.managed};
 }
 
-GameLibrary::FirstRecord GameLibrary::firstRecordOf(const GameEntry &entry) const
+FirstRecord GameLibrary::firstRecordOf(const GameEntry &entry) const
 {
-    namespace Codec = LaunchOptionsCodec; // isManaged() alone would be the library's own
-    const QString &line = entry.launchOptions;
-    const QString shown = unescapedVdfValue(line); // the line as the codec and the user read it
-    const std::optional<GameConfig> stored = memory().record(entry.appId);
-
-    if (Codec::isManaged(shown)) {
-        // The line cannot tell an automatic cap from a fixed one, nor carry what frame generation
-        // or upscaling left out; the record Apply stored beside it can, as long as the line says
-        // what the record says. The machine may have changed since (another GPU slot, a prefix,
-        // Lossless Scaling gone, another refresh rate): the record stays, and the game is pending
-        // because its line is built differently now. A line that says something else was changed
-        // elsewhere and speaks for itself. parse() reads only unsigned digits, so the line rebuilt
-        // from its result is well formed; it is not clamped, which would make a game pending that
-        // nobody touched.
-        const GameConfig parsed = Codec::parse(shown);
-        if (stored) {
-            GameConfig config = Codec::clampToEditorRanges(*stored);
-            // Options the user changed in Steam, around the tool's part of the line, are the
-            // game's own options now; the rest of the record is still what Apply stored.
-            config.ownOptions = parsed.ownOptions;
-            if (Codec::lineAgreesWithRecord(parsed, config))
-                return {config, true, false};
-        }
-        return {parsed, true, false};
-    }
-
-    // The user's own gamescope line stays theirs and unchecked; its settings and what it starts
-    // the game with are where the controls start when the user checks it. It wins over a stored
-    // record, because Apply stores a record for every listed game, so a stored record does not
-    // show that the user ever chose it, while the line is what the game runs with. The tool's line
-    // replaces this one, so it is clamped to what the editors show.
-    if (Codec::isUnmarkedGamescopeLine(shown))
-        return {Codec::clampToEditorRanges(Codec::parse(shown)), false, false};
-
-    // A stored record may hold anything the settings file was edited to; without one the game
-    // starts from the defaults for new games. The game's own options are what it has now.
-    GameConfig config = stored ? Codec::clampToEditorRanges(*stored) : newGameRecord();
-    config.ownOptions = Codec::takeOverOwnOptions(shown);
-    return {config, false, !stored};
+    return firstRecordFor(entry, memory().record(entry.appId), newGameRecord());
 }
 
 void GameLibrary::followLine(const QString &appId, const QString &before, const QString &now)
@@ -654,93 +578,7 @@ bool GameLibrary::saveMemory(const AccountMemory &memory, QString *error)
             *error = tr("no Steam account is shown");
         return false;
     }
-    return writeMemory(steamScan.accountId, memory, error);
-}
-
-AccountMemory &GameLibrary::memoryOf(const QString &accountId)
-{
-    const auto known = memories.find(accountId);
-    if (known != memories.end())
-        return known->second;
-    QString problem;
-    std::optional<AccountMemory> read = memoryFiles.read(accountId, &problem);
-    if (!read)
-        unreadableMemories.insert(accountId, problem);
-    return memories.emplace(accountId, std::move(read).value_or(AccountMemory())).first->second;
-}
-
-bool GameLibrary::writeMemory(const QString &accountId, const AccountMemory &memory, QString *error)
-{
-    AccountMemory &kept = memoryOf(accountId);
-    // The file holds it already: it was read or written as it is (and is still there).
-    if (memory == kept && !unreadableMemories.contains(accountId) &&
-        (memory.isEmpty() || QFileInfo::exists(memoryFiles.path(accountId))))
-        return true;
-    // The file holds what the user cannot get back; one that could not be read is not replaced by
-    // what is known without it. The user mends or removes it, and the next start reads it again.
-    if (unreadableMemories.contains(accountId)) {
-        if (error)
-            *error = unreadableMemories.value(accountId);
-        return false;
-    }
-    if (!memoryFiles.write(accountId, memory, error))
-        return false;
-    kept = memory;
-    return true;
-}
-
-// Earlier versions kept the user's own launch options and the records per app, in the settings
-// store, for whichever account was shown. Each app's entries go to every account whose
-// localconfig.vdf holds the tool's line for it, since they were written with that line, and the
-// entries no account uses so go to the account shown. They leave the settings store only once
-// every account's file holds them; until then each start tries again, and what an account's file
-// holds already wins over them.
-void GameLibrary::moveLegacyEntries()
-{
-    GameConfigStore settings(store);
-    const QStringList appIds = settings.legacyAppIds();
-    if (appIds.isEmpty() || steamScan.accountId.isEmpty())
-        return;
-
-    QHash<QString, QStringList> owners;
-    for (const SteamAccount &account : std::as_const(steamScan.accounts)) {
-        const QHash<QString, QString> lines =
-            indexLaunchOptions(readLocalConfigForEdit(account.localConfigPath).value_or(QString()));
-        for (const QString &appId : appIds) {
-            if (LaunchOptionsCodec::isManaged(lines.value(appId)))
-                owners[appId].append(account.id);
-        }
-    }
-
-    QMap<QString, AccountMemory> moved;
-    for (const QString &appId : appIds) {
-        const std::optional<QString> previous = settings.legacyPreviousLaunchOptions(appId);
-        const std::optional<GameConfig> record = settings.legacyRecord(appId);
-        for (const QString &accountId : owners.value(appId, {steamScan.accountId})) {
-            auto it = moved.find(accountId);
-            if (it == moved.end())
-                it = moved.insert(accountId, memoryOf(accountId));
-            if (previous && !it->hasPreviousLaunchOptions(appId))
-                it->setPreviousLaunchOptions(appId, *previous);
-            if (record && !it->record(appId))
-                it->setRecord(appId, *record);
-        }
-    }
-
-    bool allWritten = true;
-    for (auto it = moved.cbegin(); it != moved.cend(); ++it) {
-        if (*it == memoryOf(it.key()))
-            continue;
-        if (!writeMemory(it.key(), *it, nullptr)) {
-            // Kept all the same: Apply writes it with the next change, or fails without writing.
-            memoryOf(it.key()) = *it;
-            allWritten = false;
-        }
-    }
-    if (allWritten) {
-        settings.removeLegacyEntries();
-        settings.sync();
-    }
+    return memories.write(steamScan.accountId, memory, error);
 }
 
 QStringList GameLibrary::listedIds() const

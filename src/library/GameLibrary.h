@@ -2,6 +2,9 @@
 
 #include "config/AccountMemory.h"
 #include "config/CompositorCheck.h"
+#include "library/AccountMemories.h"
+#include "library/FirstRecords.h"
+#include "library/MachineFacts.h"
 #include "probe/CompositorProbe.h"
 #include "records/GameConfig.h"
 #include "records/GameEntry.h"
@@ -18,7 +21,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <map>
 #include <optional>
 #include <utility>
 
@@ -32,14 +34,9 @@ struct StartProblem
     bool any() const { return lines > 0; }
 };
 
-// The record of a game that has nothing to start from, on a display of that size: output at the
-// display's resolution, rendered at two thirds of it (rounded down to even numbers) and upscaled.
-// The built-in sizes on a display of unknown size.
-GameConfig recordForDisplay(int width, int height);
-
 // One Steam account's games as the tool edits them: the games of the last scan, each game's record
-// and whether the tool manages it (is checked), the machine facts that a managed line is built
-// from, what the tool remembers for each account (AccountMemory, read once from its file) and the
+// and whether the tool manages it (is checked). It uses the machine facts that a managed line is
+// built from (MachineFacts), what the tool remembers for each account (AccountMemories) and the
 // tool's settings store. It decides what each game's line should be, which games are pending, and
 // what a newly listed game starts from. Edits stay here until Apply writes them; those of another
 // account wait while that account is not shown.
@@ -58,31 +55,24 @@ public:
 
     // The machine, as start-up found it. Each setter that changes a line emits gamesChanged for
     // every listed game.
+    const MachineFacts &machine() const { return facts; }
     // Takes the probed GPUs, picks the compositing GPU, and proposes the rendering GPU that Apply
     // saved last time when it is still in the machine, else the default.
     void setGpus(QList<GpuInfo> gpus);
-    const QList<GpuInfo> &gpus() const { return gpuList; }
-    int compositingGpu() const { return compositing; } // index into gpus(); -1 without a GPU
-    int renderGpu() const { return rendering; }        // index into gpus(); -1 without a GPU
-    // Another rendering GPU for every managed game; an index outside gpus() means the compositing GPU.
+    // Another rendering GPU for every managed game; an index outside the GPUs means the compositing
+    // GPU.
     void setRenderGpu(int index);
     void setGamescopePrefix(const QString &prefix);
-    const QString &gamescopePrefix() const { return prefix; }
     void setRefreshRate(int hz);
-    int refreshHz() const { return refresh; }
     // The size of the display's current mode; 0 x 0 when unknown. Games that have nothing else to
     // start from get it (see newGameRecord).
     void setDisplaySize(int width, int height);
-    int displayWidth() const { return displayW; }
-    int displayHeight() const { return displayH; }
     // The compositor on PATH and its option list, as start-up or "Check again" found it. An option
     // list read by running the program is kept in the settings store with the program file it
     // came from, so that an unchanged program is not run again.
-    void setCompositor(CompositorFacts facts);
-    const CompositorFacts &compositor() const { return compositorFacts; }
+    void setCompositor(CompositorFacts compositor);
     // The option list known for a program file: the one just found, else the one kept in the store.
     std::optional<CachedCompositorHelp> knownCompositorHelp() const;
-    OptionSupport optionSupport(const QString &option) const;
     // The options the managed games' lines carry (or, while no game is managed, the line of a game
     // checked next) that the compositor's list lacks, in line order; empty when the list is unknown.
     QStringList lackingOptions() const;
@@ -97,8 +87,10 @@ public:
     // to write. Games listed before keep their records and checks (Refresh keeps unapplied edits);
     // a game met for the first time gets firstRecord(). When the scan read another account than
     // the one shown, the edits of the one shown are put aside until it is shown again, and those
-    // put aside for the new one come back.
-    void load(SteamScan scan);
+    // put aside for the new one come back. `prepared` holds the first records worked out beside
+    // the scan; they are taken when they were made from what the library would use itself (the
+    // account's memory not read yet, the same record for new games), else worked out here.
+    void load(SteamScan scan, std::optional<PreparedRecords> prepared = std::nullopt);
     // Scans Steam again for the account the user chose, or Steam's default, and lists what it found.
     void rescan();
     // Drops every edit of the account shown and lists its games as at start-up: after Steam's file
@@ -159,7 +151,7 @@ public:
 
     // The managed line for a record on this machine as it is now, as Steam's file holds it (with
     // Steam's escapes). Needs a GPU.
-    QString buildLine(const GameConfig &config) const;
+    QString buildLine(const GameConfig &config) const { return facts.buildLine(config, lsfgDllPath()); }
     // The game's own variables that its line does not pass on, because the tool sets them itself.
     QStringList unusedOwnVariables(const QString &appId) const;
     // What the tool's line would not carry over from the game's current line, when that is the
@@ -211,38 +203,23 @@ signals:
     // The record, the check or the current line of these listed games changed, or what their line
     // is built from: their desired lines and pending states may differ now.
     void gamesChanged(const QStringList &appIds);
+    // The compositor on PATH or its option list changed (setCompositor).
+    void compositorChanged();
 
 private:
-    struct FirstRecord
-    {
-        GameConfig config;
-        bool managed = false;
-        bool fromDefaults = false; // nothing to start from but newGameRecord()
-    };
-    FirstRecord firstRecordOf(const GameEntry &game) const;
     void followDefaults();
     void saveCompositorHelp();
-    void list(SteamScan scan);
+    void list(SteamScan scan, std::optional<PreparedRecords> prepared);
     // The game's line changed from `before` to `now` (both as Steam's file holds them) outside the
     // tool: a record still as it was taken from the line follows it.
     void followLine(const QString &appId, const QString &before, const QString &now);
-    // The account's memory, read from its file the first time it is asked for.
-    AccountMemory &memoryOf(const QString &accountId);
-    bool writeMemory(const QString &accountId, const AccountMemory &memory, QString *error);
-    void moveLegacyEntries();
+    FirstRecord firstRecordOf(const GameEntry &game) const;
     QStringList listedIds() const;
     // Reads again what Steam's file and the store give these games.
     void rereadSaved(const QStringList &appIds);
     void emitChanged(const QStringList &appIds);
 
-    QList<GpuInfo> gpuList;
-    int compositing = -1;
-    int rendering = -1;
-    QString prefix;
-    int refresh = 0;
-    int displayW = 0;
-    int displayH = 0;
-    CompositorFacts compositorFacts;
+    MachineFacts facts;
     bool compositorHelpUnsaved = false; // read by running the program, not yet in the store
     std::optional<GameConfig> defaults; // the defaults for new games, as stored
     SteamScan steamScan;                // the last scan, its games moved into `listed`
@@ -254,10 +231,7 @@ private:
     QHash<QString, std::pair<GameConfig, bool>> saved;
     // Edits not applied for the accounts other than the one shown: records and checks.
     QHash<QString, std::pair<QMap<QString, GameConfig>, QSet<QString>>> otherAccountEdits;
-    AccountMemoryFiles memoryFiles;
-    // Every account's memory read so far (the nodes stay where they are, for shownMemory).
-    std::map<QString, AccountMemory> memories;
-    QHash<QString, QString> unreadableMemories; // accounts whose file could not be read, and why
+    AccountMemories memories;
     const AccountMemory *shownMemory;
     QSet<QString> fromDefaults; // see startsFromDefaults()
     QHash<QString, QSet<QString>> otherAccountFromDefaults;

@@ -4,7 +4,7 @@
      text is left to the English file. -->
 <TS version="2.1" language="de" sourcelanguage="en">
 <context>
-    <name>MainWindow</name>
+    <name>StatusLine</name>
     <message>
         <source>No pending changes.</source>
         <translation>Keine ausstehenden Änderungen.</translation>

@@ -1,26 +1,48 @@
-// The "GPUs" box: the compositing GPU, the choice of the rendering GPU, and the cost of copying
-// frames between the two.
+#include "app/GpuPanel.h"
 
 #include "app/CopyBudget.h"
-#include "app/MainWindow.h"
+#include "app/PaneSupport.h"
 #include "library/GameLibrary.h"
 #include "library/GpuChoice.h"
 #include "probe/PcieLink.h"
 
 #include <QComboBox>
 #include <QLabel>
-#include <QPushButton>
+#include <QVBoxLayout>
 
-#include <utility>
-
-void MainWindow::setupGpuPanel(QList<GpuInfo> found)
+GpuPanel::GpuPanel(GameLibrary &library, QWidget *parent) : QGroupBox(tr("GPUs"), parent), library(library)
 {
-    library->setGpus(std::move(found));
-    const QList<GpuInfo> &gpus = library->gpus();
-    const int compositingGpu = library->compositingGpu();
+    auto *layout = new QVBoxLayout(this);
+    gpuInfoLabel = named(new QLabel, "gpuInfoLabel");
+    gpuInfoLabel->setWordWrap(true);
+    layout->addWidget(gpuInfoLabel);
+    renderGpuCombo = named(new QComboBox, "renderGpuCombo");
+    addRow(layout, tr("Rendering &GPU:"), renderGpuCombo);
+    gpuNoteLabel = named(new QLabel, "gpuNoteLabel");
+    gpuNoteLabel->setWordWrap(true);
+    gpuNoteLabel->setTextFormat(Qt::PlainText);
+    gpuNoteLabel->setStyleSheet(noteStyle);
+    gpuNoteLabel->hide();
+    layout->addWidget(gpuNoteLabel);
+
+    // Shown in the settings pane, whose layout adopts it.
+    copyBudgetLabel = named(new QLabel(this), "copyBudgetLabel");
+    copyBudgetLabel->setWordWrap(true);
+    copyBudgetLabel->setTextFormat(Qt::PlainText);
+    copyBudgetLabel->hide();
+
+    connect(&library, &GameLibrary::gamesChanged, this, [this] { updateCopyBudget(); });
+    connect(&library, &GameLibrary::gamesReset, this, [this] { updateCopyBudget(); });
+}
+
+GpuPanel::~GpuPanel() = default;
+
+void GpuPanel::showGpus()
+{
+    const QList<GpuInfo> &gpus = library.machine().gpus;
+    const int compositingGpu = library.machine().compositingGpu;
     if (compositingGpu < 0) {
         gpuInfoLabel->setText(tr("<b>No GPU detected.</b> TarvikSurge needs /sys/class/drm access."));
-        applyButton->setEnabled(false);
         return;
     }
 
@@ -31,8 +53,9 @@ void MainWindow::setupGpuPanel(QList<GpuInfo> found)
             .arg(gpuDisplayName(compositor).toHtmlEscaped(), pcieLinkText(compositor).toHtmlEscaped()));
     gpuInfoLabel->setToolTip(pcieLinkPathText(compositor));
 
-    // Filling the box chooses its first entry, which tells the library; the proposal comes first.
-    const int proposed = library->renderGpu();
+    // The library proposes the rendering GPU; the box shows it, and from then on tells the library
+    // what the user chooses. Each entry's data is its GPU's index in the library's list.
+    const int proposed = library.machine().renderGpu;
     for (int i = 0; i < gpus.size(); ++i) {
         QString text = gpuDisplayName(gpus[i]) + QStringLiteral(", ") + pcieLinkText(gpus[i]);
         if (i == compositingGpu)
@@ -41,26 +64,42 @@ void MainWindow::setupGpuPanel(QList<GpuInfo> found)
         renderGpuCombo->addItem(text, i);
         renderGpuCombo->setItemData(i, pcieLinkPathText(gpus[i]), Qt::ToolTipRole);
     }
+    renderGpuCombo->setCurrentIndex(proposed);
+    connect(renderGpuCombo, &QComboBox::currentIndexChanged, this, [this] {
+        bool ok = false;
+        const int index = renderGpuCombo->currentData().toInt(&ok);
+        library.setRenderGpu(ok ? index : -1);
+    });
     // The open list shows each entry's links; the closed box those of the chosen GPU.
     const auto showChosenLinks = [this] {
         renderGpuCombo->setToolTip(renderGpuCombo->currentData(Qt::ToolTipRole).toString());
     };
     connect(renderGpuCombo, &QComboBox::currentIndexChanged, this, showChosenLinks);
     connect(renderGpuCombo, &QComboBox::currentIndexChanged, this, [this] { updateGpuNote(); });
-    renderGpuCombo->setCurrentIndex(proposed);
-    library->setRenderGpu(proposed);
     showChosenLinks();
     updateGpuNote();
+}
+
+void GpuPanel::showGame(const QString &appId)
+{
+    currentGame = appId;
+    updateCopyBudget();
+}
+
+QList<QWidget *> GpuPanel::tabOrder() const
+{
+    return {renderGpuCombo};
 }
 
 // Two cards of the same model have the same vendor:device pair. The compositor's --prefer-vk-device
 // and Mesa's MESA_VK_DEVICE_SELECT name a device by that pair alone, so only DRI_PRIME's PCI address
 // points a game at one of them (see LaunchOptionsCodec::renderGpuEnvironment).
-void MainWindow::updateGpuNote()
+void GpuPanel::updateGpuNote()
 {
-    const QList<GpuInfo> &gpus = library->gpus();
-    const int compositingGpu = library->compositingGpu();
-    const int render = library->renderGpu();
+    const MachineFacts &machine = library.machine();
+    const QList<GpuInfo> &gpus = machine.gpus;
+    const int compositingGpu = machine.compositingGpu;
+    const int render = machine.renderGpu;
     const bool ownRenderGpu = render >= 0 && render != compositingGpu;
     QString note;
     if (compositingGpu >= 0 && gpus[compositingGpu].pciIdShared) {
@@ -82,19 +121,20 @@ void MainWindow::updateGpuNote()
     gpuNoteLabel->setVisible(!note.isEmpty());
 }
 
-void MainWindow::updateCopyBudget()
+void GpuPanel::updateCopyBudget()
 {
     // Only a managed game started on another GPU than the display's copies its frames.
-    const GameEntry *game = currentGame();
-    const int compositingGpu = library->compositingGpu();
-    const int render = library->renderGpu();
-    if (!game || !library->isManaged(game->appId) || compositingGpu < 0 || render == compositingGpu) {
+    const MachineFacts &machine = library.machine();
+    const GameEntry *game = library.game(currentGame);
+    const int compositingGpu = machine.compositingGpu;
+    const int render = machine.renderGpu;
+    if (!game || !library.isManaged(game->appId) || compositingGpu < 0 || render == compositingGpu) {
         copyBudgetLabel->hide();
         return;
     }
-    const CopyBudget budget = estimateCopyBudget(library->config(game->appId), library->refreshHz(),
-                                                 library->gpus()[compositingGpu], library->gpus()[render]);
+    const CopyBudget budget = estimateCopyBudget(library.config(game->appId), machine.refreshHz,
+                                                 machine.gpus[compositingGpu], machine.gpus[render]);
     copyBudgetLabel->setText(copyBudgetText(budget));
-    copyBudgetLabel->setStyleSheet(budget.warning ? QStringLiteral("color: #d35400;") : noteStyle);
+    copyBudgetLabel->setStyleSheet(budget.warning ? warningStyle : noteStyle);
     copyBudgetLabel->show();
 }

@@ -1,0 +1,165 @@
+#include "app/CompositorStrip.h"
+
+#include "config/CompositorCheck.h"
+#include "config/GamescopePrefix.h"
+#include "library/GameLibrary.h"
+#include "probe/CompositorProbe.h"
+#include "probe/HostEnvironment.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QStyle>
+#include <QToolButton>
+#include <QVersionNumber>
+
+namespace {
+
+// Where each lacking option came in, and the newest of those versions: "Install gamescope 3.14.18 or
+// later: --backend came with 3.14.18, -F with 3.12."
+QString upgradeAdvice(const QStringList &lacking)
+{
+    QStringList came;
+    QVersionNumber newest;
+    for (const QString &option : lacking) {
+        const QString since = compositorOptionSince(option);
+        if (since.isEmpty())
+            continue;
+        //: %1 is an option of the compositor, %2 the gamescope version that brought it.
+        came << CompositorStrip::tr("%1 came with %2").arg(option, since);
+        newest = std::max(newest, QVersionNumber::fromString(since));
+    }
+    if (came.isEmpty())
+        return CompositorStrip::tr("Install a newer tarviksurge-gamescope build, then click Check again.");
+    //: %1 is a gamescope version, %2 a list such as "--backend came with 3.14.18, -F came with 3.12".
+    return CompositorStrip::tr("Install a tarviksurge-gamescope build of gamescope %1 or later, then "
+                               "click Check again (%2).")
+        .arg(newest.toString(), came.join(QStringLiteral(", ")));
+}
+
+// The character as the strip names it.
+QString prefixCharacterName(QChar c)
+{
+    if (c == u'\'')
+        return CompositorStrip::tr("a single quote (')");
+    if (c == u'"')
+        return CompositorStrip::tr("a double quote (\")");
+    if (c == u'\\')
+        return CompositorStrip::tr("a backslash (\\)");
+    return CompositorStrip::tr("a control character (U+%1)")
+        .arg(QString::number(c.unicode(), 16).rightJustified(4, QLatin1Char('0')).toUpper());
+}
+
+} // namespace
+
+QString compositorName(const CompositorHelp &help)
+{
+    if (help.version.isEmpty())
+        return CompositorStrip::tr("This tarviksurge-gamescope");
+    //: %1 is the version the compositor's --help printed, such as 3.14.24.
+    return CompositorStrip::tr("This tarviksurge-gamescope (version %1)").arg(help.version);
+}
+
+CompositorStrip::CompositorStrip(GameLibrary &library, QWidget *parent) : QFrame(parent), library(library)
+{
+    setObjectName(QStringLiteral("compositorWarning"));
+    setStyleSheet(QStringLiteral("QFrame#compositorWarning { background-color: rgba(246, 116, 0, 40); "
+                                 "border: 1px solid rgb(246, 116, 0); border-radius: 4px; }"));
+    hide();
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 6, 8, 6);
+    iconLabel = new QLabel;
+    const int size = style()->pixelMetric(QStyle::PM_SmallIconSize) * 3 / 2;
+    iconLabel->setPixmap(QIcon::fromTheme(QStringLiteral("dialog-warning"),
+                                          style()->standardIcon(QStyle::SP_MessageBoxWarning))
+                             .pixmap(size, size));
+    layout->addWidget(iconLabel, 0, Qt::AlignTop);
+    textLabel = new QLabel;
+    textLabel->setObjectName(QStringLiteral("compositorWarningText"));
+    textLabel->setWordWrap(true);
+    textLabel->setTextFormat(Qt::PlainText); // it quotes a path from the configuration
+    layout->addWidget(textLabel, 1);
+    againButton = new QToolButton;
+    againButton->setText(tr("Chec&k again"));
+    againButton->setToolTip(tr("Look for tarviksurge-gamescope and the library folder again, and read the "
+                               "compositor's options again when it changed."));
+    againButton->setAutoRaise(true);
+    layout->addWidget(againButton, 0, Qt::AlignTop);
+    connect(againButton, &QToolButton::clicked, this, [this] { checkCompositor(); });
+
+    // Which options the lines use follows the games' records and checks.
+    connect(&library, &GameLibrary::gamesChanged, this, [this] { showCompositorState(); });
+    connect(&library, &GameLibrary::gamesReset, this, [this] { showCompositorState(); });
+    connect(&library, &GameLibrary::compositorChanged, this, [this] { showCompositorState(); });
+}
+
+CompositorStrip::~CompositorStrip() = default;
+
+QList<QWidget *> CompositorStrip::tabOrder() const
+{
+    return {againButton};
+}
+
+// The program is run with --help only, and may take up to three seconds.
+void CompositorStrip::checkCompositor()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    library.setCompositor(probeCompositor(environmentEntries(), library.knownCompositorHelp(), true));
+    QApplication::restoreOverrideCursor();
+}
+
+void CompositorStrip::showCompositorState()
+{
+    // Shown without a parent, the strip would become a window of its own.
+    if (!parentWidget())
+        return;
+    QStringList lines;
+    QStringList advice;
+    const CompositorFacts &compositor = library.machine().compositor;
+    if (compositor.program.isEmpty()) {
+        lines << tr("tarviksurge-gamescope was not found on PATH. Games that TarvikSurge manages will not "
+                    "start until it is installed.");
+        advice << tr("Install the tarviksurge-gamescope build so that its program lies in a folder on PATH, "
+                     "such as /usr/local/bin or ~/.local/bin, then click Check again. In a terminal, "
+                     "\"command -v tarviksurge-gamescope\" prints where it is found.");
+    } else if (!compositor.help.known) {
+        lines << tr("TarvikSurge could not read the options of tarviksurge-gamescope, so it cannot tell "
+                    "whether the games it manages will start with it.");
+        //: %1 is the compositor's path.
+        advice << tr("It was run as \"%1 --help\", which should list its options and end at once. Run that "
+                     "in a terminal to see what goes wrong, then click Check again.")
+                      .arg(compositor.program);
+    } else if (const QStringList lacking = library.lackingOptions(); !lacking.isEmpty()) {
+        //: %1 is "This tarviksurge-gamescope" with its version when known, %2 a list of options.
+        lines << tr("%1 does not accept %2. Games that TarvikSurge manages will not start with it; install a "
+                    "newer build.")
+                     .arg(compositorName(compositor.help), lacking.join(QStringLiteral(", ")));
+        advice << upgradeAdvice(lacking);
+    }
+    const QString &prefix = library.machine().gamescopePrefix;
+    const qsizetype unusable = unusablePrefixCharacter(prefix);
+    if (unusable >= 0) {
+        lines << tr("The gamescope library path %1 holds %2, which no launch line can carry. Managed games "
+                    "start without it until it is changed.")
+                     .arg(prefix, prefixCharacterName(prefix[unusable]));
+        advice << tr("The path comes from TARVIKSURGE_GAMESCOPE_PREFIX, or else from "
+                     "~/.config/tarviksurge/gamescope-prefix. Move the build's libraries to a folder whose "
+                     "path has no quotes, backslashes or control characters, point the prefix there, then "
+                     "restart TarvikSurge.");
+    }
+    const QStringList missing = unusable >= 0 ? QStringList() : missingPrefixFolders(prefix);
+    for (const QString &folder : missing) {
+        lines << tr("The gamescope library folder %1 does not exist, so managed games cannot load the "
+                    "compositor's libraries from it.")
+                     .arg(folder);
+    }
+    if (!missing.isEmpty()) {
+        advice << tr("The folder comes from TARVIKSURGE_GAMESCOPE_PREFIX, or else from "
+                     "~/.config/tarviksurge/gamescope-prefix. Point it at the folder that holds the build's "
+                     "libraries, or remove it, then restart TarvikSurge.");
+    }
+    textLabel->setText(lines.join(QLatin1Char('\n')));
+    setToolTip(advice.join(QStringLiteral("\n\n")));
+    setVisible(!lines.isEmpty());
+}
