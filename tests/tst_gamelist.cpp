@@ -1,7 +1,11 @@
+#include "app/GameSettingsPane.h"
+#include "app/GpuPanel.h"
+#include "app/LaunchLineView.h"
 #include "app/MainWindow.h"
 #include "app/Resolution.h"
 #include "config/LaunchOptionsCodec.h"
 #include "dialogs/AdvancedDialog.h"
+#include "library/GameLibrary.h"
 #include "library/GpuChoice.h"
 #include "probe/GpuProbe.h"
 #include "steam/LocalConfigReader.h"
@@ -162,12 +166,15 @@ private slots:
 
     void gpuPanel()
     {
-        Window w(host);
+        GameLibrary library;
+        fillLibrary(library, host);
+        GpuPanel panel(library);
+        panel.showGpus();
         QCOMPARE(
-            w.get<QLabel>("gpuInfoLabel")->text(),
+            panel.findChild<QLabel *>("gpuInfoLabel")->text(),
             QStringLiteral("Compositing GPU (drives the display): <b>Navi 21 [Radeon RX 6800/6800 XT / 6900 "
                            "XT] (1002:73bf)</b><br>Link: PCIe x16 @ 16.0 GT/s (~31.50 GB/s)"));
-        auto *combo = w.get<QComboBox>("renderGpuCombo");
+        auto *combo = panel.findChild<QComboBox *>("renderGpuCombo");
         QCOMPARE(combo->count(), 2);
         QCOMPARE(combo->itemText(0),
                  QStringLiteral("Navi 21 [Radeon RX 6800/6800 XT / 6900 XT] (1002:73bf), PCIe "
@@ -183,8 +190,12 @@ private slots:
     {
         QTemporaryDir dir;
         writeTree(dir.path(), {{"pci.ids", "1002  AMD\n\t73bf  <i>Navi</i> & co\n"}});
-        Window w({writeDrmTree(dir.path() + "/sys", twoGpus().mid(0, 1)), {dir.path() + "/pci.ids"}});
-        QVERIFY(w.get<QLabel>("gpuInfoLabel")
+        GameLibrary library;
+        fillLibrary(library,
+                    {writeDrmTree(dir.path() + "/sys", twoGpus().mid(0, 1)), {dir.path() + "/pci.ids"}});
+        GpuPanel panel(library);
+        panel.showGpus();
+        QVERIFY(panel.findChild<QLabel *>("gpuInfoLabel")
                     ->text()
                     .contains("<b>&lt;i&gt;Navi&lt;/i&gt; &amp; co (1002:73bf)</b>"));
     }
@@ -389,6 +400,49 @@ private slots:
         QCOMPARE(output->currentText(), QStringLiteral("2560x1440"));
     }
 
+    // The settings pane shows its game's record as the library holds it: a change made elsewhere (a
+    // copy of another game's settings, Discard) shows in the controls, while the pane's own edits
+    // leave what the user is typing as it is.
+    void settingsPaneFollowsTheLibrary()
+    {
+        const GameConfig beta = with([](GameConfig &c) {
+            c.upscaling = false;
+            c.framegen = false;
+        });
+        writeSteamFixture(testHome(), {{"1", "Alpha", built(GameConfig())}, {"2", "Beta", built(beta)}});
+        GameLibrary library;
+        fillLibrary(library, host);
+        GameSettingsPane pane(library);
+        pane.showGame("1");
+        auto *output = pane.findChild<QComboBox *>("outputResCombo");
+        auto *upscale = pane.findChild<QCheckBox *>("upscaleCheck");
+        auto *frameGen = pane.findChild<QCheckBox *>("frameGenCheck");
+        QVERIFY(pane.isEnabled());
+
+        output->setEditText("2560x14"); // half typed: the record keeps 1920x1080
+        pane.findChild<QComboBox *>("holdBackCombo")->setCurrentIndex(1);
+        QCOMPARE(library.config("1").holdback, 2);
+        QCOMPARE(output->currentText(), QStringLiteral("2560x14"));
+        QVERIFY(!pane.findChild<QLabel *>("resolutionNoteLabel")->isHidden());
+
+        library.copySettings("2"); // Alpha gets Beta's settings
+        QCOMPARE(library.config("1").framegen, false);
+        QVERIFY(!upscale->isChecked());
+        QVERIFY(!frameGen->isChecked());
+        QCOMPARE(output->currentText(), QStringLiteral("1920x1080"));
+        QVERIFY(pane.findChild<QLabel *>("resolutionNoteLabel")->isHidden());
+
+        library.discardEdits();
+        QCOMPARE(library.config("1"), library.firstRecord(*library.game("1")).first);
+        QVERIFY(upscale->isChecked());
+        QVERIFY(frameGen->isChecked());
+        QCOMPARE(pane.findChild<QComboBox *>("holdBackCombo")->currentIndex(), 0);
+
+        library.setManaged("1", false); // unchecked elsewhere (in the list): greyed
+        QVERIFY(!pane.isEnabled());
+        QVERIFY(!pane.findChild<QLabel *>("manageHintLabel")->isHidden());
+    }
+
     // On a 2560x1440 display: both resolution lists begin with the display's resolution, and a game
     // that has nothing to start from gets it, rendered at two thirds and upscaled. A stored record
     // and a managed line keep their own sizes.
@@ -450,8 +504,11 @@ private slots:
         config.caphz = caphz;
         // An own cap comes from the game's managed line; otherwise the game has the default record.
         writeSteamFixture(testHome(), {{"1", "Alpha", caphz ? std::optional(built(config)) : std::nullopt}});
-        Window w(host);
-        QCOMPARE(w.get<QCheckBox>("frameCapCheck")->text(),
+        GameLibrary library;
+        fillLibrary(library, host);
+        GameSettingsPane pane(library);
+        pane.showGame("1");
+        QCOMPARE(pane.findChild<QCheckBox *>("frameCapCheck")->text(),
                  QStringLiteral("&Limit frame rate to %1 fps (smoother)").arg(shown));
     }
 
@@ -462,15 +519,23 @@ private slots:
                                  "--prefer-vk-device 1002:73bf -w 1920 -h 1080 -W 1920 -H 1080 -f "
                                  "--force-windows-fullscreen -g -- %command%";
         writeSteamFixture(testHome(), {{"1", "Alpha", lsfgLine}});
-        Window w(host);
-        QCOMPARE(w.get<QComboBox>("fgMethodCombo")->currentIndex(), 0);
+        GameLibrary library;
+        fillLibrary(library, host);
+        GameSettingsPane pane(library);
+        pane.showGame("1");
+        QCOMPARE(pane.findChild<QComboBox *>("fgMethodCombo")->currentIndex(), 0);
         GameConfig parsed = LaunchOptionsCodec::parse(lsfgLine);
         QCOMPARE(parsed.fgbackend, 1);
-        QCOMPARE(w.note(), built(parsed)); // shown as MCFI, the record still asks for LSFG
-        w.get<QComboBox>("holdBackCombo")->setCurrentIndex(1);
+        const auto note = [&pane] {
+            return pane.findChild<LaunchLineView *>("noteLabel")->line();
+        };
+        QCOMPARE(note(), built(parsed)); // shown as MCFI, the record still asks for LSFG
+        QCOMPARE(library.config("1").fgbackend, 1);
+        pane.findChild<QComboBox *>("holdBackCombo")->setCurrentIndex(1);
         parsed.fgbackend = 0;
         parsed.holdback = 2;
-        QCOMPARE(w.note(), built(parsed));
+        QCOMPARE(note(), built(parsed));
+        QCOMPARE(library.config("1"), parsed);
     }
 
     void renderGpuChangeMovesCountAndNote()

@@ -1,5 +1,9 @@
+#include "app/GameFilterModel.h"
+#include "app/GameListModel.h"
+#include "app/GameListPane.h"
 #include "app/MainWindow.h"
 #include "config/LaunchOptionsCodec.h"
+#include "library/GameLibrary.h"
 #include "probe/GpuProbe.h"
 #include "support/TestSupport.h"
 #include "support/WindowDriver.h"
@@ -11,6 +15,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 namespace {
@@ -173,6 +178,42 @@ private slots:
 
         w.managedOnly()->setChecked(false);
         QCOMPARE(w.visible().size(), 5);
+    }
+
+    // Under "Managed only", a game that the library stops managing (Discard, or a check from
+    // elsewhere) leaves the rows; the first row shown becomes current, and the pane says so.
+    void currentGameLeavesTheRows()
+    {
+        writeLibrary();
+        GameLibrary library;
+        fillLibrary(library, host);
+        GameListModel model(library);
+        GameFilterModel filter;
+        filter.setSourceModel(&model);
+        GameListPane pane(library, model, filter);
+        QSignalSpy current(&pane, &GameListPane::currentGameChanged);
+        library.load(scanSteam({}, QDir::homePath())); // listed anew: the first row is current
+        QCOMPARE(current.takeLast().value(0).toString(), QStringLiteral("10"));
+
+        library.setManaged("570", true); // Dota 2, an edit
+        pane.findChild<QCheckBox *>("managedOnlyCheck")->setChecked(true);
+        auto *list = pane.findChild<QListView *>("gameList");
+        list->setCurrentIndex(filter.mapFromSource(model.indexOf("570")));
+        QCOMPARE(current.takeLast().value(0).toString(), QStringLiteral("570"));
+
+        library.discardEdits();
+        QCOMPARE(pane.currentAppId(), QStringLiteral("10"));
+        QCOMPARE(current.takeLast().value(0).toString(), QStringLiteral("10"));
+        QVERIFY(current.isEmpty());
+
+        library.setManaged("10", false);
+        QCOMPARE(pane.currentAppId(), QStringLiteral("1245620"));
+        QCOMPARE(current.takeLast().value(0).toString(), QStringLiteral("1245620"));
+        library.setManaged("1245620", false); // none left
+        QCOMPARE(pane.currentAppId(), QString());
+        QCOMPARE(current.takeLast().value(0).toString(), QString());
+        QCOMPARE(pane.findChild<QLabel *>("emptyStateLabel")->text(),
+                 QStringLiteral("No game is managed yet. Check a game to manage it."));
     }
 
     // Refresh builds the list anew; the search still applies to it.

@@ -2,6 +2,11 @@
 
 #include "app/LaunchLineView.h"
 #include "app/ToolTips.h"
+#include "config/GamescopePrefix.h"
+#include "library/GameLibrary.h"
+#include "probe/CompositorProbe.h"
+#include "probe/HostEnvironment.h"
+#include "probe/RefreshRate.h"
 #include "support/WindowFixture.h"
 
 #include <QComboBox>
@@ -45,6 +50,17 @@ QStringList comboTexts(QComboBox *combo)
     for (int i = 0; i < combo->count(); ++i)
         texts << combo->itemText(i);
     return texts;
+}
+
+void fillLibrary(GameLibrary &library, const HostPaths &host)
+{
+    library.setGamescopePrefix(readGamescopePrefix());
+    const DisplayMode display = probeDisplayMode();
+    library.setRefreshRate(display.refreshHz);
+    library.setDisplaySize(display.width, display.height);
+    library.setGpus(probeGpus(host.drmDir, host.pciIdsFiles));
+    library.rescan();
+    library.setCompositor(probeCompositor(environmentEntries(), std::nullopt));
 }
 
 QModelIndex gameIndex(MainWindow &window, const QString &appId)

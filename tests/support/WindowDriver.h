@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+class GameLibrary;
 class QComboBox;
 class QListView;
 
@@ -42,6 +43,11 @@ QString copyBudgetAdvice();
 
 // The texts of a combo box's entries, in order.
 QStringList comboTexts(QComboBox *combo);
+
+// Fills a library as the window fills it at start-up, for a pane tested without the window: the
+// host's GPUs, the display's mode as xrandr on PATH reports it, the gamescope prefix, the Steam tree
+// of the test home and the compositor on PATH.
+void fillLibrary(GameLibrary &library, const HostPaths &host);
 
 // The game's row in the model of all listed games behind the window's list, shown or hidden by
 // the search; invalid when it is not listed.
