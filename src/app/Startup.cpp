@@ -81,7 +81,14 @@ void prepareApplication()
 void showLaidOut(QWidget &window)
 {
     window.show();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // Every widget posts itself a polish request when it is made, and a button that gets its
+    // request asks for a new geometry; delivered by the event loop, they would lay the window out
+    // and paint it a second time right after the first. They, and the layouts they ask for, go now,
+    // before the first expose. A layout that changes a widget's size asks its parent in turn.
+    for (int round = 0; round < 4; ++round) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
 }
 
 int runTarvikSurge(int &argc, char **argv, const HostPaths &host, const QByteArrayList &environment)
