@@ -12,10 +12,13 @@
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHelpEvent>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStandardItemModel>
@@ -417,6 +420,37 @@ private slots:
         });
         window.findChild<QPushButton *>("advancedButton")->click();
         QVERIFY(checked);
+        window.close();
+    }
+
+    // The Advanced button's icon is the desktop theme's "preferences-system", asked for once the
+    // window has been painted: the theme's first look-up reads its whole index.
+    void iconsFromTheDesktopTheme()
+    {
+        QTemporaryDir themes;
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(Qt::darkCyan);
+        QVERIFY(writeTree(themes.path(), {{"fixture/index.theme", "[Icon Theme]\nName=fixture\n"
+                                                                  "Directories=16x16/apps\n\n"
+                                                                  "[16x16/apps]\nSize=16\nType=Fixed\n"},
+                                          {"fixture/16x16/apps/", ""}}));
+        QVERIFY(image.save(themes.path() + "/fixture/16x16/apps/preferences-system.png"));
+        const QStringList searchPaths = QIcon::themeSearchPaths();
+        const QString themeName = QIcon::themeName();
+        const auto restore = qScopeGuard([&] {
+            QIcon::setThemeSearchPaths(searchPaths);
+            QIcon::setThemeName(themeName);
+        });
+        QIcon::setThemeSearchPaths({themes.path()});
+        QIcon::setThemeName("fixture");
+
+        MainWindow window(host);
+        auto *advanced = window.findChild<QPushButton *>("advancedButton");
+        QVERIFY(advanced->icon().isNull());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(!advanced->icon().isNull());
+        QCOMPARE(advanced->icon().name(), QStringLiteral("preferences-system"));
         window.close();
     }
 

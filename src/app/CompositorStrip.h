@@ -34,6 +34,7 @@ private:
     // could not be read last time).
     void checkCompositor();
     void showCompositorState();
+    void showIcon();
 
     GameLibrary &library;
     QLabel *iconLabel = nullptr;

@@ -19,6 +19,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -136,8 +137,8 @@ GameSettingsPane::GameSettingsPane(GameLibrary &library, QWidget *underLine, QWi
     layout->addStretch(0);
     auto *advancedRow = new QHBoxLayout;
     advancedRow->addStretch(0);
+    // Its icon comes from the desktop's theme once the pane has been painted (paintEvent).
     advancedButton = named(new QPushButton(tr("Ad&vanced\u2026")), "advancedButton");
-    advancedButton->setIcon(QIcon::fromTheme(QStringLiteral("preferences-system")));
     advancedButton->setToolTip(tr("Advanced settings for this game: exact frame rate cap, frame "
                                   "generation internals, and the in-game overlay."));
     advancedRow->addWidget(advancedButton);
@@ -161,6 +162,23 @@ GameSettingsPane::GameSettingsPane(GameLibrary &library, QWidget *underLine, QWi
 }
 
 GameSettingsPane::~GameSettingsPane() = default;
+
+// The first look-up in the desktop's icon theme reads the theme's index, which takes longer than
+// building the rest of the window. The Advanced button's icon is therefore looked up once the
+// window has been painted; a theme without it leaves the button as it was drawn, and one with it
+// gives the button its icon, laid out anew.
+void GameSettingsPane::paintEvent(QPaintEvent *event)
+{
+    QGroupBox::paintEvent(event);
+    if (iconLookedUp)
+        return;
+    iconLookedUp = true;
+    QTimer::singleShot(0, this, [this] {
+        const QIcon icon = QIcon::fromTheme(QStringLiteral("preferences-system"));
+        if (!icon.isNull())
+            advancedButton->setIcon(icon);
+    });
+}
 
 // Under the controls: what the line is, the line, its Copy button.
 void GameSettingsPane::buildLaunchLine(QVBoxLayout *layout)

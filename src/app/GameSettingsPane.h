@@ -36,6 +36,9 @@ public:
     // The pane's controls, in the order Tab goes through them.
     QList<QWidget *> tabOrder() const;
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void buildLaunchLine(QVBoxLayout *layout);
     const GameEntry *currentGame() const;
@@ -62,6 +65,7 @@ private:
     bool writing = false;          // the pane writes the record into the library
     GameConfig shownConfig;        // the record the controls show
     bool shownManaged = false;     // whether the box was enabled for it
+    bool iconLookedUp = false;     // the Advanced button's icon was asked of the theme
 
     QLabel *manageHintLabel = nullptr;
     QCheckBox *upscaleCheck = nullptr;
