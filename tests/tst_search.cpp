@@ -234,8 +234,14 @@ private slots:
         w.window.show();
         QVERIFY(QTest::qWaitForWindowActive(&w.window));
         w.list()->setFocus();
+        // The clear button comes with the first use of the field, before it shows with a text; a
+        // hidden one takes no room, so the field is as wide as it was.
+        const QSize field = w.search()->sizeHint();
+        QVERIFY(!w.search()->isClearButtonEnabled());
         QTest::keyClick(&w.window, Qt::Key_F, Qt::ControlModifier);
         QTRY_COMPARE(QApplication::focusWidget(), w.search());
+        QVERIFY(w.search()->isClearButtonEnabled());
+        QCOMPARE(w.search()->sizeHint(), field);
 
         QTest::keyClicks(w.search(), "dota");
         QCOMPARE(w.visible(), QStringList{"570"});

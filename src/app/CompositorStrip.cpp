@@ -69,7 +69,7 @@ CompositorStrip::CompositorStrip(GameLibrary &library, QWidget *parent) : QFrame
     hide();
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 6, 8, 6);
-    // The icon is taken from the desktop's theme when the strip is first shown (showIcon).
+    // The icon is taken from the desktop's theme when the strip is first shown (showEvent).
     iconLabel = new QLabel;
     const int size = style()->pixelMetric(QStyle::PM_SmallIconSize) * 3 / 2;
     iconLabel->setFixedSize(size, size);
@@ -160,19 +160,17 @@ void CompositorStrip::showCompositorState()
     }
     textLabel->setText(lines.join(QLatin1Char('\n')));
     setToolTip(advice.join(QStringLiteral("\n\n")));
-    if (!lines.isEmpty())
-        showIcon();
     setVisible(!lines.isEmpty());
 }
 
 // The first look-up in the desktop's icon theme reads the theme's index, which takes longer than
-// building the rest of the window; the strip is hidden while all is well, so it waits until the
-// strip is shown.
-void CompositorStrip::showIcon()
+// building the rest of the window; the strip is hidden while all is well, so its icon waits until
+// the strip is shown on the screen.
+void CompositorStrip::showEvent(QShowEvent *event)
 {
-    if (!iconLabel->pixmap().isNull())
-        return;
-    iconLabel->setPixmap(QIcon::fromTheme(QStringLiteral("dialog-warning"),
-                                          style()->standardIcon(QStyle::SP_MessageBoxWarning))
-                             .pixmap(iconLabel->size()));
+    if (iconLabel->pixmap().isNull())
+        iconLabel->setPixmap(QIcon::fromTheme(QStringLiteral("dialog-warning"),
+                                              style()->standardIcon(QStyle::SP_MessageBoxWarning))
+                                 .pixmap(iconLabel->size()));
+    QFrame::showEvent(event);
 }

@@ -29,12 +29,14 @@ public:
     // The strip's controls, in the order Tab goes through them.
     QList<QWidget *> tabOrder() const;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     // Looks the compositor up on PATH again and reads its options when the program changed (or
     // could not be read last time).
     void checkCompositor();
     void showCompositorState();
-    void showIcon();
 
     GameLibrary &library;
     QLabel *iconLabel = nullptr;

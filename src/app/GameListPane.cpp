@@ -103,6 +103,40 @@ private:
     QLineEdit *search;
 };
 
+// The search field's clear button, shown while it holds a text, takes its icon from the desktop's
+// theme, and the theme's first look-up reads its whole index: longer than building the rest of the
+// window. The button is added when the field is first used, before it can be shown: when the field
+// gets the focus or a text. (A hidden side button takes no room, so the field's size is the same.)
+class ClearButtonWhenUsed : public QObject
+{
+public:
+    explicit ClearButtonWhenUsed(QLineEdit *field) : QObject(field), field(field)
+    {
+        connect(field, &QLineEdit::textChanged, this, [this](const QString &text) {
+            if (!text.isEmpty())
+                addButton();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            addButton();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void addButton()
+    {
+        field->setClearButtonEnabled(true);
+        field->removeEventFilter(this);
+        disconnect(field, nullptr, this, nullptr);
+    }
+
+    QLineEdit *field;
+};
+
 // One entry of a game's context menu. An entry that cannot be used now is shown disabled, with why
 // after its text: "… (check the game first)".
 struct MenuEntry
@@ -239,7 +273,7 @@ GameListPane::GameListPane(GameLibrary &library, GameListModel &model, GameFilte
     auto *row = new QHBoxLayout;
     searchEdit = named(new QLineEdit, "searchEdit");
     searchEdit->setPlaceholderText(tr("Search games"));
-    searchEdit->setClearButtonEnabled(true);
+    searchEdit->installEventFilter(new ClearButtonWhenUsed(searchEdit));
     searchEdit->setToolTip(tr("Show only the games whose name contains this text; digits also match app ids. "
                               "Ctrl+F comes here, Escape clears it."));
     row->addWidget(searchEdit, 1);
