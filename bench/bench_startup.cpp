@@ -1,13 +1,15 @@
 // Start-up time and peak memory of the tool's window against a bare Qt window (a QMainWindow with
-// one label), both started as fresh processes of this binary, in alternating runs. The tool runs
-// against the large Steam fixture (600 installed games with an icon each, a 4 MB localconfig.vdf)
-// on a fake machine with two GPUs and an instant fake xrandr.
+// one label, as large as the tool's window at its first start and in the same place), both started
+// as fresh processes of this binary, in alternating runs. The tool runs against the large Steam
+// fixture (600 installed games with an icon each, a 4 MB localconfig.vdf) on a fake machine with two
+// GPUs and an instant fake xrandr. Each mode prints both windows' sizes and places.
 //
 //   bench_startup [--offscreen | --x11] [--no-steam] [--cold-compositor] [runs]
 //                                                          (default: both, 11 runs of each)
 //
 // --offscreen: from process start until the window is exposed with its list filled, on Qt's
-//   offscreen platform, built as runTarvikSurge builds it (the process measures itself and reports).
+//   offscreen platform with a 1920x1080 screen, built as runTarvikSurge builds it (the process
+//   measures itself and reports).
 // --x11: as a real X11 client of a private Xvfb, from the exec of the process to the window's last
 //   paint: an XDamage watcher on the new top-level window takes the last damage that is followed by
 //   250 ms without any. Peak memory is read from /proc while the window sits idle. It also counts
@@ -36,6 +38,7 @@
 #include <QMainWindow>
 #include <QPainter>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -67,12 +70,43 @@ long peakResidentKb(const QString &statusFile)
     return -1;
 }
 
+// The size and place MainWindow::placeAsAtFirstStart gives the tool's window at its first start,
+// computed the same way for `window` on its own screen: two thirds of the screen's available area,
+// no smaller than the window's contents need (its minimum size and its size hint), no larger than
+// the screen, centred on it. A bare window any smaller would be a ratio of pixels painted.
+void placeAsTheToolAtFirstStart(QWidget *window)
+{
+    const QScreen *shown = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!shown) {
+        window->resize(window->minimumSizeHint());
+        return;
+    }
+    const QRect available = shown->availableGeometry();
+    const QSize minimum = window->minimumSizeHint().expandedTo(window->sizeHint());
+    const QSize wanted = available.size() * 2 / 3;
+    const QSize size(std::min(std::max(wanted.width(), minimum.width()), available.width()),
+                     std::min(std::max(wanted.height(), minimum.height()), available.height()));
+    window->resize(size);
+    window->move(available.center() - QPoint(size.width() / 2, size.height() / 2));
+}
+
 QMainWindow *bareWindow()
 {
     auto *window = new QMainWindow;
     window->setCentralWidget(new QLabel(QStringLiteral("Hello")));
-    window->resize(900, 620);
+    placeAsTheToolAtFirstStart(window);
     return window;
+}
+
+// "1280x720 at 320,180"
+QByteArray geometryText(const QRect &rect)
+{
+    return QStringLiteral("%1x%2 at %3,%4")
+        .arg(rect.width())
+        .arg(rect.height())
+        .arg(rect.x())
+        .arg(rect.y())
+        .toLatin1();
 }
 
 // Offscreen child: build the window as runTarvikSurge does, wait until it is exposed, report, and
@@ -102,7 +136,9 @@ int runOffscreenChild(int argc, char **argv, const QString &mode, const HostPath
     if (!QTest::qWaitForWindowExposed(window, 10000))
         return 2;
     QCoreApplication::processEvents();
-    std::printf("ready %d %ld\n", listed, peakResidentKb(QStringLiteral("/proc/self/status")));
+    const QRect shown = window->geometry();
+    std::printf("ready %d %ld %d %d %d %d\n", listed, peakResidentKb(QStringLiteral("/proc/self/status")),
+                shown.x(), shown.y(), shown.width(), shown.height());
     std::fflush(stdout);
     _exit(0);
 }
@@ -125,12 +161,30 @@ struct Sample
     int listed = 0;
     int windows = 0; // top-level windows mapped
     int paints = 0;  // bursts of damage
+    QRect geometry;  // of the window, as it was shown
     bool ok = false;
 };
 
-Sample runOffscreenOnce(const QString &self, const QString &mode, const QStringList &args)
+// Qt's offscreen platform with one screen of the private Xvfb's size (its own default is 800x800,
+// too small for the tool's window, which its minimum size then makes wider than the screen).
+QString offscreenPlatform(const QString &dir)
+{
+    const QString file = dir + QStringLiteral("/offscreen-screen.json");
+    QFile config(file);
+    if (!config.open(QIODevice::WriteOnly) ||
+        config.write(R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 1920, "height": 1080,)"
+                     R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})") < 0)
+        return QStringLiteral("offscreen");
+    return QStringLiteral("offscreen:configfile=") + file;
+}
+
+Sample runOffscreenOnce(const QString &self, const QString &mode, const QStringList &args,
+                        const QString &platform)
 {
     QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    child.setProcessEnvironment(env);
     QElapsedTimer clock;
     clock.start();
     child.start(self, QStringList{QStringLiteral("--offscreen-child"), mode} + args);
@@ -142,9 +196,10 @@ Sample runOffscreenOnce(const QString &self, const QString &mode, const QStringL
     Sample sample;
     sample.ms = clock.nsecsElapsed() / 1e6;
     const QList<QByteArray> parts = line.trimmed().split(' ');
-    if (parts.size() == 3) {
+    if (parts.size() == 7) {
         sample.listed = parts[1].toInt();
         sample.peakKb = parts[2].toLong();
+        sample.geometry = QRect(parts[3].toInt(), parts[4].toInt(), parts[5].toInt(), parts[6].toInt());
         sample.ok = true;
     }
     child.waitForFinished(10000);
@@ -204,6 +259,8 @@ void printFigures(const char *what, const Figures &f, bool windows)
                 "ratio %.2f\n",
                 what, static_cast<long long>(toolMs.size()), tool, *toolMin, *toolMax, bare, *bareMin,
                 *bareMax, tool / bare);
+    std::printf("  window: tool %s, bare Qt window %s\n", geometryText(f.tool.first().geometry).constData(),
+                geometryText(f.bare.first().geometry).constData());
     const double toolMiB = median(each(f.tool, &Sample::peakKb)) / 1024.0;
     const double bareMiB = median(each(f.bare, &Sample::peakKb)) / 1024.0;
     std::printf("  peak resident memory, median: tool %.1f MiB, bare Qt window %.1f MiB, ratio %.2f\n",
@@ -288,6 +345,7 @@ public:
 
         QList<Damage> damages;
         std::optional<Clock::time_point> lastDamage;
+        Window mapped = 0; // the last top-level window mapped
         Sample sample;
         const int fd = ConnectionNumber(display);
         for (;;) {
@@ -309,6 +367,7 @@ public:
                     XDamageCreate(display, event.xcreatewindow.window, XDamageReportRawRectangles));
             } else if (event.type == MapNotify && event.xmap.event == DefaultRootWindow(display)) {
                 ++sample.windows;
+                mapped = event.xmap.window;
             } else if (event.type == damageEvent + XDamageNotify) {
                 const Clock::time_point now = Clock::now();
                 if (!lastDamage || now - *lastDamage > std::chrono::milliseconds(5))
@@ -321,6 +380,13 @@ public:
             sample.ms = std::chrono::duration<double, std::milli>(*lastDamage - exec).count();
             sample.peakKb = peakResidentKb(QStringLiteral("/proc/%1/status").arg(child.processId()));
             sample.ok = true;
+        }
+        // Without a window manager a top-level window is a child of the root, placed where it asked.
+        Window root = 0;
+        int x = 0, y = 0;
+        unsigned width = 0, height = 0, border = 0, depth = 0;
+        if (mapped && XGetGeometry(display, mapped, &root, &x, &y, &width, &height, &border, &depth)) {
+            sample.geometry = QRect(x, y, static_cast<int>(width), static_cast<int>(height));
         }
         child.kill();
         child.waitForFinished(10000);
@@ -439,12 +505,13 @@ int main(int argc, char **argv)
     };
 
     if (offscreen) {
+        const QString platform = offscreenPlatform(fixtures.path());
         Figures f;
         if (!alternate(
                 runs,
                 [&](const QString &mode) {
                     beforeStart(mode);
-                    return runOffscreenOnce(self, mode, args);
+                    return runOffscreenOnce(self, mode, args, platform);
                 },
                 &f)) {
             std::fprintf(stderr, "an offscreen run failed\n");
