@@ -36,6 +36,9 @@
 //   the tool's ratio to the bare window, the windows' sizes and their paints. One run is enough:
 //   the counts repeat within 0.1 %, except all threads' up to the end of QApplication, which move
 //   by a few per cent with how far the start-up work got while the application object was built.
+//   Now and then the tool's second layout (see its paints) comes before the first expose rather
+//   than after it; then it paints once instead of twice, about 1 M instructions fewer, and the
+//   first flush holds what the settled phase held.
 //   --save FILE writes the figures; --compare FILE reads such a file and names the phase (by its
 //   own instructions, on the GUI thread and on all threads) that grew most since, with both
 //   figures; without it, the phase with the largest ratio to the bare window and the one that adds
@@ -73,12 +76,14 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <iterator>
 #include <optional>
 #include <poll.h>
 #include <sched.h>
+#include <tuple>
 #include <unistd.h>
 #include <utime.h>
 
@@ -755,24 +760,27 @@ InstructionRun runInstructionsOnce(const QString &self, const QString &mode, con
 }
 
 // The figures that --save writes and --compare reads: one line per window and phase,
-// "<tool|bare> <phase> <GUI thread> <all threads>", the instructions up to the phase's end.
-bool saveCounts(const QString &path, const PhaseCounts &tool, const PhaseCounts &bare)
+// "<tool|bare> <phase> <GUI thread> <all threads>", the instructions up to the phase's end, and one
+// per window with its paints, "<tool|bare> paints <central widget> <exposes and update requests>".
+bool saveRuns(const QString &path, const InstructionRun &tool, const InstructionRun &bare)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     QByteArray text = "# bench_startup --instructions: instructions up to the end of each phase, "
                       "GUI thread and all threads\n";
-    for (const auto &[window, counts] : {std::pair{"tool", &tool}, std::pair{"bare", &bare}}) {
+    for (const auto &[window, run] : {std::pair{"tool", &tool}, std::pair{"bare", &bare}}) {
         for (int i = 0; i < phaseCount; ++i) {
-            text += QByteArray(window) + ' ' + phases[i].name + ' ' + QByteArray::number((*counts)[i].gui) +
-                    ' ' + QByteArray::number((*counts)[i].all) + '\n';
+            text += QByteArray(window) + ' ' + phases[i].name + ' ' + QByteArray::number(run->upTo[i].gui) +
+                    ' ' + QByteArray::number(run->upTo[i].all) + '\n';
         }
+        text += QByteArray(window) + " paints " + QByteArray::number(run->paints) + ' ' +
+                QByteArray::number(run->updates) + '\n';
     }
     return file.write(text) == text.size();
 }
 
-bool loadCounts(const QString &path, PhaseCounts *tool, PhaseCounts *bare)
+bool loadRuns(const QString &path, InstructionRun *tool, InstructionRun *bare)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -782,11 +790,18 @@ bool loadCounts(const QString &path, PhaseCounts *tool, PhaseCounts *bare)
         const QList<QByteArray> parts = line.simplified().split(' ');
         if (line.startsWith('#') || parts.size() != 4)
             continue;
-        const int phase = phaseIndex(parts[1]);
-        PhaseCounts *counts = parts[0] == "tool" ? tool : parts[0] == "bare" ? bare : nullptr;
-        if (phase < 0 || !counts)
+        InstructionRun *run = parts[0] == "tool" ? tool : parts[0] == "bare" ? bare : nullptr;
+        if (!run)
             return false;
-        (*counts)[phase] = {parts[2].toLongLong(), parts[3].toLongLong()};
+        if (parts[1] == "paints") {
+            run->paints = parts[2].toInt();
+            run->updates = parts[3].toInt();
+            continue;
+        }
+        const int phase = phaseIndex(parts[1]);
+        if (phase < 0)
+            return false;
+        run->upTo[phase] = {parts[2].toLongLong(), parts[3].toLongLong()};
         ++found;
     }
     return found == 2 * phaseCount;
@@ -831,10 +846,16 @@ void printGrowth(const char *thread, qint64 Counts::*count, const PhaseCounts &b
     const QByteArray share = was[grown].*count >= 100000
                                  ? QByteArray::number(100.0 * growth / was[grown].*count, 'f', 1) + " %"
                                  : QByteArray("new");
-    std::printf("  %s: %s, %.1f M -> %.1f M (%+.1f M, %s); in all %.1f M -> %.1f M\n", thread,
+    // The phases trade instructions from run to run (all threads' first two with how far the
+    // start-up work got while the application object was built; the first flush and the settled
+    // phase with a paint more or fewer), so a growth whose total did not move is such a trade.
+    const qint64 total = after[phaseCount - 1].*count - before[phaseCount - 1].*count;
+    const double totalShare = 100.0 * total / std::max<qint64>(before[phaseCount - 1].*count, 1);
+    std::printf("  %s: %s, %.1f M -> %.1f M (%+.1f M, %s); in all %.1f M -> %.1f M (%+.1f %%)%s\n", thread,
                 phases[grown].label, millions(was[grown].*count), millions(is[grown].*count),
                 millions(growth), share.constData(), millions(before[phaseCount - 1].*count),
-                millions(after[phaseCount - 1].*count));
+                millions(after[phaseCount - 1].*count), totalShare,
+                std::abs(totalShare) < 0.2 ? ", so the phases only traded instructions" : "");
 }
 
 // Where the tool stands furthest from the bare window: the phase with the largest ratio of the
@@ -873,8 +894,8 @@ int measureInstructions(const QString &self, const QStringList &args, const QStr
         std::fprintf(stderr, "--instructions needs valgrind on PATH (Debian: valgrind)\n");
         return 1;
     }
-    PhaseCounts before[2];
-    if (!comparePath.isEmpty() && !loadCounts(comparePath, &before[0], &before[1])) {
+    InstructionRun before[2];
+    if (!comparePath.isEmpty() && !loadRuns(comparePath, &before[0], &before[1])) {
         std::fprintf(stderr, "cannot read the figures of %s\n", qPrintable(comparePath));
         return 1;
     }
@@ -945,15 +966,25 @@ int measureInstructions(const QString &self, const QStringList &args, const QStr
     } else {
         std::printf("phase of the tool that grew most since %s, each phase on its own:\n",
                     qPrintable(comparePath));
-        printGrowth("GUI thread", &Counts::gui, before[0], tool.upTo);
-        printGrowth("all threads", &Counts::all, before[0], tool.upTo);
+        printGrowth("GUI thread", &Counts::gui, before[0].upTo, tool.upTo);
+        printGrowth("all threads", &Counts::all, before[0].upTo, tool.upTo);
         std::printf("  the bare window in all: GUI thread %.1f M -> %.1f M, all threads %.1f M -> %.1f M "
                     "(a change there is Qt's or the machine's)\n",
-                    millions(before[1][phaseCount - 1].gui), millions(bare.upTo[phaseCount - 1].gui),
-                    millions(before[1][phaseCount - 1].all), millions(bare.upTo[phaseCount - 1].all));
+                    millions(before[1].upTo[phaseCount - 1].gui), millions(bare.upTo[phaseCount - 1].gui),
+                    millions(before[1].upTo[phaseCount - 1].all), millions(bare.upTo[phaseCount - 1].all));
+        // Whether the layout that follows the first show comes before or after the first expose
+        // depends on when the X server's expose arrives: a paint more or fewer moves instructions
+        // between the first flush and the settled phase.
+        for (const auto &[name, was, is] :
+             {std::tuple{"tool", &before[0], &tool}, std::tuple{"bare", &before[1], &bare}}) {
+            if (was->paints != is->paints)
+                std::printf("  the %s window's paints: %d then, %d now; a paint more or fewer moves "
+                            "instructions between the phases after show\n",
+                            name, was->paints, is->paints);
+        }
     }
     if (!savePath.isEmpty()) {
-        if (!saveCounts(savePath, tool.upTo, bare.upTo)) {
+        if (!saveRuns(savePath, tool, bare)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(savePath));
             return 1;
         }
