@@ -20,9 +20,10 @@ for group in "${groups[@]}"; do
     # The Qt platform plugins, the PCI ID database for GPU names, xrandr for the refresh rate.
     run) packages+=(qt6-qpa-plugins pci.ids x11-xserver-utils) ;;
     # An X server for real windows, an independent VDF parser, fonts for screenshots,
-    # clang-format for the formatting check of .ci/run, and Xlib with the DAMAGE extension, through
-    # which the start-up benchmark watches the window's paints.
-    test) packages+=(xvfb python3 python3-vdf fonts-dejavu-core clang-format libx11-dev libxdamage-dev) ;;
+    # clang-format for the formatting check of .ci/run, Xlib with the DAMAGE extension, through
+    # which the start-up benchmark watches the window's paints, and valgrind, whose callgrind counts
+    # its instructions (bench_startup --instructions; callgrind.h comes with it).
+    test) packages+=(xvfb python3 python3-vdf fonts-dejavu-core clang-format libx11-dev libxdamage-dev valgrind) ;;
     package) packages+=(dpkg-dev file desktop-file-utils appstream) ;;
     # libclang-rt holds libFuzzer and the sanitizer runtimes; llvm's symbolizer names the frames of
     # a crash.
