@@ -353,6 +353,36 @@ private slots:
         }
     }
 
+    // A large JPEG is decoded at a fraction of its size for the list's small squares; asked for a
+    // larger square later, it is read again rather than blown up from the small copy.
+    void largeImageReadAgainForALargerSquare()
+    {
+        writeSteamFixture(testHome(), {{"1", "Alpha", std::nullopt}});
+        const QString cache = testHome() + "/.local/share/Steam/appcache/librarycache/";
+        QDir().mkpath(cache);
+        // Stripes four pixels wide: a 32-pixel copy blurs them away, a 256-pixel one keeps them.
+        QImage picture(920, 430, QImage::Format_RGB32);
+        for (int x = 0; x < picture.width(); ++x) {
+            for (int y = 0; y < picture.height(); ++y)
+                picture.setPixel(x, y, (x / 4) % 2 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
+        }
+        QVERIFY(picture.save(cache + "1_icon.jpg", "JPG", 100));
+        Window w(host);
+        const QIcon icon = w.icon("1");
+        QCOMPARE(icon.pixmap(32, 32).size(), QSize(32, 32));
+        const QImage large = icon.pixmap(256, 256).toImage();
+        QCOMPARE(large.size(), QSize(256, 256));
+        int pureRed = 0;
+        int pureBlue = 0;
+        for (int x = 0; x < 256; ++x) {
+            const QRgb pixel = large.pixel(x, 128);
+            pureRed += qRed(pixel) > 200 && qBlue(pixel) < 60;
+            pureBlue += qBlue(pixel) > 200 && qRed(pixel) < 60;
+        }
+        QVERIFY2(pureRed > 20 && pureBlue > 20,
+                 qPrintable(QStringLiteral("%1 red, %2 blue").arg(pureRed).arg(pureBlue)));
+    }
+
     void checkingAnotherRowSelectsIt()
     {
         writeSteamFixture(testHome(), {{"1", "Alpha", std::nullopt}, {"2", "Beta", std::nullopt}});

@@ -75,7 +75,7 @@ private:
         // Greyed when disabled, as Qt's own icons are.
         if (mode == QIcon::Disabled)
             painter.setOpacity(0.4);
-        const QImage &source = image();
+        const QImage &source = image(side);
         if (source.isNull()) {
             paintPlaceholder(painter, QRectF(0, 0, side, side));
         } else {
@@ -89,22 +89,38 @@ private:
         return square;
     }
 
-    const QImage &image()
+    // The image, read to be drawn in a square of `side` pixels. A JPEG (Steam's headers are
+    // 460x215) is decoded at a fraction of its size when that still leaves twice the pixels the
+    // square shows, which spares most of the decoding; the smooth scaling into the square then
+    // looks the same. It is read again for a larger square.
+    const QImage &image(int side)
     {
-        if (!loaded) {
-            if (!path.isEmpty()) {
-                QImageReader reader(path);
-                reader.setAutoTransform(true);
-                real = reader.read();
-            }
-            loaded = true;
+        if (loaded && (!reduced || side <= readFor))
+            return real;
+        loaded = true;
+        readFor = side;
+        reduced = false;
+        real = QImage();
+        if (path.isEmpty())
+            return real;
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        const QSize full = reader.size();
+        const QSize wanted = full.scaled(2 * side, 2 * side, Qt::KeepAspectRatio);
+        if (reader.format() == "jpeg" && full.isValid() && wanted.width() > 0 && wanted.height() > 0 &&
+            wanted.width() < full.width() && reader.supportsOption(QImageIOHandler::ScaledSize)) {
+            reader.setScaledSize(wanted);
+            reduced = true;
         }
+        real = reader.read();
         return real;
     }
 
     QString path;
     QImage real;
     bool loaded = false;
+    bool reduced = false; // read at a fraction of its size, for squares up to readFor
+    int readFor = 0;
     QPixmap cached;
     QIcon::Mode cachedMode = QIcon::Normal;
 };
