@@ -313,8 +313,9 @@ void GameListPane::buildAccountRow()
     layout->setContentsMargins(0, 0, 0, 0);
     auto *label = new QLabel(tr("Steam acc&ount:"));
     layout->addWidget(label, 0);
+    // As wide as its longest entry once it is shown (showSteamScan): a combo box that follows its
+    // entries builds its pop-up list at once, and the row stays hidden for a single account.
     accountCombo = named(new QComboBox, "accountCombo");
-    accountCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     accountCombo->setToolTip(tr("The Steam account whose games and launch options are shown. "
                                 "Apply changes this account's settings."));
     label->setBuddy(accountCombo);
@@ -439,6 +440,9 @@ void GameListPane::showSteamScan()
         const int byName = collator.compare(accountName(*a), accountName(*b));
         return byName != 0 ? byName < 0 : a->id.toULongLong() < b->id.toULongLong();
     });
+    const bool choice = scan.accounts.size() > 1;
+    if (choice)
+        accountCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     {
         const QSignalBlocker blocker(accountCombo);
         accountCombo->clear();
@@ -452,7 +456,7 @@ void GameListPane::showSteamScan()
         }
         accountCombo->setCurrentIndex(accountCombo->findData(scan.accountId));
     }
-    accountRow->setVisible(scan.accounts.size() > 1);
+    accountRow->setVisible(choice);
 
     const bool empty = library.games().isEmpty();
     emptyStateLabel->setText(empty ? emptyStateText(scan) : QString());

@@ -76,12 +76,14 @@ GameSettingsPane::GameSettingsPane(GameLibrary &library, QWidget *underLine, QWi
     layout->addWidget(upscaleCheck);
     const MachineFacts &machine = library.machine();
     const QStringList resolutions = resolutionChoices(machine.displayWidth, machine.displayHeight);
+    // Editable through a line edit of their own: setEditable() would also build the pop-up list,
+    // which Qt otherwise builds when it is first opened.
     renderResCombo = named(new QComboBox, "renderResCombo");
-    renderResCombo->setEditable(true);
+    renderResCombo->setLineEdit(new QLineEdit);
     renderResCombo->addItems(resolutions);
     addRow(layout, tr("Re&nder resolution:"), renderResCombo);
     outputResCombo = named(new QComboBox, "outputResCombo");
-    outputResCombo->setEditable(true);
+    outputResCombo->setLineEdit(new QLineEdit);
     outputResCombo->addItems(resolutions);
     if (machine.displayWidth > 0 && machine.displayHeight > 0) {
         for (QComboBox *combo : {renderResCombo, outputResCombo})
