@@ -593,6 +593,9 @@ public:
         }
         child.kill();
         child.waitForFinished(10000);
+        // A tool that is killed leaves its instance lock behind, and the next start would take
+        // over a stale lock, which a start after the window was closed does not do.
+        QFile::remove(runtimeDir.path() + QStringLiteral("/TarvikSurge.lock"));
         for (Damage damage : damages)
             XDamageDestroy(display, damage);
         XSync(display, False);
