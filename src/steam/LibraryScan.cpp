@@ -368,14 +368,15 @@ QList<GameEntry> scanInstalledGames(const QString &root, const QStringList &libr
 {
     if (root.isEmpty())
         return {};
-    // localconfig.vdf is indexed once per scan; each game then takes its line from the index. A heavy
-    // user's file is megabytes, which are read and indexed on a thread of their own while this one
-    // lists the libraries (the two share no object) - where there are CPUs for it: the scan at
-    // start-up runs beside the GUI thread, and on two CPUs a third thread only slows both.
+    // localconfig.vdf is indexed once per scan, from its bytes; each game then takes its line from
+    // the index. A heavy user's file is megabytes, which are read and indexed on a thread of their
+    // own while this one lists the libraries (the two share no object) - where there are CPUs for
+    // it: the scan at start-up runs beside the GUI thread, and on two CPUs a third thread only slows
+    // both.
     QHash<QString, QString> launchOptions;
     const auto index = [&] {
         if (!localConfigPath.isEmpty())
-            launchOptions = indexLaunchOptions(readText(localConfigPath));
+            launchOptions = indexLaunchOptionsUtf8(readWholeFile(localConfigPath));
     };
     std::thread indexer;
     if (availableCpus() < 3 || !startThread(indexer, index))
