@@ -199,6 +199,9 @@ private slots:
             << "Steam Linux Runtime Rally" << false << true;
         QTest::newRow("non-ASCII name") << "104"
                                         << "ペルソナ５ ザ・ロイヤル" << false << true;
+        // Read from the manifest's bytes, the name keeps a mark that is no byte order mark there.
+        QTest::newRow("name opening with U+FEFF")
+            << "107" << QStringLiteral("\uFEFF\uFEFFMarked Game") << false << true;
         QTest::newRow("app 993090's name on another id") << "105"
                                                          << "Lossless Scaling" << false << true;
         QTest::newRow("not installed yet (download queued)") << "106"

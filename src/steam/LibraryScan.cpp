@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -248,39 +247,31 @@ private:
 };
 
 // The value of the manifest's first pair with that key (quoted, as in "\"name\""), or a null
-// string. The key is looked up as text; at each place it occurs, the pattern decides, run on no
-// more than the pair itself.
-QString manifestValue(const QString &manifest, QStringView quotedKey, const QRegularExpression &pair)
+// string: the first place where the pattern "<key>"\s*"([^"]*)" matches the manifest's text. The
+// manifest is searched as bytes, and only the value is decoded: every byte the pattern looks at is
+// ASCII, which UTF-8 never uses inside another character.
+QString manifestValue(QByteArrayView manifest, QByteArrayView quotedKey)
 {
-    const QStringView text(manifest);
-    for (qsizetype from = 0; (from = text.indexOf(quotedKey, from)) >= 0; ++from) {
+    for (qsizetype from = 0; (from = manifest.indexOf(quotedKey, from)) >= 0; ++from) {
         qsizetype quote = from + quotedKey.size();
-        while (quote < text.size() && text[quote].isSpace() && text[quote].unicode() < 128)
+        while (quote < manifest.size() && isVdfSpace(QLatin1Char(manifest[quote])))
             ++quote;
-        const qsizetype end = quote < text.size() && text[quote] == u'"' ? text.indexOf(u'"', quote + 1) : -1;
-        if (end < 0)
-            continue;
-        const QRegularExpressionMatch match =
-            pair.match(text.mid(from, end + 1 - from), 0, QRegularExpression::NormalMatch,
-                       QRegularExpression::AnchorAtOffsetMatchOption);
-        if (match.hasMatch()) {
-            const QString value = match.captured(1);
-            return value.isNull() ? QStringLiteral("") : value; // an empty value is still a value
-        }
+        const qsizetype end =
+            quote < manifest.size() && manifest[quote] == '"' ? manifest.indexOf('"', quote + 1) : -1;
+        if (end >= 0)
+            return decodedUtf8Stretch(manifest.sliced(quote + 1, end - quote - 1));
     }
     return {};
 }
 
-QString manifestName(const QString &manifest)
+QString manifestName(QByteArrayView manifest)
 {
-    static const QRegularExpression namePair(QLatin1String(R"re("name"\s*"([^"]*)")re"));
-    return manifestValue(manifest, u"\"name\"", namePair);
+    return manifestValue(manifest, "\"name\"");
 }
 
-QString manifestInstallDir(const QString &manifest)
+QString manifestInstallDir(QByteArrayView manifest)
 {
-    static const QRegularExpression installDirPair(QLatin1String(R"re("installdir"\s*"([^"]*)")re"));
-    return manifestValue(manifest, u"\"installdir\"", installDirPair);
+    return manifestValue(manifest, "\"installdir\"");
 }
 
 // A library in libraryfolders.vdf: a "path" entry at any depth (today's form, one block per
@@ -397,11 +388,10 @@ QList<GameEntry> scanInstalledGames(const QString &root, const QStringList &libr
                 return true;
             if (!readWholeFileAt(directory.descriptor(), file, manifest))
                 return true;
-            const QString text = QString::fromUtf8(manifest);
-            const QString name = manifestName(text);
+            const QString name = manifestName(manifest);
             if (name.isNull())
                 return true;
-            if (!isSteamTool(appId, manifestInstallDir(text), directory)) {
+            if (!isSteamTool(appId, manifestInstallDir(manifest), directory)) {
                 games.append({appId, name, cache.iconFor(appId), QString()});
                 listed.insert(appId);
             }
