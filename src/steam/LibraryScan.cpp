@@ -15,7 +15,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
 #include <numeric>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -166,28 +168,28 @@ bool isAppCacheName(QByteArrayView name)
     return digits > 0 && (digits == name.size() || name.sliced(digits) == QByteArrayView("_icon.jpg"));
 }
 
-// The entries of the library cache directory, listed once per scan: for hundreds of games, one
-// listing answers what would otherwise be two file look-ups per game. A symbolic link is left to
-// the file system, so that the answers stay those of QFile::exists and QDir::exists.
+// The entries of the library cache directory that a look-up can ask for. A scan lists the
+// directory once: for hundreds of games, one listing answers what would otherwise be two file
+// look-ups per game. For one game each name is looked up on its own, with the answers the listing
+// would give. A symbolic link is left to the file system, so that the answers stay those of
+// QFile::exists and QDir::exists.
 class LibraryCache
 {
 public:
-    explicit LibraryCache(const QString &root)
-        : path(root + QStringLiteral("/appcache/librarycache/")), directory(path)
+    enum class Lookup { Listing, EachName };
+
+    LibraryCache(const QString &root, Lookup lookup)
+        : path(root + QStringLiteral("/appcache/librarycache/")), directory(path), lookup(lookup)
     {
+        if (lookup != Lookup::Listing)
+            return;
         directory.forEachEntry([this](const char *name, unsigned char type) {
             const QByteArrayView entry(name);
             if (!isAppCacheName(entry))
                 return true; // no look-up can ask for it
-            if (type == DT_UNKNOWN) {
-                struct stat info;
-                if (::fstatat(directory.descriptor(), name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-                    return true;
-                type = S_ISLNK(info.st_mode) ? DT_LNK : S_ISDIR(info.st_mode) ? DT_DIR : DT_REG;
-            }
-            kinds.insert(entry.toByteArray(), type == DT_LNK   ? Kind::Link
-                                              : type == DT_DIR ? Kind::Directory
-                                                               : Kind::Other);
+            const Kind kind = kindOfEntry(name, type);
+            if (kind != Kind::Absent)
+                kinds.insert(entry.toByteArray(), kind);
             return true;
         });
     }
@@ -223,27 +225,66 @@ public:
     }
 
 private:
-    enum class Kind { Directory, Link, Other };
+    enum class Kind { Absent, Directory, Link, Other };
+
+    static Kind kindOfMode(mode_t mode)
+    {
+        return S_ISLNK(mode) ? Kind::Link : S_ISDIR(mode) ? Kind::Directory : Kind::Other;
+    }
+
+    // What a listing tells of an entry: its type, or where the file system gives none, what lstat
+    // says (nothing when that fails).
+    Kind kindOfEntry(const char *name, unsigned char type) const
+    {
+        if (type == DT_UNKNOWN) {
+            struct stat info;
+            if (::fstatat(directory.descriptor(), name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+                return Kind::Absent;
+            return kindOfMode(info.st_mode);
+        }
+        return type == DT_LNK ? Kind::Link : type == DT_DIR ? Kind::Directory : Kind::Other;
+    }
+
+    Kind kindOf(const QByteArray &name) const
+    {
+        if (lookup == Lookup::Listing) {
+            const auto kind = kinds.constFind(name);
+            return kind == kinds.cend() ? Kind::Absent : *kind;
+        }
+        if (!directory.isOpen())
+            return Kind::Absent;
+        struct stat info;
+        if (::fstatat(directory.descriptor(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+            return kindOfMode(info.st_mode);
+        if (errno == ENOENT)
+            return Kind::Absent;
+        // A directory that can be read but not searched still lists the name: as a scan does.
+        Kind kind = Kind::Absent;
+        directory.forEachEntry([&](const char *entry, unsigned char type) {
+            if (name != entry)
+                return true;
+            kind = kindOfEntry(entry, type);
+            return false;
+        });
+        return kind;
+    }
 
     bool exists(const QByteArray &name) const
     {
-        const auto kind = kinds.constFind(name);
-        if (kind == kinds.cend())
-            return false;
-        return *kind != Kind::Link || directory.exists(name.constData());
+        const Kind kind = kindOf(name);
+        return kind != Kind::Absent && (kind != Kind::Link || directory.exists(name.constData()));
     }
 
     bool isDirectory(const QByteArray &name) const
     {
-        const auto kind = kinds.constFind(name);
-        if (kind == kinds.cend())
-            return false;
-        return *kind == Kind::Directory || (*kind == Kind::Link && directory.isDirectory(name.constData()));
+        const Kind kind = kindOf(name);
+        return kind == Kind::Directory || (kind == Kind::Link && directory.isDirectory(name.constData()));
     }
 
     QString path;
     Directory directory;
-    QHash<QByteArray, Kind> kinds;
+    Lookup lookup;
+    QHash<QByteArray, Kind> kinds; // what the listing holds
 };
 
 // The value of the manifest's first pair with that key (quoted, as in "\"name\""), or a null
@@ -354,8 +395,15 @@ QStringList steamLibraryFolders(const QString &root)
     return folders;
 }
 
+QString libraryCacheIcon(const QString &root, const QString &appId)
+{
+    if (root.isEmpty() || !isAsciiNumber(appId))
+        return {};
+    return LibraryCache(root, LibraryCache::Lookup::EachName).iconFor(appId);
+}
+
 QList<GameEntry> scanInstalledGames(const QString &root, const QStringList &libraries,
-                                    const QString &localConfigPath)
+                                    const QString &localConfigPath, IconLookup icons)
 {
     if (root.isEmpty())
         return {};
@@ -373,7 +421,9 @@ QList<GameEntry> scanInstalledGames(const QString &root, const QStringList &libr
     if (availableCpus() < 3 || !startThread(indexer, index))
         index();
 
-    const LibraryCache cache(root);
+    const std::optional<LibraryCache> cache =
+        icons == IconLookup::Now ? std::make_optional<LibraryCache>(root, LibraryCache::Lookup::Listing)
+                                 : std::nullopt;
     QList<GameEntry> games;
     QSet<QString> listed;
     QByteArray manifest; // one buffer for every manifest
@@ -392,7 +442,7 @@ QList<GameEntry> scanInstalledGames(const QString &root, const QStringList &libr
             if (name.isNull())
                 return true;
             if (!isSteamTool(appId, manifestInstallDir(manifest), directory)) {
-                games.append({appId, name, cache.iconFor(appId), QString()});
+                games.append({appId, name, cache ? cache->iconFor(appId) : QString(), QString()});
                 listed.insert(appId);
             }
             return true;
@@ -406,8 +456,8 @@ QList<GameEntry> scanInstalledGames(const QString &root, const QStringList &libr
     return games;
 }
 
-QList<GameEntry> scanInstalledGames()
+QList<GameEntry> scanInstalledGames(IconLookup icons)
 {
     const QString root = steamRoot();
-    return scanInstalledGames(root, steamLibraryFolders(root), steamLocalConfigPath(root));
+    return scanInstalledGames(root, steamLibraryFolders(root), steamLocalConfigPath(root), icons);
 }
