@@ -1,6 +1,7 @@
 // Times the library scan on a large Steam installation (3 libraries, 600 installed games, a 4 MB
 // localconfig.vdf with 3,000 app blocks) against the floor: merely reading and UTF-8-decoding the
-// same files. Usage: bench_scan [runs]
+// same files. Also the scan that leaves the icons to be looked up when shown, and those look-ups
+// for the rows a window shows at once. Usage: bench_scan [runs]
 
 #include "steam/LibraryScan.h"
 #include "support/LargeSteamFixture.h"
@@ -63,7 +64,13 @@ int main(int argc, char **argv)
         withOptions += game.launchOptions.isEmpty() ? 0 : 1;
     readAndDecode(files);
 
-    std::vector<double> scan, floor;
+    // The rows a window of the usual size shows at once.
+    const QString root = steamRoot();
+    QStringList shownIds;
+    for (qsizetype i = 0; i < std::min<qsizetype>(22, games.size()); ++i)
+        shownIds.append(games[i].appId);
+
+    std::vector<double> scan, deferred, icons, floor;
     qsizetype sink = 0;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
@@ -73,6 +80,13 @@ int main(int argc, char **argv)
         timer.start();
         sink += readAndDecode(files);
         floor.push_back(timer.nsecsElapsed() / 1e6);
+        timer.start();
+        sink += scanInstalledGames(IconLookup::WhenShown).size();
+        deferred.push_back(timer.nsecsElapsed() / 1e6);
+        timer.start();
+        for (const QString &appId : std::as_const(shownIds))
+            sink += libraryCacheIcon(root, appId).size();
+        icons.push_back(timer.nsecsElapsed() / 1e6);
     }
 
     std::printf("fixture: %lld games listed (%lld with launch options), %lld files read, %.1f MB "
@@ -80,9 +94,14 @@ int main(int argc, char **argv)
                 static_cast<long long>(games.size()), static_cast<long long>(withOptions),
                 static_cast<long long>(files.size()), bytes / 1e6, QFileInfo(config).size() / 1e6);
     const double scanMs = median(scan);
+    const double deferredMs = median(deferred);
     const double floorMs = median(floor);
     std::printf("scanInstalledGames: median %.2f ms over %d runs\n", scanMs, runs);
+    std::printf("  icons left for when shown: median %.2f ms\n", deferredMs);
+    std::printf("  then the icons of %lld rows: median %.2f ms\n", static_cast<long long>(shownIds.size()),
+                median(icons));
     std::printf("read + UTF-8 decode (floor): median %.2f ms\n", floorMs);
-    std::printf("ratio scan / floor: %.2f (goal: at most 3)\n", scanMs / floorMs);
+    std::printf("ratio scan / floor: %.2f (goal: at most 2); icons when shown: %.2f\n", scanMs / floorMs,
+                deferredMs / floorMs);
     return sink > 0 ? 0 : 1;
 }

@@ -2,7 +2,9 @@
 // manifests and library-cache images. Every listed game comes from a manifest of a listed library,
 // with the manifest's name, its launch options from localconfig.vdf and its icon; every app id
 // such manifests name gives one entry, from the first library whose manifest gives a game; the list is
-// sorted; neither Lossless Scaling nor one of Steam's tools is listed.
+// sorted; neither Lossless Scaling nor one of Steam's tools is listed. Each game's icon is the one
+// libraryCacheIcon finds for it alone, and a scan that leaves the icons for later lists the same
+// games with none.
 //
 // Input: NUL-separated parts. The first is libraryfolders.vdf, in which "@HOME@" stands for the
 // home directory; the second is localconfig.vdf. Each further part is one file: its first byte
@@ -56,6 +58,7 @@ struct ScanResult
     QString root; // the Steam root, canonical
     QStringList folders;
     QList<GameEntry> games;
+    QList<GameEntry> gamesWithoutIcons; // scanned with IconLookup::WhenShown
 };
 
 const QString steamDir = QStringLiteral("/.local/share/Steam");
@@ -149,7 +152,8 @@ ScanResult scanTree(const FuzzTree &tree)
             ::mkdir((dir + '/' + parts[0]).constData(), 0755);
         writeBytes(dir + '/' + file.name, file.content);
     }
-    return {QFileInfo(home() + steamDir).canonicalFilePath(), steamLibraryFolders(), scanInstalledGames()};
+    return {QFileInfo(home() + steamDir).canonicalFilePath(), steamLibraryFolders(), scanInstalledGames(),
+            scanInstalledGames(IconLookup::WhenShown)};
 }
 
 QString readText(const QString &path)
@@ -283,6 +287,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(collator.compare(scan.games[i - 1].name, game.name) <= 0,
                        QStringLiteral("out of order: ") + describe(scan.games[i - 1]) +
                            QStringLiteral(" before ") + describe(game));
+    }
+
+    FUZZ_CHECK(scan.gamesWithoutIcons.size() == scan.games.size(),
+               QStringLiteral("%1 games scanned without icons, %2 with them")
+                   .arg(scan.gamesWithoutIcons.size())
+                   .arg(scan.games.size()));
+    for (qsizetype i = 0; i < scan.games.size(); ++i) {
+        const GameEntry &game = scan.games[i];
+        const QString icon = libraryCacheIcon(scan.root, game.appId);
+        FUZZ_CHECK(icon == game.iconPath && icon.isNull() == game.iconPath.isNull(),
+                   describe(game) + QStringLiteral(": alone, icon ") + shown(icon));
+        GameEntry withoutIcon = game;
+        withoutIcon.iconPath = QString();
+        FUZZ_CHECK(scan.gamesWithoutIcons[i] == withoutIcon && scan.gamesWithoutIcons[i].iconPath.isNull(),
+                   describe(game) + QStringLiteral(", scanned without icons: ") +
+                       describe(scan.gamesWithoutIcons[i]));
     }
 
     QList<GameEntry> actual = scan.games;

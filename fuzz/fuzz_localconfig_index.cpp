@@ -1,7 +1,8 @@
 // The one-pass index of localconfig.vdf's launch options against the reader: for every app id in
-// the text, indexLaunchOptions holds exactly what readLaunchOptions gives.
+// the text, indexLaunchOptions holds exactly what readLaunchOptions gives; and the index of the
+// file's bytes, as the library scan makes it, is the index of the text those bytes decode to.
 //
-// Input: the file's text.
+// Input: the file's bytes (UTF-8 or not, with or without a byte order mark).
 
 #include "FuzzCheck.h"
 
@@ -23,8 +24,21 @@ QStringList candidateIds(const QString &text)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QByteArrayView file(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QString text = QString::fromUtf8(file); // the file as a text
     const QHash<QString, QString> index = indexLaunchOptions(text);
+
+    const QHash<QString, QString> fromBytes = indexLaunchOptionsUtf8(file);
+    for (auto it = index.cbegin(); it != index.cend(); ++it) {
+        const auto found = fromBytes.constFind(it.key());
+        FUZZ_CHECK(found != fromBytes.cend() && *found == it.value() && !found->isNull(),
+                   QStringLiteral("app %1: text %2, bytes %3")
+                       .arg(it.key(), shown(it.value()),
+                            found == fromBytes.cend() ? QStringLiteral("(none)") : shown(*found)));
+    }
+    for (auto it = fromBytes.cbegin(); it != fromBytes.cend(); ++it)
+        FUZZ_CHECK(index.contains(it.key()),
+                   QStringLiteral("app %1: text (none), bytes %2").arg(it.key(), shown(it.value())));
 
     for (const QString &id : candidateIds(text)) {
         const QString read = readLaunchOptions(text, id);

@@ -659,6 +659,16 @@ private slots:
                                                         << "Navi 21";
         QTest::newRow("Latin-1 bytes") << L{"1002  AMD\n\t73bf  Caf\xe9\n"} << "1002"
                                        << "73bf" << QString::fromLatin1("Caf\xe9");
+        // Latin-1's no-break space (A0) and next line (85) are white space to Qt as well: a line of
+        // them is blank, and they are trimmed off a name.
+        QTest::newRow("a line of Latin-1 white space does not end the vendor")
+            << L{amd + "\t7300  Fiji\n\xa0\x85 \n" + navi} << "1002"
+            << "73bf"
+            << "Navi 21 [Radeon RX 6800/6800 XT / 6900 XT]";
+        QTest::newRow("Latin-1 white space around the name")
+            << L{"1002  AMD\n\t73bf\xa0 Navi 21\x85\r\n"} << "1002"
+            << "73bf"
+            << "Navi 21";
         QTest::newRow("class section after the last vendor") << L{amd + "\t7300  Fiji\n" + classes} << "1002"
                                                              << "0300"
                                                              << "";

@@ -2,6 +2,7 @@
 #include "steam/LocalConfigReader.h"
 #include "steam/NameCollation.h"
 #include "steam/SteamPaths.h"
+#include "steam/SteamScan.h"
 #include "support/LargeSteamFixture.h"
 #include "support/TestSupport.h"
 
@@ -199,6 +200,9 @@ private slots:
             << "Steam Linux Runtime Rally" << false << true;
         QTest::newRow("non-ASCII name") << "104"
                                         << "ペルソナ５ ザ・ロイヤル" << false << true;
+        // Read from the manifest's bytes, the name keeps a mark that is no byte order mark there.
+        QTest::newRow("name opening with U+FEFF")
+            << "107" << QStringLiteral("\uFEFF\uFEFFMarked Game") << false << true;
         QTest::newRow("app 993090's name on another id") << "105"
                                                          << "Lossless Scaling" << false << true;
         QTest::newRow("not installed yet (download queued)") << "106"
@@ -400,10 +404,23 @@ private slots:
         QFETCH(QString, expected);
         QVERIFY(writeSteam({{steam + "steamapps/appmanifest_570.acf", manifest("570", "Dota 2")}}));
         QVERIFY(writeTree(steamFixtureRoot() + "/appcache/librarycache", cache));
+        const QString icon =
+            expected.isEmpty() ? QString() : steamFixtureRoot() + "/appcache/librarycache/" + expected;
         const QList<GameEntry> games = scanInstalledGames();
         QCOMPARE(games.size(), 1);
-        QCOMPARE(games.first().iconPath,
-                 expected.isEmpty() ? QString() : steamFixtureRoot() + "/appcache/librarycache/" + expected);
+        QCOMPARE(games.first().iconPath, icon);
+        QCOMPARE(scanSteam({}, testHome()).games, games);
+
+        // The icon looked up for the one game, as when it is shown, after a scan that left it out.
+        QCOMPARE(libraryCacheIcon(steamFixtureRoot(), "570"), icon);
+        QCOMPARE(libraryCacheIcon(steamFixtureRoot(), "./570"), QString()); // no app id
+        const QList<GameEntry> deferred = scanInstalledGames(IconLookup::WhenShown);
+        QCOMPARE(deferred.size(), 1);
+        QCOMPARE(deferred.first().iconPath, QString());
+        GameEntry shown = deferred.first();
+        shown.iconPath = icon;
+        QCOMPARE(shown, games.first());
+        QCOMPARE(scanSteam({}, testHome(), IconLookup::WhenShown).games, deferred);
     }
 };
 

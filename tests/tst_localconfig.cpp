@@ -47,13 +47,31 @@ const QString gallium =
                    "GALLIUM_HUD_TOGGLE_SIGNAL=10 %command% -console");
 const QString dllOverride = QStringLiteral("WINEDLLOVERRIDES=\\\"dinput8=n,b\\\" %command%");
 
+// The bytes of a file that holds the text.
+QByteArray fileWith(const QString &text)
+{
+    return text.toUtf8();
+}
+
 // Every decimal key of a block in the text, and a few that are not there.
 QStringList candidateIds(const QString &text)
 {
     return quotedDecimalIds(text, {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("99999")});
 }
 
-// The index must give, for every app id, exactly what the reader gives.
+// The same apps with the same values, none of them null.
+void compareIndexes(const QHash<QString, QString> &actual, const QHash<QString, QString> &expected)
+{
+    QCOMPARE(QStringList(actual.keyBegin(), actual.keyEnd()).join(u' '),
+             QStringList(expected.keyBegin(), expected.keyEnd()).join(u' '));
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        QCOMPARE(actual.value(it.key()), it.value());
+        QVERIFY(!actual.value(it.key()).isNull());
+    }
+}
+
+// The index must give, for every app id, exactly what the reader gives; so must the index of the
+// text's UTF-8 bytes.
 void compareIndexWithReader(const QString &text)
 {
     const QHash<QString, QString> index = indexLaunchOptions(text);
@@ -64,6 +82,7 @@ void compareIndexWithReader(const QString &text)
     }
     for (auto it = index.cbegin(); it != index.cend(); ++it)
         QCOMPARE(readLaunchOptions(text, it.key()), it.value());
+    compareIndexes(indexLaunchOptionsUtf8(text.toUtf8()), index);
 }
 
 QString describe(const QList<LaunchOptionsChange> &changes)
@@ -285,65 +304,107 @@ private slots:
 
     void indexAgreesWithReader_data()
     {
-        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("file");
         const QString plain = kv("LaunchOptions", "-novid");
         QTest::newRow("steam layout")
-            << store(app("570", {kv("LastPlayed", "1"), plain}) + app("730", {kv("Playtime", "2")}) +
-                     app("0", {kv("LaunchOptions", "")}));
-        QTest::newRow("nested key of another app's number") << store(
-            app("10", {"\"20\"", "{", kv("LaunchOptions", "inner"), "}", kv("LaunchOptions", "ten")}) +
-            app("20", {kv("LaunchOptions", "outer")}));
+            << fileWith(store(app("570", {kv("LastPlayed", "1"), plain}) + app("730", {kv("Playtime", "2")}) +
+                              app("0", {kv("LaunchOptions", "")})));
+        QTest::newRow("nested key of another app's number") << fileWith(
+            store(app("10", {"\"20\"", "{", kv("LaunchOptions", "inner"), "}", kv("LaunchOptions", "ten")}) +
+                  app("20", {kv("LaunchOptions", "outer")})));
         QTest::newRow("nested block without the key shadows the real one")
-            << store(app("10", {"\"20\"", "{", kv("Playtime", "1"), "}"}) + app("20", {plain}));
-        QTest::newRow("same app twice") << store(app("570", {kv("Playtime", "1")}) + app("570", {plain}));
+            << fileWith(store(app("10", {"\"20\"", "{", kv("Playtime", "1"), "}"}) + app("20", {plain})));
+        QTest::newRow("same app twice")
+            << fileWith(store(app("570", {kv("Playtime", "1")}) + app("570", {plain})));
         QTest::newRow("first entry nested")
-            << store(app("570", {"\"cloud\"", "{", kv("LaunchOptions", "nested"), "}", plain}));
-        QTest::newRow("two apps blocks")
-            << QStringLiteral("\"apps\"\n{\n") + app("570", {kv("LaunchOptions", "small")}) +
-                   QStringLiteral("}\n") +
-                   store(app("570", {kv("LaunchOptions", "large"), kv("Playtime", "42")}) +
-                         app("730", {plain}));
-        QTest::newRow("app only outside the apps block") << QStringLiteral("\"Apps\"\n{\n") +
-                                                                app("570", {plain}) + QStringLiteral("}\n") +
-                                                                store(app("730", {plain}));
-        QTest::newRow("escapes and a value that never closes") << store(
-            app("570", {kv("LaunchOptions", gallium)}) + app("10", {kv("LaunchOptions", dllOverride)}) +
-            app("20", {QStringLiteral("\"LaunchOptions\"\t\t\"a\\\""), kv("LaunchOptions", "b")}));
-        QTest::newRow("braces in values") << store(app("10", {kv("LaunchOptions", "${HOME}")}) +
-                                                   app("20", {kv("x", "}{")}) + app("30", {plain}));
-        QTest::newRow("apps block never closes") << QStringLiteral("\"apps\"\n{\n") + app("570", {plain});
-        QTest::newRow("odd white space") << store(
-            QStringLiteral("\"1\"\r\n\v\f {\"LaunchOptions\"\"x\"}\"2\"\u00a0{\"LaunchOptions\" \"y\"}"
-                           "\"3\"{\"LaunchOptions\"\u2003\"z\"}\"4\"{}"));
-        QTest::newRow("digits that are not ASCII") << store(QStringLiteral("\"\u0661\u0662\"\n{\n") + plain +
-                                                            QStringLiteral("\n}\n") + app("12", {plain}));
+            << fileWith(store(app("570", {"\"cloud\"", "{", kv("LaunchOptions", "nested"), "}", plain})));
+        QTest::newRow("two apps blocks") << fileWith(
+            QStringLiteral("\"apps\"\n{\n") + app("570", {kv("LaunchOptions", "small")}) +
+            QStringLiteral("}\n") +
+            store(app("570", {kv("LaunchOptions", "large"), kv("Playtime", "42")}) + app("730", {plain})));
+        QTest::newRow("app only outside the apps block")
+            << fileWith(QStringLiteral("\"Apps\"\n{\n") + app("570", {plain}) + QStringLiteral("}\n") +
+                        store(app("730", {plain})));
+        QTest::newRow("escapes and a value that never closes") << fileWith(
+            store(app("570", {kv("LaunchOptions", gallium)}) + app("10", {kv("LaunchOptions", dllOverride)}) +
+                  app("20", {QStringLiteral("\"LaunchOptions\"\t\t\"a\\\""), kv("LaunchOptions", "b")})));
+        QTest::newRow("braces in values") << fileWith(store(app("10", {kv("LaunchOptions", "${HOME}")}) +
+                                                            app("20", {kv("x", "}{")}) + app("30", {plain})));
+        QTest::newRow("apps block never closes")
+            << fileWith(QStringLiteral("\"apps\"\n{\n") + app("570", {plain}));
+        QTest::newRow("odd white space") << fileWith(
+            store(QStringLiteral("\"1\"\r\n\v\f {\"LaunchOptions\"\"x\"}\"2\"\u00a0{\"LaunchOptions\" \"y\"}"
+                                 "\"3\"{\"LaunchOptions\"\u2003\"z\"}\"4\"{}")));
+        QTest::newRow("digits that are not ASCII") << fileWith(store(
+            QStringLiteral("\"\u0661\u0662\"\n{\n") + plain + QStringLiteral("\n}\n") + app("12", {plain})));
         QTest::newRow("numbers as values and odd keys")
-            << store(QStringLiteral("\"5\"\t\"6\"\n\"\"{\n") + plain + QStringLiteral("}\n\"7\"\"8\"{") +
-                     plain + QStringLiteral("}\n"));
-        QTest::newRow("Apps on Steam's path, keys in any case")
-            << storeAt({"userLocalConfigStore", "Software", "valve", "Steam", "Apps"},
-                       app("570", {kv("launchoptions", "a")}) + app("730", {kv("LAUNCHOPTIONS", "b")}) +
-                           app("10", {kv("LaunchOptions", "c"), kv("launchoptions", "d")}));
+            << fileWith(store(QStringLiteral("\"5\"\t\"6\"\n\"\"{\n") + plain +
+                              QStringLiteral("}\n\"7\"\"8\"{") + plain + QStringLiteral("}\n")));
+        QTest::newRow("Apps on Steam's path, keys in any case") << fileWith(
+            storeAt({"userLocalConfigStore", "Software", "valve", "Steam", "Apps"},
+                    app("570", {kv("launchoptions", "a")}) + app("730", {kv("LAUNCHOPTIONS", "b")}) +
+                        app("10", {kv("LaunchOptions", "c"), kv("launchoptions", "d")})));
         QTest::newRow("Steam's block and a larger decoy")
-            << storeAt({"UserLocalConfigStore", "Software", "Valve", "Steam", "Apps"},
-                       app("570", {kv("LaunchOptions", "steam")})) +
-                   QStringLiteral("\"apps\"\n{\n") +
-                   app("570", {kv("LaunchOptions", "decoy"), kv("Playtime", "1")}) +
-                   app("730", {kv("LaunchOptions", "x")}) + QStringLiteral("}\n");
-        QTest::newRow("Steam's block never closes")
-            << storeAt({"UserLocalConfigStore", "Software", "Valve", "Steam", "apps"},
-                       app("10", {kv("LaunchOptions", "{{")}) + app("570", {kv("LaunchOptions", "x")}));
+            << fileWith(storeAt({"UserLocalConfigStore", "Software", "Valve", "Steam", "Apps"},
+                                app("570", {kv("LaunchOptions", "steam")})) +
+                        QStringLiteral("\"apps\"\n{\n") +
+                        app("570", {kv("LaunchOptions", "decoy"), kv("Playtime", "1")}) +
+                        app("730", {kv("LaunchOptions", "x")}) + QStringLiteral("}\n"));
+        QTest::newRow("Steam's block never closes") << fileWith(
+            storeAt({"UserLocalConfigStore", "Software", "Valve", "Steam", "apps"},
+                    app("10", {kv("LaunchOptions", "{{")}) + app("570", {kv("LaunchOptions", "x")})));
         QTest::newRow("a broken path")
-            << storeAt({"UserLocalConfigStore", "Software", "Valve", "Steam2", "apps"},
-                       app("570", {kv("launchoptions", "a"), kv("LaunchOptions", "b")}));
-        QTest::newRow("a file shaped like a real one") << realShapedLocalConfig();
-        QTest::newRow("empty") << QString();
+            << fileWith(storeAt({"UserLocalConfigStore", "Software", "Valve", "Steam2", "apps"},
+                                app("570", {kv("launchoptions", "a"), kv("LaunchOptions", "b")})));
+        QTest::newRow("a file shaped like a real one") << fileWith(realShapedLocalConfig());
+        QTest::newRow("empty") << fileWith(QString());
+        // What only the file's bytes hold. A byte order mark is no part of the text; inside a
+        // value it is a U+FEFF, even right after the opening quote.
+        QTest::newRow("byte order mark before Steam's path")
+            << "\xEF\xBB\xBF" + fileWith(store(app("570", {kv("launchoptions", "-novid")})));
+        QTest::newRow("byte order marks opening a value")
+            << fileWith(store(app("570", {kv("LaunchOptions", QStringLiteral("\uFEFF\uFEFF-novid"))})));
+        // Each byte of a broken sequence is one U+FFFD, and the quote after it is a quote: before
+        // Steam's path, in a key and in the value.
+        QTest::newRow("broken sequences next to quotes")
+            << fileWith(
+                   QStringLiteral("\"UserLocalConfigStore\"\n{\n\t\"WebStorage\"\n\t{\n"
+                                  "\t\t\"k\x01\"\t\t\"\x02\"\n\t}\n") +
+                   storeAt({"Software", "Valve", "Steam", "Apps"},
+                           app("570", {kv("Name\x01", "\x02"), kv("launchoptions", "\x03-novid \x04")})) +
+                   QStringLiteral("}\n"))
+                   .replace('\x01', "\xC3")
+                   .replace('\x02', "\xF0\x9F")
+                   .replace('\x03', "\x80")
+                   .replace('\x04', "\xE2\x82");
+        // Off Steam's path the largest "apps" block counts, measured in the text's UTF-16 units: a
+        // character of three bytes is one, one of four bytes two, each byte of a broken sequence one.
+        QTest::newRow("apps blocks measured in characters, not bytes")
+            << fileWith(QStringLiteral("\"apps\"\n{\n") +
+                        app("570", {kv("LaunchOptions", "bytes"), kv("Name", "日日日日日日日日日日")}) +
+                        QStringLiteral("}\n\"apps\"\n{\n") +
+                        app("570", {kv("LaunchOptions", "units"), kv("Name", "xxxxxxxxxxxxxxx")}) +
+                        QStringLiteral("}\n"));
+        QTest::newRow("characters of four bytes are two units") << fileWith(
+            QStringLiteral("\"apps\"\n{\n") + app("570", {kv("LaunchOptions", "pairs"), kv("Name", "😀😀😀😀")}) +
+            QStringLiteral("}\n\"apps\"\n{\n") +
+            app("570", {kv("LaunchOptions", "ascii"), kv("Name", "xxxxxxx")}) + QStringLiteral("}\n"));
+        QTest::newRow("each byte of a broken sequence is a unit")
+            << fileWith(QStringLiteral("\"apps\"\n{\n") +
+                        app("570", {kv("LaunchOptions", "broken"), kv("x", "\x01")}) +
+                        QStringLiteral("}\n\"apps\"\n{\n") +
+                        app("570", {kv("LaunchOptions", "simple"), kv("x", "xxxxx")}) + QStringLiteral("}\n"))
+                   .replace('\x01', "\x80\x80\x80\xE2\x82\xF0");
     }
 
     void indexAgreesWithReader()
     {
-        QFETCH(QString, text);
+        QFETCH(QByteArray, file);
+        const QString text = QString::fromUtf8(file);
         compareIndexWithReader(text);
+        QVERIFY(!QTest::currentTestFailed());
+        // The library scan indexes the bytes: they give what their text gives.
+        compareIndexes(indexLaunchOptionsUtf8(file), indexLaunchOptions(text));
     }
 
     void indexAgreesWithReaderOnGeneratedTexts()

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -194,40 +195,65 @@ QString driverOf(const QString &device)
         return {};
     return baseName(QFile::decodeName(QByteArray(target, length)));
 }
+
+// White space as QString::trimmed() sees it in Latin-1 text: ASCII white space, NEL and the
+// no-break space.
+bool isLatin1Space(char c)
+{
+    const uchar u = uchar(c);
+    return u == ' ' || (u >= '\t' && u <= '\r') || u == 0x85 || u == 0xa0;
+}
+
+// Whether the line begins with the id, ASCII letters in either case (the ids are ASCII, and no other
+// Latin-1 character folds to an ASCII letter).
+bool startsWithId(QByteArrayView line, QByteArrayView id)
+{
+    if (line.size() < id.size())
+        return false;
+    for (qsizetype i = 0; i < id.size(); ++i) {
+        const uchar a = uchar(line[i]);
+        const uchar b = uchar(id[i]);
+        if (a != b && !(((a | 0x20) == (b | 0x20)) && (b | 0x20) >= 'a' && (b | 0x20) <= 'z'))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString lookupPciDeviceNameIn(QByteArrayView database, const QString &vendorHex, const QString &deviceHex)
 {
     if (!isPciIdText(vendorHex) || !isPciIdText(deviceHex))
         return {};
+    // The file is searched as bytes: of its 1.3 MB only the name found is decoded. Every byte that
+    // the search looks at is ASCII, or Latin-1 white space, so the bytes answer what the decoded
+    // lines would.
+    const QByteArray vendor = vendorHex.toLatin1();
+    const QByteArray device = deviceHex.toLatin1();
     bool inVendor = false;
-    for (qsizetype start = 0; start < database.size();) {
-        const qsizetype newline = database.indexOf('\n', start);
-        const qsizetype end = newline < 0 ? database.size() : newline + 1;
-        const QByteArrayView raw = database.sliced(start, end - start);
-        start = end;
-        // Comments, and every tab-indented line outside the wanted vendor, are skipped whatever
-        // else they hold; most of the file is skipped this way without decoding it.
-        if (raw.startsWith('#') || (!inVendor && raw.startsWith('\t')))
-            continue;
-        const QString line = QString::fromLatin1(raw);
-        if (line.trimmed().isEmpty())
-            continue;
-        if (!line.startsWith(QLatin1Char('\t'))) {
-            // Every line at the first column ends the previous vendor's devices, including
-            // the class lines at the end of the file.
-            inVendor = line.startsWith(vendorHex, Qt::CaseInsensitive);
+    const char *const end = database.data() + database.size();
+    for (const char *start = database.data(); start < end;) {
+        const auto *newline = static_cast<const char *>(std::memchr(start, '\n', size_t(end - start)));
+        const QByteArrayView line(start, newline ? newline + 1 : end);
+        start = line.end();
+        if (line[0] == '#')
+            continue; // a comment, whatever it holds
+        if (line[0] != '\t') {
+            // Every line at the first column that is not blank ends the previous vendor's devices,
+            // including the class lines at the end of the file.
+            if (!std::all_of(line.begin(), line.end(), isLatin1Space))
+                inVendor = startsWithId(line, vendor);
             continue;
         }
-        if (!inVendor)
+        // A tab-indented line: a device of the vendor above, or a subsystem ("\t\t") of one.
+        if (!inVendor || (line.size() > 1 && line[1] == '\t') || !startsWithId(line.sliced(1), device))
             continue;
-        if (line.startsWith(QLatin1String("\t\t")))
-            continue; // subsystem line
-        const QString rest = line.mid(1);
-        if (rest.startsWith(deviceHex, Qt::CaseInsensitive)) {
-            const QString name = rest.mid(deviceHex.size()).trimmed();
-            return name.isNull() ? QStringLiteral("") : name;
-        }
+        QByteArrayView name = line.sliced(1 + device.size());
+        while (!name.isEmpty() && isLatin1Space(name.front()))
+            name = name.sliced(1);
+        while (!name.isEmpty() && isLatin1Space(name.back()))
+            name.chop(1);
+        return name.isEmpty() ? QStringLiteral("") : QString::fromLatin1(name);
     }
     return {};
 }

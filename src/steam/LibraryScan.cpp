@@ -12,11 +12,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
 #include <numeric>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -167,28 +168,28 @@ bool isAppCacheName(QByteArrayView name)
     return digits > 0 && (digits == name.size() || name.sliced(digits) == QByteArrayView("_icon.jpg"));
 }
 
-// The entries of the library cache directory, listed once per scan: for hundreds of games, one
-// listing answers what would otherwise be two file look-ups per game. A symbolic link is left to
-// the file system, so that the answers stay those of QFile::exists and QDir::exists.
+// The entries of the library cache directory that a look-up can ask for. A scan lists the
+// directory once: for hundreds of games, one listing answers what would otherwise be two file
+// look-ups per game. For one game each name is looked up on its own, with the answers the listing
+// would give. A symbolic link is left to the file system, so that the answers stay those of
+// QFile::exists and QDir::exists.
 class LibraryCache
 {
 public:
-    explicit LibraryCache(const QString &root)
-        : path(root + QStringLiteral("/appcache/librarycache/")), directory(path)
+    enum class Lookup { Listing, EachName };
+
+    LibraryCache(const QString &root, Lookup lookup)
+        : path(root + QStringLiteral("/appcache/librarycache/")), directory(path), lookup(lookup)
     {
+        if (lookup != Lookup::Listing)
+            return;
         directory.forEachEntry([this](const char *name, unsigned char type) {
             const QByteArrayView entry(name);
             if (!isAppCacheName(entry))
                 return true; // no look-up can ask for it
-            if (type == DT_UNKNOWN) {
-                struct stat info;
-                if (::fstatat(directory.descriptor(), name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-                    return true;
-                type = S_ISLNK(info.st_mode) ? DT_LNK : S_ISDIR(info.st_mode) ? DT_DIR : DT_REG;
-            }
-            kinds.insert(entry.toByteArray(), type == DT_LNK   ? Kind::Link
-                                              : type == DT_DIR ? Kind::Directory
-                                                               : Kind::Other);
+            const Kind kind = kindOfEntry(name, type);
+            if (kind != Kind::Absent)
+                kinds.insert(entry.toByteArray(), kind);
             return true;
         });
     }
@@ -224,63 +225,94 @@ public:
     }
 
 private:
-    enum class Kind { Directory, Link, Other };
+    enum class Kind { Absent, Directory, Link, Other };
+
+    static Kind kindOfMode(mode_t mode)
+    {
+        return S_ISLNK(mode) ? Kind::Link : S_ISDIR(mode) ? Kind::Directory : Kind::Other;
+    }
+
+    // What a listing tells of an entry: its type, or where the file system gives none, what lstat
+    // says (nothing when that fails).
+    Kind kindOfEntry(const char *name, unsigned char type) const
+    {
+        if (type == DT_UNKNOWN) {
+            struct stat info;
+            if (::fstatat(directory.descriptor(), name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+                return Kind::Absent;
+            return kindOfMode(info.st_mode);
+        }
+        return type == DT_LNK ? Kind::Link : type == DT_DIR ? Kind::Directory : Kind::Other;
+    }
+
+    Kind kindOf(const QByteArray &name) const
+    {
+        if (lookup == Lookup::Listing) {
+            const auto kind = kinds.constFind(name);
+            return kind == kinds.cend() ? Kind::Absent : *kind;
+        }
+        if (!directory.isOpen())
+            return Kind::Absent;
+        struct stat info;
+        if (::fstatat(directory.descriptor(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+            return kindOfMode(info.st_mode);
+        if (errno == ENOENT)
+            return Kind::Absent;
+        // A directory that can be read but not searched still lists the name: as a scan does.
+        Kind kind = Kind::Absent;
+        directory.forEachEntry([&](const char *entry, unsigned char type) {
+            if (name != entry)
+                return true;
+            kind = kindOfEntry(entry, type);
+            return false;
+        });
+        return kind;
+    }
 
     bool exists(const QByteArray &name) const
     {
-        const auto kind = kinds.constFind(name);
-        if (kind == kinds.cend())
-            return false;
-        return *kind != Kind::Link || directory.exists(name.constData());
+        const Kind kind = kindOf(name);
+        return kind != Kind::Absent && (kind != Kind::Link || directory.exists(name.constData()));
     }
 
     bool isDirectory(const QByteArray &name) const
     {
-        const auto kind = kinds.constFind(name);
-        if (kind == kinds.cend())
-            return false;
-        return *kind == Kind::Directory || (*kind == Kind::Link && directory.isDirectory(name.constData()));
+        const Kind kind = kindOf(name);
+        return kind == Kind::Directory || (kind == Kind::Link && directory.isDirectory(name.constData()));
     }
 
     QString path;
     Directory directory;
-    QHash<QByteArray, Kind> kinds;
+    Lookup lookup;
+    QHash<QByteArray, Kind> kinds; // what the listing holds
 };
 
 // The value of the manifest's first pair with that key (quoted, as in "\"name\""), or a null
-// string. The key is looked up as text; at each place it occurs, the pattern decides, run on no
-// more than the pair itself.
-QString manifestValue(const QString &manifest, QStringView quotedKey, const QRegularExpression &pair)
+// string: the first place where the pattern "<key>"\s*"([^"]*)" matches the manifest's text. The
+// manifest is searched as bytes, and only the value is decoded: every byte the pattern looks at is
+// ASCII, which UTF-8 never uses inside another character.
+QString manifestValue(QByteArrayView manifest, QByteArrayView quotedKey)
 {
-    const QStringView text(manifest);
-    for (qsizetype from = 0; (from = text.indexOf(quotedKey, from)) >= 0; ++from) {
+    for (qsizetype from = 0; (from = manifest.indexOf(quotedKey, from)) >= 0; ++from) {
         qsizetype quote = from + quotedKey.size();
-        while (quote < text.size() && text[quote].isSpace() && text[quote].unicode() < 128)
+        while (quote < manifest.size() && isVdfSpace(QLatin1Char(manifest[quote])))
             ++quote;
-        const qsizetype end = quote < text.size() && text[quote] == u'"' ? text.indexOf(u'"', quote + 1) : -1;
-        if (end < 0)
-            continue;
-        const QRegularExpressionMatch match =
-            pair.match(text.mid(from, end + 1 - from), 0, QRegularExpression::NormalMatch,
-                       QRegularExpression::AnchorAtOffsetMatchOption);
-        if (match.hasMatch()) {
-            const QString value = match.captured(1);
-            return value.isNull() ? QStringLiteral("") : value; // an empty value is still a value
-        }
+        const qsizetype end =
+            quote < manifest.size() && manifest[quote] == '"' ? manifest.indexOf('"', quote + 1) : -1;
+        if (end >= 0)
+            return decodedUtf8Stretch(manifest.sliced(quote + 1, end - quote - 1));
     }
     return {};
 }
 
-QString manifestName(const QString &manifest)
+QString manifestName(QByteArrayView manifest)
 {
-    static const QRegularExpression namePair(QLatin1String(R"re("name"\s*"([^"]*)")re"));
-    return manifestValue(manifest, u"\"name\"", namePair);
+    return manifestValue(manifest, "\"name\"");
 }
 
-QString manifestInstallDir(const QString &manifest)
+QString manifestInstallDir(QByteArrayView manifest)
 {
-    static const QRegularExpression installDirPair(QLatin1String(R"re("installdir"\s*"([^"]*)")re"));
-    return manifestValue(manifest, u"\"installdir\"", installDirPair);
+    return manifestValue(manifest, "\"installdir\"");
 }
 
 // A library in libraryfolders.vdf: a "path" entry at any depth (today's form, one block per
@@ -363,25 +395,35 @@ QStringList steamLibraryFolders(const QString &root)
     return folders;
 }
 
+QString libraryCacheIcon(const QString &root, const QString &appId)
+{
+    if (root.isEmpty() || !isAsciiNumber(appId))
+        return {};
+    return LibraryCache(root, LibraryCache::Lookup::EachName).iconFor(appId);
+}
+
 QList<GameEntry> scanInstalledGames(const QString &root, const QStringList &libraries,
-                                    const QString &localConfigPath)
+                                    const QString &localConfigPath, IconLookup icons)
 {
     if (root.isEmpty())
         return {};
-    // localconfig.vdf is indexed once per scan; each game then takes its line from the index. A heavy
-    // user's file is megabytes, which are read and indexed on a thread of their own while this one
-    // lists the libraries (the two share no object) - where there are CPUs for it: the scan at
-    // start-up runs beside the GUI thread, and on two CPUs a third thread only slows both.
+    // localconfig.vdf is indexed once per scan, from its bytes; each game then takes its line from
+    // the index. A heavy user's file is megabytes, which are read and indexed on a thread of their
+    // own while this one lists the libraries (the two share no object) - where there are CPUs for
+    // it: the scan at start-up runs beside the GUI thread, and on two CPUs a third thread only slows
+    // both.
     QHash<QString, QString> launchOptions;
     const auto index = [&] {
         if (!localConfigPath.isEmpty())
-            launchOptions = indexLaunchOptions(readText(localConfigPath));
+            launchOptions = indexLaunchOptionsUtf8(readWholeFile(localConfigPath));
     };
     std::thread indexer;
     if (availableCpus() < 3 || !startThread(indexer, index))
         index();
 
-    const LibraryCache cache(root);
+    const std::optional<LibraryCache> cache =
+        icons == IconLookup::Now ? std::make_optional<LibraryCache>(root, LibraryCache::Lookup::Listing)
+                                 : std::nullopt;
     QList<GameEntry> games;
     QSet<QString> listed;
     QByteArray manifest; // one buffer for every manifest
@@ -396,12 +438,11 @@ QList<GameEntry> scanInstalledGames(const QString &root, const QStringList &libr
                 return true;
             if (!readWholeFileAt(directory.descriptor(), file, manifest))
                 return true;
-            const QString text = QString::fromUtf8(manifest);
-            const QString name = manifestName(text);
+            const QString name = manifestName(manifest);
             if (name.isNull())
                 return true;
-            if (!isSteamTool(appId, manifestInstallDir(text), directory)) {
-                games.append({appId, name, cache.iconFor(appId), QString()});
+            if (!isSteamTool(appId, manifestInstallDir(manifest), directory)) {
+                games.append({appId, name, cache ? cache->iconFor(appId) : QString(), QString()});
                 listed.insert(appId);
             }
             return true;
@@ -415,8 +456,8 @@ QList<GameEntry> scanInstalledGames(const QString &root, const QStringList &libr
     return games;
 }
 
-QList<GameEntry> scanInstalledGames()
+QList<GameEntry> scanInstalledGames(IconLookup icons)
 {
     const QString root = steamRoot();
-    return scanInstalledGames(root, steamLibraryFolders(root), steamLocalConfigPath(root));
+    return scanInstalledGames(root, steamLibraryFolders(root), steamLocalConfigPath(root), icons);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QStringView>
@@ -36,6 +37,11 @@ QString readLaunchOptions(const QString &text, const QString &appId);
 // Launch options of every app (decimal app id) in one pass over the text: for each id, exactly
 // what readLaunchOptions(text, id) gives. Apps without a value are not in the index.
 QHash<QString, QString> indexLaunchOptions(const QString &text);
+
+// The same index from the bytes of a localconfig.vdf file as it was read: for every input, exactly
+// what indexLaunchOptions gives the text QString::fromUtf8 makes of them (a byte order mark at the
+// start left out, each byte of a broken sequence a U+FFFD). Only the values found are decoded.
+QHash<QString, QString> indexLaunchOptionsUtf8(QByteArrayView utf8);
 
 // Index just past the closing quote of a VDF string whose contents start at `from` (just after
 // its opening quote): the first double quote that no backslash escapes ends it, and a backslash

@@ -12,7 +12,7 @@ QString mostRecentLogin(const QList<SteamAccount> &accounts)
     return {};
 }
 
-SteamScan scanSteam(const SteamAccountChoice &choice, const QString &home)
+SteamScan scanSteam(const SteamAccountChoice &choice, const QString &home, IconLookup icons)
 {
     SteamScan scan;
     scan.root = steamRoot(home);
@@ -35,7 +35,7 @@ SteamScan scanSteam(const SteamAccountChoice &choice, const QString &home)
         scan.localConfigPath = scan.accounts[chosen].localConfigPath;
     }
     scan.libraries = steamLibraryFolders(scan.root);
-    scan.games = scanInstalledGames(scan.root, scan.libraries, scan.localConfigPath);
+    scan.games = scanInstalledGames(scan.root, scan.libraries, scan.localConfigPath, icons);
     scan.losslessDll = findLosslessDll(scan.libraries);
     return scan;
 }

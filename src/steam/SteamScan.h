@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/GameEntry.h"
+#include "steam/LibraryScan.h"
 #include "steam/SteamPaths.h"
 
 #include <QDir>
@@ -36,5 +37,7 @@ QString mostRecentLogin(const QList<SteamAccount> &accounts);
 
 // Looks at the installation below `home` afresh. The account read is the chosen one while it has a
 // localconfig.vdf and Steam's most recent login is still the one of the time it was chosen (a new
-// login is followed); otherwise the default account. Keeps nothing; runs on any thread.
-SteamScan scanSteam(const SteamAccountChoice &choice = {}, const QString &home = QDir::homePath());
+// login is followed); otherwise the default account. The games' icons are looked up as `icons`
+// says (see scanInstalledGames). Keeps nothing; runs on any thread.
+SteamScan scanSteam(const SteamAccountChoice &choice = {}, const QString &home = QDir::homePath(),
+                    IconLookup icons = IconLookup::Now);

@@ -100,6 +100,17 @@ QString anyCasePattern(QLatin1StringView word)
     return pattern;
 }
 
+QString decodedUtf8Stretch(QByteArrayView bytes)
+{
+    static constexpr QByteArrayView bom("\xef\xbb\xbf");
+    qsizetype marks = 0;
+    while (bytes.sliced(marks * bom.size()).startsWith(bom))
+        ++marks;
+    if (marks == 0)
+        return bytes.isEmpty() ? QStringLiteral("") : QString::fromUtf8(bytes);
+    return QString(marks, QChar(0xfeff)) + QString::fromUtf8(bytes.sliced(marks * bom.size()));
+}
+
 QString unescapedVdfValue(QStringView stored)
 {
     if (!stored.contains(u'\\'))

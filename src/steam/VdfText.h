@@ -2,6 +2,7 @@
 
 // Lexical pieces of Steam's key-value text that the localconfig.vdf reader and writer share.
 
+#include <QByteArrayView>
 #include <QLatin1StringView>
 #include <QString>
 #include <QStringView>
@@ -66,6 +67,14 @@ BraceCount countBraces(QStringView text);
 // else: a case-insensitive option would also let non-ASCII letters match by their Unicode case
 // folding.
 QString anyCasePattern(QLatin1StringView word);
+
+// The text QString::fromUtf8 gives a stretch of a file's bytes that begins just after an ASCII byte
+// (or at the start of a file that has no byte order mark) and ends just before one or at the end:
+// that stretch of the text of the whole file. In UTF-8 an ASCII byte is never part of another
+// character, also where a broken sequence stands before it (each of its bytes is one U+FFFD), so the
+// stretch decodes on its own; only a byte order mark at its start, which fromUtf8 leaves out of
+// what it is given, is a U+FEFF inside a file. Empty but not null for no bytes.
+QString decodedUtf8Stretch(QByteArrayView bytes);
 
 // A value of Steam's file as Steam shows it (in the launch options box, for instance): the escapes
 // \" \\ \n and \t undone; a backslash before any other character stays, with that character.
