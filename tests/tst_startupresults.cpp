@@ -603,7 +603,14 @@ private slots:
             QVERIFY(compositor.help.known);
             QCOMPARE(compositor, probeCompositor(environment, std::nullopt));
             QCOMPARE(work.takeGpus(), probeGpus(host.drmDir, host.pciIdsFiles));
-            QCOMPARE(dump(work.takeSteamScan()), dump(scanSteam({}, home)));
+            // The icons are left for the window to look up as it draws the rows: each the one a
+            // scan that looks them up gives.
+            const SteamScan scanned = work.takeSteamScan();
+            QCOMPARE(dump(scanned), dump(scanSteam({}, home, IconLookup::WhenShown)));
+            const SteamScan full = scanSteam({}, home);
+            QCOMPARE(scanned.games.size(), full.games.size());
+            for (qsizetype i = 0; i < full.games.size(); ++i)
+                QCOMPARE(libraryCacheIcon(scanned.root, scanned.games[i].appId), full.games[i].iconPath);
             const PreparedRecords prepared = work.takeFirstRecords();
             // Each game's first record is the one the library gives it on the display found.
             GameLibrary library;

@@ -4,6 +4,7 @@
 #include "app/ToolTips.h"
 #include "config/LaunchOptionsCodec.h"
 #include "library/GameLibrary.h"
+#include "steam/LibraryScan.h"
 #include "steam/VdfText.h"
 
 #include <QStringList>
@@ -41,8 +42,16 @@ QVariant GameListModel::data(const QModelIndex &index, int role) const
         return game.appId;
     case Qt::DecorationRole: {
         auto icon = icons.constFind(index.row());
-        if (icon == icons.cend())
-            icon = icons.insert(index.row(), lazyFileIcon(game.iconPath));
+        if (icon == icons.cend()) {
+            // A scan that left the icons for later gives none; the library cache is asked when the
+            // row is first drawn.
+            icon = icons.insert(index.row(),
+                                game.iconPath.isEmpty()
+                                    ? lazyFileIcon([root = library.steam().root, appId = game.appId] {
+                                          return libraryCacheIcon(root, appId);
+                                      })
+                                    : lazyFileIcon(game.iconPath));
+        }
         return *icon;
     }
     case Qt::CheckStateRole:

@@ -6,6 +6,7 @@
 #include <QPixmap>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -23,7 +24,7 @@ void paintPlaceholder(QPainter &painter, const QRectF &square)
 class LazyFileIconEngine : public QIconEngine
 {
 public:
-    explicit LazyFileIconEngine(const QString &path) : path(path) {}
+    explicit LazyFileIconEngine(std::function<QString()> findPath) : findPath(std::move(findPath)) {}
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
     {
@@ -63,7 +64,7 @@ public:
     }
 
     bool isNull() override { return false; }
-    QIconEngine *clone() const override { return new LazyFileIconEngine(path); }
+    QIconEngine *clone() const override { return new LazyFileIconEngine(findPath); }
     QString key() const override { return QStringLiteral("LazyFileIconEngine"); }
 
 private:
@@ -97,6 +98,8 @@ private:
     {
         if (loaded && (!reduced || side <= readFor))
             return real;
+        if (!loaded && findPath)
+            path = findPath();
         loaded = true;
         readFor = side;
         reduced = false;
@@ -116,7 +119,8 @@ private:
         return real;
     }
 
-    QString path;
+    std::function<QString()> findPath;
+    QString path; // found when first drawn
     QImage real;
     bool loaded = false;
     bool reduced = false; // read at a fraction of its size, for squares up to readFor
@@ -129,5 +133,10 @@ private:
 
 QIcon lazyFileIcon(const QString &path)
 {
-    return QIcon(new LazyFileIconEngine(path));
+    return QIcon(new LazyFileIconEngine([path] { return path; }));
+}
+
+QIcon lazyFileIcon(std::function<QString()> findPath)
+{
+    return QIcon(new LazyFileIconEngine(std::move(findPath)));
 }

@@ -50,7 +50,8 @@ void StartupWork::prepareFontsAndScan()
     publish(&Done::fonts);
     findings.gpus = probeGpus(inputs.drmDir, inputs.pciIdsFiles);
     publish(&Done::gpus);
-    findings.steam = scanSteam(inputs.account, inputs.home);
+    // The window looks each game's icon up when it first draws its row.
+    findings.steam = scanSteam(inputs.account, inputs.home, IconLookup::WhenShown);
     publish(&Done::steam);
     // A game with nothing else to start from gets the display's size.
     waitFor(&Done::display);

@@ -4,6 +4,7 @@
 #include "config/LaunchOptionsCodec.h"
 #include "steam/VdfText.h"
 
+#include <QDir>
 #include <QTimer>
 
 #include <optional>
@@ -214,12 +215,12 @@ void GameLibrary::load(SteamScan scan, std::optional<PreparedRecords> prepared)
 
 void GameLibrary::rescan()
 {
-    load(scanSteam(chosenAccount()));
+    load(scanSteam(chosenAccount(), QDir::homePath(), IconLookup::WhenShown));
 }
 
 void GameLibrary::reloadFromSteam()
 {
-    SteamScan scan = scanSteam(chosenAccount());
+    SteamScan scan = scanSteam(chosenAccount(), QDir::homePath(), IconLookup::WhenShown);
     emit gamesAboutToBeReset();
     configs.clear();
     managed.clear();

@@ -92,6 +92,7 @@ public:
     // account's memory not read yet, the same record for new games), else worked out here.
     void load(SteamScan scan, std::optional<PreparedRecords> prepared = std::nullopt);
     // Scans Steam again for the account the user chose, or Steam's default, and lists what it found.
+    // The games' icons are left for whoever shows them (libraryCacheIcon).
     void rescan();
     // Drops every edit of the account shown and lists its games as at start-up: after Steam's file
     // was replaced, what it holds now is what the tool starts from.
