@@ -104,6 +104,17 @@
 
 namespace {
 
+// Where the children's XDG_RUNTIME_DIR goes: a memory file system, as a desktop's /run/user/<uid>
+// is, when /dev/shm is one. The instance lock is written there and flushed, which costs nothing on
+// such a file system and a millisecond or two on a disk.
+QString runtimeDirectoryTemplate()
+{
+    const QString shm = QStringLiteral("/dev/shm");
+    const QFileInfo info(shm);
+    return QDir(info.isDir() && info.isWritable() ? shm : QDir::tempPath())
+        .filePath(QStringLiteral("bench_startup-runtime-XXXXXX"));
+}
+
 long peakResidentKb(const QString &statusFile)
 {
     QFile status(statusFile);
@@ -614,7 +625,7 @@ private:
     }
 
     PrivateXvfb server;
-    QTemporaryDir runtimeDir;
+    QTemporaryDir runtimeDir{runtimeDirectoryTemplate()};
     QByteArray name;
     Display *display = nullptr;
     int damageEvent = 0;
@@ -902,7 +913,7 @@ int measureInstructions(const QString &self, const QStringList &args, const QStr
         std::fprintf(stderr, "cannot read the figures of %s\n", qPrintable(comparePath));
         return 1;
     }
-    QTemporaryDir runtimeDir, dumps;
+    QTemporaryDir runtimeDir{runtimeDirectoryTemplate()}, dumps;
     const QString dumpDir = keepDir.isEmpty() ? dumps.path() : keepDir;
     if (!QDir().mkpath(dumpDir))
         return 1;
