@@ -301,19 +301,18 @@ void GameSettingsPane::onControlChanged()
     fgMethodCombo->setEnabled(config.framegen);
     holdBackCombo->setEnabled(config.framegen);
 
+    // The controls show it now: the library's signal then brings only the launch line along.
     shownConfig = config;
-    writing = true;
-    library.setConfig(game->appId, config); // the library's signal brings the launch line along
-    writing = false;
+    library.setConfig(game->appId, config);
     showResolutionCheck();
 }
 
 // The current game's line may differ now. When something other than this pane changed its record
 // or its check (a copy of settings, the defaults, Discard, the dialog), the controls show that too;
-// otherwise they stay as they are, with whatever the user is typing.
+// after the pane's own edits they stay as they are, with whatever the user is typing.
 void GameSettingsPane::onGamesChanged(const QStringList &appIds)
 {
-    if (!writing && !current.isEmpty() && appIds.contains(current)) {
+    if (!current.isEmpty() && appIds.contains(current)) {
         if (library.config(current) != shownConfig || library.isManaged(current) != shownManaged) {
             updateGameSettings();
             return;

@@ -62,8 +62,7 @@ private:
     GameLibrary &library;
     QString current;
     bool updatingControls = false; // the pane itself fills the controls
-    bool writing = false;          // the pane writes the record into the library
-    GameConfig shownConfig;        // the record the controls show
+    GameConfig shownConfig;        // the record the controls show (or the pane just wrote)
     bool shownManaged = false;     // whether the box was enabled for it
     bool iconLookedUp = false;     // the Advanced button's icon was asked of the theme
 

@@ -48,7 +48,7 @@ bool fitsAScreen(const QRect &rect)
 } // namespace
 
 MainWindow::MainWindow(const HostPaths &host, StartupWork *startup)
-    : QMainWindow(nullptr), host(host), library(std::make_unique<GameLibrary>()),
+    : QMainWindow(nullptr), library(std::make_unique<GameLibrary>()),
       steam(std::make_unique<SteamProcessControl>())
 {
     setWindowTitle(QStringLiteral("TarvikSurge"));

@@ -67,7 +67,6 @@ private:
     void placeAsAtFirstStart();
     void keepSplit(const QByteArray &split);
 
-    HostPaths host;
     // The games and their state; the list's model over it; the rows the search and "Managed only"
     // let through. The destructor removes the widgets first, then these.
     std::unique_ptr<GameLibrary> library;

@@ -51,8 +51,6 @@ struct MachineFacts
     QString buildLine(const GameConfig &config, const QString &lsfgDllPath) const;
     // The record's own variables that its line does not pass on, because the line sets them itself.
     QStringList unusedOwnVariables(const GameConfig &config, const QString &lsfgDllPath) const;
-    // recordForDisplay of this display.
-    GameConfig displayRecord() const { return recordForDisplay(displayWidth, displayHeight); }
 
     bool operator==(const MachineFacts &) const = default;
 };
