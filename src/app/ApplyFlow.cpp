@@ -90,17 +90,6 @@ void ApplyFlow::showApplyOutcome(ApplyJob &job, const ApplyOutcome &outcome, boo
         QMessageBox::warning(window, boxTitle, message, QMessageBox::Ok);
         finish({});
     };
-    const auto showFailures = [&] {
-        QStringList lines;
-        for (const ApplyFailure &failure : outcome.failures) {
-            //: One refused change: the game's name, its app id and why.
-            lines << tr("%1 (%2): %3").arg(failure.name, failure.appId, failure.reason);
-        }
-        if (!lines.isEmpty())
-            QMessageBox::warning(window, boxTitle,
-                                 tr("Some changes failed:\n%1").arg(lines.join(QLatin1Char('\n'))),
-                                 QMessageBox::Ok);
-    };
 
     switch (outcome.result) {
     case Result::ReadFailed:
@@ -119,7 +108,7 @@ void ApplyFlow::showApplyOutcome(ApplyJob &job, const ApplyOutcome &outcome, boo
         warn(tr("Could not save TarvikSurge's settings; nothing was changed.\n%1").arg(outcome.error));
         return;
     case Result::AllRefused:
-        showFailures();
+        warnOfFailures(outcome.failures, window);
         finish({});
         return;
     case Result::SteamStartedAgain:
@@ -129,13 +118,26 @@ void ApplyFlow::showApplyOutcome(ApplyJob &job, const ApplyOutcome &outcome, boo
         warn(tr("Could not write Steam's localconfig.vdf; nothing was changed.\n%1").arg(outcome.error));
         return;
     case Result::Applied:
-        showFailures();
+        warnOfFailures(outcome.failures, window);
         finish(outcome.failures.isEmpty()
                    ? tr("Changes applied.")
                    : tr("Changes applied to %1 of %n game(s).", nullptr, int(outcome.planned))
                          .arg(outcome.applied));
         return;
     }
+}
+
+void ApplyFlow::warnOfFailures(const QList<ApplyFailure> &failures, QWidget *parent)
+{
+    if (failures.isEmpty())
+        return;
+    QStringList lines;
+    for (const ApplyFailure &failure : failures) {
+        //: One refused change: the game's name, its app id and why.
+        lines << tr("%1 (%2): %3").arg(failure.name, failure.appId, failure.reason);
+    }
+    QMessageBox::warning(parent, boxTitle, tr("Some changes failed:\n%1").arg(lines.join(QLatin1Char('\n'))),
+                         QMessageBox::Ok);
 }
 
 ApplyFlow::SteamStop ApplyFlow::closeSteamForWriting(ApplyJob &job, const QString &action)
@@ -299,9 +301,6 @@ void ApplyFlow::restore(const RestoreRequest &request, QWidget *dialog)
     const auto warn = [dialog](const QString &message) {
         QMessageBox::warning(dialog, boxTitle, message, QMessageBox::Ok);
     };
-    QStringList refused;
-    for (const ApplyFailure &failure : outcome.failures)
-        refused << tr("%1 (%2): %3").arg(failure.name, failure.appId, failure.reason);
     switch (outcome.result) {
     case RestoreOutcome::Result::SteamStartedAgain:
         warn(tr("Steam was started again; nothing was changed."));
@@ -320,8 +319,7 @@ void ApplyFlow::restore(const RestoreRequest &request, QWidget *dialog)
         break;
     case RestoreOutcome::Result::AllRefused:
     case RestoreOutcome::Result::Restored:
-        if (!refused.isEmpty())
-            warn(tr("Some changes failed:\n%1").arg(refused.join(QLatin1Char('\n'))));
+        warnOfFailures(outcome.failures, dialog);
         emit statusMessage(outcome.result == RestoreOutcome::Result::Restored
                                ? tr("Backup restored.")
                                : tr("The backup was not restored; nothing was changed."));

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
 class ApplyJob;
+struct ApplyFailure;
 class GameLibrary;
 class QWidget;
 class SteamControl;
@@ -57,6 +59,9 @@ private:
     // they use): asks whether to write them anyway. True to go on.
     bool confirmLinesThatWillNotStart();
     void showApplyOutcome(ApplyJob &job, const ApplyOutcome &outcome, bool closedSteam);
+    // The changes the edit of Steam's file refused, one line each, in a box over `parent`; nothing
+    // when there are none.
+    void warnOfFailures(const QList<ApplyFailure> &failures, QWidget *parent);
 
     GameLibrary &library;
     SteamControl &steam;

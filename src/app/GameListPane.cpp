@@ -186,12 +186,6 @@ QString accountName(const SteamAccount &account)
     return account.personaName.isEmpty() ? account.id : account.personaName;
 }
 
-QString accountDescription(const SteamAccount &account)
-{
-    return account.personaName.isEmpty() ? account.id
-                                         : QStringLiteral("%1 (%2)").arg(account.personaName, account.id);
-}
-
 // A path as the user would type it: the home directory as "~".
 QString shownPath(const QString &path)
 {

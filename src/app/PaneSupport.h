@@ -5,6 +5,7 @@
 
 class QVBoxLayout;
 class QWidget;
+struct SteamAccount;
 
 // What the window's panes share: the title of their message boxes, the styles of the notes under
 // their controls, and two small helpers for building them.
@@ -27,6 +28,11 @@ W *named(W *widget, const char *name)
     widget->setObjectName(QLatin1String(name));
     return widget;
 }
+
+// An account as the window names it: its persona name and id ("Alice (12345678)"), or the id
+// alone. Two accounts can share a name, and the id is the folder under userdata that holds its
+// files.
+QString accountDescription(const SteamAccount &account);
 
 // A "Label: [widget]" row whose widget takes the spare width; the label's mnemonic goes to it.
 void addRow(QVBoxLayout *layout, const QString &label, QWidget *widget);

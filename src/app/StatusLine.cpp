@@ -15,16 +15,6 @@
 #include <QPushButton>
 #include <QWindow>
 
-namespace {
-
-QString accountDescription(const SteamAccount &account)
-{
-    return account.personaName.isEmpty() ? account.id
-                                         : QStringLiteral("%1 (%2)").arg(account.personaName, account.id);
-}
-
-} // namespace
-
 StatusLine::StatusLine(GameLibrary &library, SteamControl &steam, ApplyFlow &flow, QWidget *parent)
     : QWidget(parent), library(library), steam(steam), flow(flow)
 {
