@@ -35,8 +35,7 @@ GameLibrary::GameLibrary(const QString &memoryDirectory, QObject *parent)
     : QObject(parent), memories(memoryDirectory), shownMemory(&noMemory),
       store(settingsStoreName, settingsStoreName)
 {
-    if (const std::optional<GameConfig> stored = GameConfigStore(store).loadDefaults())
-        defaults = LaunchOptionsCodec::clampToEditorRanges(*stored);
+    defaults = GameConfigStore(store).loadDefaults();
 }
 
 GameLibrary::~GameLibrary()
@@ -272,14 +271,15 @@ void GameLibrary::list(SteamScan scan, std::optional<PreparedRecords> prepared)
     }
 
     // Records worked out beside the scan hold while they were made from what is used here: the
-    // account's file as it is read now (it is read once), and the same record for new games. The
-    // entries of earlier versions change the memory, so with those they are worked out again.
+    // account's file as it is read now (it is read once), and the same record for new games. When
+    // the account's memory is known already (read before, or just given entries of earlier
+    // versions), they are worked out again.
+    memories.moveLegacyEntries(store, steamScan.accounts, steamScan.accountId);
     const bool takePrepared =
         prepared && !steamScan.accountId.isEmpty() && prepared->memoryDirectory == memories.directory() &&
         prepared->accountId == steamScan.accountId && prepared->records.size() == steamScan.games.size() &&
-        prepared->newGameRecord == newGameRecord() && GameConfigStore(store).legacyAppIds().isEmpty() &&
+        prepared->newGameRecord == newGameRecord() &&
         memories.take(steamScan.accountId, std::move(prepared->memory), prepared->memoryError);
-    memories.moveLegacyEntries(store, steamScan.accounts, steamScan.accountId);
     shownMemory = steamScan.accountId.isEmpty() ? &noMemory : &memories.of(steamScan.accountId);
 
     // The lines the games had when they were listed last, for records that follow their line.
