@@ -1,9 +1,11 @@
 #include "config/GamescopePrefix.h"
 #include "config/LaunchOptionsCodec.h"
+#include "probe/CompositorProbe.h"
 #include "probe/GpuProbe.h"
 #include "support/CodecRoundTrip.h"
 #include "support/RecordPrinting.h"
 #include "support/TestSupport.h"
+#include "support/WindowFixture.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -638,6 +640,26 @@ private slots:
         QTest::newRow("a refused text is left out")
             << "PROTON_LOG=1 %command% ; rm -rf ~" << nvidia << "" << true << gpuEnv + " %command%"
             << "" << QStringList();
+        // Behind env the shell expands no "~" in a value: "$HOME" it does expand.
+        QTest::newRow("a value's leading ~/ as $HOME")
+            << "DXVK_CONFIG_FILE=~/dxvk.conf %command%" << radeon << "" << true
+            << R"(env DXVK_CONFIG_FILE="$HOME"/dxvk.conf %command%)"
+            << "DXVK_CONFIG_FILE=~/dxvk.conf %command%" << QStringList();
+        QTest::newRow("~ alone, and after each colon of a value")
+            << "A=~ B=~/x:/opt:~/y:~ %command%" << radeon << "" << true
+            << R"(env A="$HOME" B="$HOME"/x:/opt:"$HOME"/y:"$HOME" %command%)"
+            << "A=~ B=~/x:/opt:~/y:~ %command%" << QStringList();
+        QTest::newRow("a ~ the shell keeps as it is stays")
+            << R"(A='~/x' B=/opt/~/x C=~user/x D=x~/y E="a:~/b" %command% ~/arg)" << radeon << "" << true
+            << R"(env A='~/x' B=/opt/~/x C=~user/x D=x~/y E="a:~/b" %command% ~/arg)"
+            << R"(A='~/x' B=/opt/~/x C=~user/x D=x~/y E="a:~/b" %command% ~/arg)" << QStringList();
+        QTest::newRow("a wrapper's ~ is expanded where it stands")
+            << "~/bin/wrap %command%" << radeon << "" << true << "~/bin/wrap %command%"
+            << "~/bin/wrap %command%" << QStringList();
+        QTest::newRow("$HOME written out reads back as ~")
+            << R"(DXVK_CONFIG_FILE="$HOME"/dxvk.conf %command%)" << radeon << "" << true
+            << R"(env DXVK_CONFIG_FILE="$HOME"/dxvk.conf %command%)"
+            << "DXVK_CONFIG_FILE=~/dxvk.conf %command%" << QStringList();
     }
 
     void ownOptionsInTheLine()
@@ -705,6 +727,46 @@ private slots:
             << "\"%command%\" -x"
             << "Not used: %command% must stand on its own, with a blank on each side.";
 
+        const auto uses = [](const char *name, const char *used) {
+            return QStringLiteral("Not used: %1 uses $%2, which these options set before it; inside the line "
+                                  "it would not get that value. Write the value out instead.")
+                .arg(QLatin1String(name), QLatin1String(used));
+        };
+        QTest::newRow("a value using a variable set before it") << "A=1 B=$A %command%" << uses("B", "A");
+        QTest::newRow("in braces, inside double quotes")
+            << "DIR=/opt/x LIB=\"${DIR}/lib\" %command%" << uses("LIB", "DIR");
+        QTest::newRow("with a default") << "A=1 B=${A:-2} %command%" << uses("B", "A");
+        QTest::newRow("its length") << "A=1 B=${#A} %command%" << uses("B", "A");
+        QTest::newRow("after the user's env") << "env A=1 B=x$A %command%" << uses("B", "A");
+        QTest::newRow("set twice, the second using the first") << "A=1 A=$A:2 %command%" << uses("A", "A");
+        const auto shellCommand = [](const char *name) {
+            return QStringLiteral(
+                       "Not used: %1 is a command of the shell, not a program, and cannot start the "
+                       "game inside the line. Leave it out.")
+                .arg(QLatin1String(name));
+        };
+        QTest::newRow("exec") << "exec gamemoderun %command%" << shellCommand("exec");
+        QTest::newRow("exec after variables") << "PROTON_LOG=1 exec %command% -dx11" << shellCommand("exec");
+        QTest::newRow("a quoted eval") << "'eval' %command%" << shellCommand("eval");
+        QTest::newRow("command") << "command %command%" << shellCommand("command");
+        QTest::newRow("a reserved word") << "! %command%" << shellCommand("!");
+
+        QTest::newRow("a variable set after the one using it") << "B=$A A=1 %command%"
+                                                               << "";
+        QTest::newRow("a variable's own earlier value") << "PATH=/opt/bin:$PATH %command%"
+                                                        << "";
+        QTest::newRow("a name that only begins like one set before") << "A=1 B=$AB %command%"
+                                                                     << "";
+        QTest::newRow("a variable set before, in single quotes") << "A=1 B='$A' %command%"
+                                                                 << "";
+        QTest::newRow("an escaped dollar") << "A=1 B=\\$A %command%"
+                                           << "";
+        QTest::newRow("a variable set before, in the game's arguments") << "A=1 %command% -x $A"
+                                                                        << "";
+        QTest::newRow("a shell command as a wrapper's argument") << "strace -e read %command%"
+                                                                 << "";
+        QTest::newRow("a program that is a shell command too") << "nice -n 5 %command%"
+                                                               << "";
         QTest::newRow("a semicolon in double quotes") << "WINEDLLOVERRIDES=\"d3d11=n;dxgi=n\" %command%"
                                                       << "";
         QTest::newRow("a pipe in single quotes") << "FOO='a|b' %command%"
@@ -761,6 +823,17 @@ private slots:
         QTest::newRow("option texts inside") << "/opt/x -w 5 -F fsr -r 9 GAMESCOPE_FRAMEGEN=auto -- %command%"
                                              << "LD_LIBRARY_PATH='/opt/x -w 5 -F fsr -r 9 "
                                                 "GAMESCOPE_FRAMEGEN=auto -- %command%'";
+        // The shell expands no "~" inside quotes, nor after the first colon of an assignment's value
+        // in every shell: a folder from the home directory is written with "$HOME".
+        QTest::newRow("a folder in the home directory") << "~/gs/lib"
+                                                        << "LD_LIBRARY_PATH=\"$HOME\"/gs/lib";
+        QTest::newRow("the home directory, and one with blanks after another folder")
+            << "/opt/gs/lib:~:~/My Games/gs"
+            << "LD_LIBRARY_PATH=/opt/gs/lib:\"$HOME\":\"$HOME\"/'My Games/gs'";
+        QTest::newRow("a ~ inside a folder's name stays") << "/opt/~/lib"
+                                                          << "LD_LIBRARY_PATH='/opt/~/lib'";
+        QTest::newRow("another user's home stays") << "~games/lib"
+                                                   << "LD_LIBRARY_PATH='~games/lib'";
         QTest::newRow("a single quote") << "/home/o'brien/gs"
                                         << "";
         QTest::newRow("a double quote") << "/opt/\"gs\""
@@ -866,6 +939,112 @@ private slots:
         QCOMPARE(LaunchOptionsCodec::parse(line), expected);
         QCOMPARE(LaunchOptionsCodec::droppedGamescopeOptions(line), dropped);
         QCOMPARE(LaunchOptionsCodec::takeOverOwnOptions(line), expected.ownOptions);
+    }
+
+    // Variables a gamescope line sets before the compositor reach the compositor and the game; in the
+    // tool's line they follow its "--" and reach the game alone. Those still among the game's own
+    // options are named.
+    void gameOnlyVariables_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("ownOptions"); // what the user has made of them since
+        QTest::addColumn<QString>("taken");      // the own options taken from the line
+        QTest::addColumn<QStringList>("gameOnly");
+        QTest::newRow("before the compositor")
+            << "DXVK_HUD=1 PROTON_LOG=1 gamescope -W 2560 -H 1440 -- %command%"
+            << "DXVK_HUD=1 PROTON_LOG=1 %command%"
+            << "DXVK_HUD=1 PROTON_LOG=1 %command%" << QStringList{"DXVK_HUD", "PROTON_LOG"};
+        QTest::newRow("after its -- they were the game's already") << "gamescope -- env DXVK_HUD=1 %command%"
+                                                                   << "DXVK_HUD=1 %command%"
+                                                                   << "DXVK_HUD=1 %command%" << QStringList();
+        QTest::newRow("the tool's own and the library path are not the game's")
+            << "GAMESCOPE_FRAMEGEN=auto LD_LIBRARY_PATH=/opt/gs/lib DRI_PRIME=1 MANGOHUD=1 gamescope -- "
+               "%command%"
+            << "MANGOHUD=1 %command%"
+            << "MANGOHUD=1 %command%" << QStringList{"MANGOHUD"};
+        QTest::newRow("one the user has taken out since")
+            << "DXVK_HUD=1 PROTON_LOG=1 gamescope -- %command%"
+            << "PROTON_LOG=1 %command% -dx11"
+            << "DXVK_HUD=1 PROTON_LOG=1 %command%" << QStringList{"PROTON_LOG"};
+        QTest::newRow("a ~ the shell expanded there")
+            << "DXVK_CONFIG_FILE=~/dxvk.conf gamescope -- %command%"
+            << "DXVK_CONFIG_FILE=~/dxvk.conf %command%"
+            << "DXVK_CONFIG_FILE=~/dxvk.conf %command%" << QStringList{"DXVK_CONFIG_FILE"};
+    }
+
+    void gameOnlyVariables()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, ownOptions);
+        QFETCH(QString, taken);
+        QFETCH(QStringList, gameOnly);
+        QCOMPARE(LaunchOptionsCodec::takeOverOwnOptions(line), taken);
+        QCOMPARE(LaunchOptionsCodec::gameOnlyGamescopeVariables(line, ownOptions), gameOnly);
+    }
+
+    // Each build of the compositor gets the line in the words its --help lists (the real texts the
+    // project keeps): the options the lines can do without are left out where a build lacks them,
+    // FSR is -U before -F existed, and the line reads back as the same record.
+    void spellingByBuild_data()
+    {
+        QTest::addColumn<QString>("build"); // "" for a list that could not be read
+        QTest::addColumn<GameConfig>("config");
+        QTest::addColumn<QString>("arguments"); // between the program and its "--"
+        QTest::addColumn<QStringList>("leftOut");
+        const QString sizes = QStringLiteral("--prefer-vk-device 1002:73bf -w 1280 -h 720 -W 1920 -H 1080");
+        const GameConfig upscaled;
+        const GameConfig plain = with([](GameConfig &c) {
+            c.upscaling = false;
+            c.framecap = false;
+            c.hdr = c.mangohud = true;
+        });
+        const QString plainSizes =
+            QStringLiteral("--prefer-vk-device 1002:73bf -w 1920 -h 1080 -W 1920 -H 1080");
+        const QStringList old{"--backend", "--force-windows-fullscreen", "-g"};
+        QTest::newRow("3.11.49, upscaled") << "3.11.49" << upscaled << sizes + " -U -r 108 -f" << old;
+        QTest::newRow("3.11.49, HDR and MangoHud kept: it asks before Apply")
+            << "3.11.49" << plain << plainSizes + " --hdr-enabled --mangoapp -f" << old;
+        QTest::newRow("3.12.5, upscaled")
+            << "3.12.5" << upscaled << sizes + " -F fsr -r 108 -f --force-windows-fullscreen -g"
+            << QStringList{"--backend"};
+        QTest::newRow("3.14.2, HDR and MangoHud")
+            << "3.14.2" << plain << plainSizes + " --hdr-enabled --mangoapp -f --force-windows-fullscreen -g"
+            << QStringList{"--backend"};
+        QTest::newRow("3.16.4, upscaled")
+            << "3.16.4" << upscaled
+            << "--backend sdl " + sizes + " -F fsr -r 108 -f --force-windows-fullscreen -g" << QStringList();
+        QTest::newRow("an unknown list: the newest spelling")
+            << "" << upscaled << "--backend sdl " + sizes + " -F fsr -r 108 -f --force-windows-fullscreen -g"
+            << QStringList();
+    }
+
+    void spellingByBuild()
+    {
+        QFETCH(QString, build);
+        QFETCH(GameConfig, config);
+        QFETCH(QString, arguments);
+        QFETCH(QStringList, leftOut);
+        const CompositorHelp help =
+            build.isEmpty() ? CompositorHelp()
+                            : compositorHelpFromText(QString::fromUtf8(compositorHelpText(build)));
+        QCOMPARE(help.known, !build.isEmpty());
+        const LaunchOptionsCodec::CompositorSpelling spelling = LaunchOptionsCodec::compositorSpelling(help);
+        QCOMPARE(LaunchOptionsCodec::leftOutOptions(spelling), leftOut);
+        const QString line = LaunchOptionsCodec::build(config, radeon, radeon, {}, {}, 144, spelling);
+        const QString compositor = QStringLiteral(" tarviksurge-gamescope ");
+        const qsizetype start = line.indexOf(compositor) + compositor.size();
+        QCOMPARE(line.mid(start, line.indexOf(QStringLiteral(" -- ")) - start), arguments);
+        QCOMPARE(LaunchOptionsCodec::compositorArguments(config, radeon, 144, spelling).join(' '), arguments);
+        // What the build must accept: every option of the line, in its order.
+        QStringList options;
+        for (const QString &word : arguments.split(' ')) {
+            if (word.startsWith('-'))
+                options << word;
+        }
+        QCOMPARE(LaunchOptionsCodec::compositorOptions(config, spelling), options);
+        QCOMPARE(LaunchOptionsCodec::parse(line),
+                 LaunchOptionsCodec::parse(LaunchOptionsCodec::build(config, radeon, radeon, {}, {}, 144)));
+        QVERIFY(LaunchOptionsCodec::lineAgreesWithRecord(line, config));
     }
 
     // Lines as the build before the user's own options wrote them, with every kind of library path

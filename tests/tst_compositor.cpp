@@ -51,8 +51,23 @@ QString lacksText(const QString &options, const QString &version = QString())
         .arg(version.isEmpty() ? QString() : " (version " + version + ")", options);
 }
 
-// What the line of a game checked now carries that Debian's 3.11.49 lacks.
-const QString lackedBy3_11 = QStringLiteral("--backend, -F, --force-windows-fullscreen, -g");
+QString leftOutText(const QString &version = QString())
+{
+    return QStringLiteral("This tarviksurge-gamescope%1 does not list --force-windows-fullscreen, -g, so the "
+                          "launch lines leave them out: the game's window is not forced to fullscreen; the "
+                          "cursor is not grabbed.")
+        .arg(version.isEmpty() ? QString() : " (version " + version + ")");
+}
+
+// What Debian's 3.11.49 makes the lines leave out, and what that costs.
+const QString leftOutBy3_11 = leftOutText();
+
+// A first line of --help that names a version, as newer builds print it.
+QByteArray versionLine(const char *version)
+{
+    return QByteArray("echo '[gamescope] [Info]  console: gamescope version ") + version +
+           " (gcc 13.2.1)' >&2";
+}
 
 QFrame *warningOf(MainWindow &window)
 {
@@ -171,19 +186,19 @@ private slots:
         QTest::newRow("blanks are quoted, not refused")
             << "3.16.4" << none << fixtures.path() + "/My Games" << QStringList{};
 
-        QTest::newRow("Debian's 3.11.49") << "3.11.49" << none << "" << QStringList{lacksText(lackedBy3_11)};
-        QTest::newRow("3.12.5 lacks --backend")
-            << "3.12.5" << none << "" << QStringList{lacksText("--backend")};
+        // Lines are written in the words the build lists: what it lacks and the lines can do without
+        // is left out, and the strip says what that costs; --backend costs nothing.
+        QTest::newRow("Debian's 3.11.49") << "3.11.49" << none << "" << QStringList{leftOutBy3_11};
+        QTest::newRow("3.12.5 without --backend") << "3.12.5" << none << "" << QStringList{};
+        QTest::newRow("3.14.2 without --backend") << "3.14.2" << none << "" << QStringList{};
         QTest::newRow("a build that names its version")
-            << "3.14.2" << none << "" << QStringList{lacksText("--backend", "3.14.2")};
+            << "3.11.49" << versionLine("3.11.49") << "" << QStringList{leftOutText("3.11.49")};
         QTest::newRow("an empty version is no version")
-            << "3.12.5"
-            << QByteArray("echo '[gamescope] [Info]  console: gamescope version  (gcc 13.2.1)' >&2") << ""
-            << QStringList{lacksText("--backend")};
+            << "3.11.49" << versionLine("") << "" << QStringList{leftOutBy3_11};
         QTest::newRow("the help on standard output counts as well")
-            << "3.11.49" << QByteArray("exec 2>&1") << "" << QStringList{lacksText(lackedBy3_11)};
+            << "3.11.49" << QByteArray("exec 2>&1") << "" << QStringList{leftOutBy3_11};
         QTest::newRow("both the list and a missing prefix folder")
-            << "3.12.5" << none << gone << QStringList{lacksText("--backend"), prefixText(gone)};
+            << "3.11.49" << none << gone << QStringList{leftOutBy3_11, prefixText(gone)};
 
         QTest::newRow("a help that fails is unknown, not everything")
             << "3.16.4" << QByteArray("cat /nonexistent-help >&2; exit 1") << "" << QStringList{unknownText};
@@ -214,8 +229,10 @@ private slots:
             QVERIFY(!warningOf(window)->toolTip().isEmpty());
         if (lines.contains(missingText))
             QVERIFY(warningOf(window)->toolTip().contains("PATH"));
-        if (lines.filter("does not accept").size() > 0)
-            QVERIFY2(warningOf(window)->toolTip().contains("3.14.18"),
+        if (lines.filter("does not list").size() > 0)
+            QVERIFY2(warningOf(window)->toolTip().contains("The games start without these options. A "
+                                                           "tarviksurge-gamescope build of gamescope 3.11.52 "
+                                                           "or later has them"),
                      qPrintable(warningOf(window)->toolTip()));
         if (!prefix.isEmpty() &&
             (!lines.filter("library folder").isEmpty() || !lines.filter("library path").isEmpty()))
@@ -282,10 +299,10 @@ private slots:
         ScopedPath path(bin, true);
         {
             MainWindow window(noGpus);
-            QCOMPARE(stripLines(window), QStringList{lacksText(lackedBy3_11)});
+            QCOMPARE(stripLines(window), QStringList{leftOutBy3_11});
         }
         MainWindow window(noGpus);
-        QCOMPARE(stripLines(window), QStringList{lacksText(lackedBy3_11)});
+        QCOMPARE(stripLines(window), QStringList{leftOutBy3_11});
         checkAgain(window);
         QCOMPARE(runs(), QStringList{"--help"});
 
@@ -331,21 +348,51 @@ private slots:
     }
 
     // The strip names what the managed games' lines carry: an option only some lines have comes and
-    // goes with them.
+    // goes with them. (HDR has no older form to fall back on.)
     void stripFollowsTheManagedLines()
     {
         install("3.11.49");
         ScopedPath path(bin, true);
-        writeSteamFixture(testHome(), {{"10", "Alpha", std::nullopt}, {"20", "Bravo", std::nullopt}});
+        const QList<GpuInfo> gpus = probeGpus(machine.drmDir, machine.pciIdsFiles);
+        GameConfig hdr;
+        hdr.hdr = true;
+        writeSteamFixture(testHome(),
+                          {{"10", "Alpha", LaunchOptionsCodec::build(hdr, gpus[0], gpus[1], {}, {}, 144)},
+                           {"20", "Bravo", std::nullopt}});
         TestWindow w(machine);
-        QCOMPARE(stripLines(w.window), QStringList{lacksText(lackedBy3_11)});
+        QVERIFY(w.checked("10"));
+        QCOMPARE(stripLines(w.window), (QStringList{lacksText("--hdr-enabled"), leftOutBy3_11}));
+        w.setChecked("10", false);
+        QCOMPARE(stripLines(w.window), QStringList{leftOutBy3_11});
+        w.setChecked("20", true);
+        QCOMPARE(stripLines(w.window), QStringList{leftOutBy3_11});
         w.setChecked("10", true);
-        auto *upscale = w.get<QCheckBox>("upscaleCheck");
-        upscale->click();
-        QVERIFY(!upscale->isChecked());
-        QCOMPARE(stripLines(w.window), QStringList{lacksText("--backend, --force-windows-fullscreen, -g")});
-        w.setChecked("20", true); // upscales: its -F stands in line order
-        QCOMPARE(stripLines(w.window), QStringList{lacksText(lackedBy3_11)});
+        QCOMPARE(stripLines(w.window), (QStringList{lacksText("--hdr-enabled"), leftOutBy3_11}));
+    }
+
+    // A line written for one build is written anew for the build "Check again" finds: the games
+    // become pending, with the same settings.
+    void linesFollowTheBuild()
+    {
+        install("3.16.4");
+        ScopedPath path(bin, true);
+        const QList<GpuInfo> gpus = probeGpus(machine.drmDir, machine.pciIdsFiles);
+        const QString newest = LaunchOptionsCodec::build(GameConfig(), gpus[0], gpus[1], {}, {}, 144);
+        const QString config = writeSteamFixture(testHome(), {{"10", "Alpha", newest}});
+        TestWindow w(machine);
+        w.select("10");
+        QCOMPARE(w.status(), pendingStatus(0));
+        QCOMPARE(w.note(), newest);
+
+        install("3.11.49");
+        checkAgain(w.window);
+        QCOMPARE(w.status(), pendingStatus(1));
+        const QString older = w.note();
+        QVERIFY2(older.contains(" -U ") && !older.contains("--backend") && !older.contains(" -g "),
+                 qPrintable(older));
+        QCOMPARE(LaunchOptionsCodec::parse(older), LaunchOptionsCodec::parse(newest));
+        w.apply();
+        QCOMPARE(vdfLaunchOptions(config).value("10"), older);
     }
 
     // Before Apply writes lines that will not start, it asks; the user's own options given back
@@ -354,53 +401,63 @@ private slots:
     {
         QTest::addColumn<QString>("build");
         QTest::addColumn<QByteArray>("before");
-        QTest::addColumn<bool>("check"); // check the game, else uncheck a managed one
+        QTest::addColumn<QString>("game"); // "check" it, "uncheck" a managed one, or its "hdr" line in Steam
         QTest::addColumn<QString>("question");
         QTest::addColumn<int>("answer"); // QMessageBox::Ok writes anyway
-        const QString oneLacks3_11 = "This tarviksurge-gamescope does not accept " + lackedBy3_11 +
-                                     ", so 1 game whose launch line Apply writes will not start with it.";
+        const QString oneLacksHdr =
+            "This tarviksurge-gamescope does not accept --hdr-enabled, so 1 game whose "
+            "launch line Apply writes will not start with it.";
         const QString oneMissing = "tarviksurge-gamescope was not found on PATH, so 1 game whose launch line "
                                    "Apply writes will not start until it is installed.";
         QTest::newRow("lacking options, written anyway")
-            << "3.11.49" << QByteArray() << true << oneLacks3_11 << int(QMessageBox::Ok);
+            << "3.11.49" << QByteArray() << "hdr" << oneLacksHdr << int(QMessageBox::Ok);
         QTest::newRow("lacking options, cancelled")
-            << "3.11.49" << QByteArray() << true << oneLacks3_11 << int(QMessageBox::Cancel);
-        QTest::newRow("with the version") << "3.14.2" << QByteArray() << true
-                                          << "This tarviksurge-gamescope (version 3.14.2) does not accept "
-                                             "--backend, so 1 game whose launch "
+            << "3.11.49" << QByteArray() << "hdr" << oneLacksHdr << int(QMessageBox::Cancel);
+        QTest::newRow("with the version") << "3.11.49" << versionLine("3.11.49") << "hdr"
+                                          << "This tarviksurge-gamescope (version 3.11.49) does not accept "
+                                             "--hdr-enabled, so 1 game whose launch "
                                              "line Apply writes will not start with it."
                                           << int(QMessageBox::Cancel);
+        QTest::newRow("options left out are no reason to ask")
+            << "3.11.49" << QByteArray() << "check" << QString() << int(QMessageBox::Ok);
         QTest::newRow("no compositor, written anyway")
-            << "" << QByteArray() << true << oneMissing << int(QMessageBox::Ok);
+            << "" << QByteArray() << "check" << oneMissing << int(QMessageBox::Ok);
         QTest::newRow("no compositor, cancelled")
-            << "" << QByteArray() << true << oneMissing << int(QMessageBox::Cancel);
+            << "" << QByteArray() << "check" << oneMissing << int(QMessageBox::Cancel);
         QTest::newRow("everything accepted: no question")
-            << "3.16.4" << QByteArray() << true << QString() << int(QMessageBox::Ok);
+            << "3.16.4" << QByteArray() << "check" << QString() << int(QMessageBox::Ok);
         QTest::newRow("an unknown list: no question, the strip says so")
-            << "3.16.4" << QByteArray("exit 1") << true << QString() << int(QMessageBox::Ok);
+            << "3.16.4" << QByteArray("exit 1") << "check" << QString() << int(QMessageBox::Ok);
         QTest::newRow("giving the user's options back asks nothing")
-            << "3.11.49" << QByteArray() << false << QString() << int(QMessageBox::Ok);
+            << "3.11.49" << QByteArray() << "uncheck" << QString() << int(QMessageBox::Ok);
         QTest::newRow("nor without a compositor")
-            << "" << QByteArray() << false << QString() << int(QMessageBox::Ok);
+            << "" << QByteArray() << "uncheck" << QString() << int(QMessageBox::Ok);
     }
 
     void applyAsks()
     {
         QFETCH(QString, build);
         QFETCH(QByteArray, before);
-        QFETCH(bool, check);
+        QFETCH(QString, game);
         QFETCH(QString, question);
         QFETCH(int, answer);
         install(build, before);
         ScopedPath path(bin, true);
         const QList<GpuInfo> gpus = probeGpus(machine.drmDir, machine.pciIdsFiles);
-        const QString managed = LaunchOptionsCodec::build(GameConfig(), gpus[0], gpus[1], {}, {}, 144);
-        const QString config =
-            writeSteamFixture(testHome(), {{"10", "Alpha", check ? std::nullopt : std::optional(managed)}});
+        GameConfig hdr;
+        hdr.hdr = true;
+        const QString managed =
+            LaunchOptionsCodec::build(game == "hdr" ? hdr : GameConfig(), gpus[0], gpus[1], {}, {}, 144);
+        const QString config = writeSteamFixture(
+            testHome(), {{"10", "Alpha", game == "check" ? std::nullopt : std::optional(managed)}});
         const QByteArray original = readFileBytes(config);
         TestWindow w(machine);
-        w.setChecked("10", check);
-        const QString written = check ? w.note() : QString();
+        if (game == "hdr")
+            w.select("10");
+        else
+            w.setChecked("10", game == "check");
+        const bool writesLine = game != "uncheck";
+        const QString written = writesLine ? w.note() : QString();
         QString writeAnyway;
         QList<SeenBox> seen;
         if (!question.isEmpty()) {
@@ -417,7 +474,7 @@ private slots:
         w.apply();
         if (question.isEmpty()) {
             QCOMPARE(seen.size(), 0);
-            if (check)
+            if (writesLine)
                 QCOMPARE(vdfLaunchOptions(config).value("10"), written);
             else
                 QVERIFY(!LaunchOptionsCodec::isManaged(vdfLaunchOptions(config).value("10")));
@@ -490,13 +547,20 @@ private slots:
         QTest::newRow("missing") << "/nonexistent-tarvik" << QStringList{"/nonexistent-tarvik"};
         QTest::newRow("empty parts are skipped")
             << ":/:/nonexistent-tarvik::" << QStringList{"/nonexistent-tarvik"};
+        // The line gives the shell a folder's leading ~/ as the home directory.
+        QTest::newRow("in the home directory") << "~/gs/lib:~" << QStringList{};
+        QTest::newRow("missing in the home directory, named as given")
+            << "~/gone/lib:/" << QStringList{"~/gone/lib"};
+        QTest::newRow("another user's home is no home directory") << "~gs/lib" << QStringList{"~gs/lib"};
     }
 
     void missingPrefixFolders()
     {
         QFETCH(QString, prefix);
         QFETCH(QStringList, missing);
-        QCOMPARE(::missingPrefixFolders(prefix), missing);
+        const QString home = fixtures.path() + "/home";
+        QVERIFY(QDir().mkpath(home + "/gs/lib"));
+        QCOMPARE(::missingPrefixFolders(prefix, home), missing);
     }
 };
 

@@ -5,11 +5,13 @@
 #include "config/GameConfigStore.h"
 #include "config/LaunchOptionsCodec.h"
 #include "library/GameLibrary.h"
+#include "probe/CompositorProbe.h"
 #include "probe/GpuProbe.h"
 #include "steam/VdfText.h"
 #include "support/RecordPrinting.h"
 #include "support/TestSupport.h"
 #include "support/WindowDriver.h"
+#include "support/WindowFixture.h"
 
 #include <QSettings>
 #include <QSignalSpy>
@@ -671,12 +673,17 @@ private slots:
             << "" << QStringList() << int(OptionSupport::NoCompositor) << 2 << QStringList();
         QTest::newRow("an unknown list: nothing known to lack")
             << "unknown" << QStringList() << int(OptionSupport::Unknown) << 0 << QStringList();
-        QTest::newRow("no -F: only the upscaling game's line")
+        QTest::newRow("neither -F nor -U: the upscaling game's line lacks -F")
             << QString(all).remove(" -F") << QStringList{"-F"} << int(OptionSupport::Accepted) << 1
             << QStringList{"-F"};
-        QTest::newRow("no --backend: both")
-            << QString(all).remove("--backend ").remove("--hdr-enabled ") << QStringList{"--backend"}
-            << int(OptionSupport::Lacking) << 2 << QStringList{"--backend"};
+        // Options the lines can do without are left out where the build does not list them, and
+        // FSR is spelt -U before -F existed: no line lacks anything then.
+        QTest::newRow("no --backend: left out")
+            << QString(all).remove("--backend ").remove("--hdr-enabled ") << QStringList()
+            << int(OptionSupport::Lacking) << 0 << QStringList();
+        QTest::newRow("-U and no -F, no fullscreen of windows, no grab")
+            << QString(all).replace(" -F", " -U").remove(" --force-windows-fullscreen -g") << QStringList()
+            << int(OptionSupport::Accepted) << 0 << QStringList();
     }
 
     void compositorOptions()
@@ -709,6 +716,57 @@ private slots:
         QCOMPARE(problem.lines, problemLines);
         QCOMPARE(problem.compositorMissing, found.isEmpty());
         QCOMPARE(problem.lackingOptions, problemOptions);
+    }
+
+    // Each build gets its lines in its own spelling: when "Check again" finds another build, every
+    // managed game's line is built anew (the games become pending), for the same record.
+    void linesFollowTheBuild_data()
+    {
+        QTest::addColumn<QString>("build");
+        QTest::addColumn<QStringList>("options"); // those of the upscaling game's line
+        const QStringList sizes{"--prefer-vk-device", "-w", "-h", "-W", "-H"};
+        const QStringList tail{"-f", "--force-windows-fullscreen", "-g"};
+        QTest::newRow("Debian's 3.11.49") << "3.11.49" << sizes + QStringList{"-U", "-r", "-f"};
+        QTest::newRow("3.12.5") << "3.12.5" << sizes + QStringList{"-F", "-r"} + tail;
+        QTest::newRow("3.14.2") << "3.14.2" << sizes + QStringList{"-F", "-r"} + tail;
+        QTest::newRow("3.16.4") << "3.16.4"
+                                << QStringList{"--backend"} + sizes + QStringList{"-F", "-r"} + tail;
+    }
+
+    void linesFollowTheBuild()
+    {
+        QFETCH(QString, build);
+        QFETCH(QStringList, options);
+        GameLibrary library;
+        setUp(library);
+        // Lines written for a build that lists every option.
+        const GameConfig record = with([](GameConfig &c) { c.renderW = 1600; });
+        library.load(scanOf({{"10", built(record)}, {"20", std::nullopt}}));
+        QVERIFY(library.isManaged("10"));
+        QCOMPARE(library.pendingCount(), 0);
+
+        QSignalSpy changed(&library, &GameLibrary::gamesChanged);
+        CompositorFacts found;
+        found.program = "/usr/bin/tarviksurge-gamescope";
+        found.help = compositorHelpFromText(QString::fromUtf8(compositorHelpText(build)));
+        QVERIFY(found.help.known);
+        library.setCompositor(found);
+        const bool newest = build == "3.16.4";
+        const QList<QStringList> everyGame{{"10", "20"}};
+        QCOMPARE(changedIds(changed), newest ? QList<QStringList>() : everyGame);
+        QCOMPARE(library.pendingCount(), newest ? 0 : 1);
+        QCOMPARE(library.machine().lineOptions(library.config("10")), options);
+        const QString line = unescapedVdfValue(library.desiredLine("10"));
+        QCOMPARE(LaunchOptionsCodec::parse(line), LaunchOptionsCodec::parse(built(record)));
+        QVERIFY(LaunchOptionsCodec::lineAgreesWithRecord(line, library.config("10")));
+        QCOMPARE(library.lackingOptions(), QStringList());
+
+        // The list no longer known: the newest spelling again, and the line Steam holds.
+        changed.clear();
+        found.help = CompositorHelp();
+        library.setCompositor(found);
+        QCOMPARE(changedIds(changed), newest ? QList<QStringList>() : everyGame);
+        QCOMPARE(library.pendingCount(), 0);
     }
 
     // Options read by running the program are kept with the program file, a moment after start-up

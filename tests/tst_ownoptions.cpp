@@ -146,6 +146,20 @@ private slots:
         QTest::newRow("%command% twice is refused")
             << "%command% %command%" << gpuEnv + " %command%"
             << "Not used: %command% stands in it more than once." << true;
+        QTest::newRow("a value from the home directory")
+            << "DXVK_CONFIG_FILE=~/dxvk.conf %command%"
+            << gpuEnv + " DXVK_CONFIG_FILE=\"$HOME\"/dxvk.conf %command%"
+            << "" << false;
+        QTest::newRow("a value using a variable set before it is refused")
+            << "A=1 B=$A %command%" << gpuEnv + " %command%"
+            << "Not used: B uses $A, which these options set before it; inside the line it would not get "
+               "that value. Write the value out instead."
+            << true;
+        QTest::newRow("a command of the shell as a wrapper is refused")
+            << "exec gamemoderun %command%" << gpuEnv + " %command%"
+            << "Not used: exec is a command of the shell, not a program, and cannot start the game inside "
+               "the line. Leave it out."
+            << true;
     }
 
     void editing()
@@ -182,19 +196,23 @@ private slots:
     // the game are taken over, and the note names what the tool's line leaves out.
     void gamescopeLineTakenOver()
     {
-        const QString line = QStringLiteral("gamescope -w 1280 -h 720 -W 2560 -H 1440 -F fsr -r 60 "
-                                            "--mangoapp -o 30 -f -- mangohud %command% -dx11");
+        const QString line =
+            QStringLiteral("DXVK_HUD=fps gamescope -w 1280 -h 720 -W 2560 -H 1440 -F fsr -r 60 "
+                           "--mangoapp -o 30 -f -- mangohud %command% -dx11");
         config = writeSteamFixture(testHome(), {{"10", "Alpha", line}});
         Window w(host);
         QVERIFY(!w.checked("10"));
         w.setChecked("10", true);
         QCOMPARE(w.get<QComboBox>("outputResCombo")->currentText(), QStringLiteral("2560x1440"));
         QCOMPARE(w.get<QComboBox>("renderResCombo")->currentText(), QStringLiteral("1280x720"));
-        QCOMPARE(w.own()->text(), QStringLiteral("mangohud %command% -dx11"));
-        QCOMPARE(w.ownNoteText(), QStringLiteral("Not carried over from your gamescope line: -o 30"));
+        QCOMPARE(w.own()->text(), QStringLiteral("DXVK_HUD=fps mangohud %command% -dx11"));
+        QCOMPARE(w.ownNoteText(), QStringLiteral("Not carried over from your gamescope line: -o 30\n"
+                                                 "Your gamescope line set these for the compositor too; now "
+                                                 "only the game gets them: DXVK_HUD"));
         QVERIFY(w.note().contains(QStringLiteral(" -r 60 --mangoapp -f ")));
         QVERIFY(w.note().endsWith(QStringLiteral(" -g -- env MESA_VK_DEVICE_SELECT=10de:2820! "
-                                                 "DRI_PRIME=pci-0000_01_00_0 mangohud %command% -dx11")));
+                                                 "DRI_PRIME=pci-0000_01_00_0 DXVK_HUD=fps mangohud %command% "
+                                                 "-dx11")));
         w.apply();
         QCOMPARE(w.ownNoteText(), QString()); // the tool's line now
         QCOMPARE(rememberedForAccount()->previousLaunchOptions("10"), line);

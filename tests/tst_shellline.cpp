@@ -4,8 +4,12 @@
 // arguments.
 
 #include "config/LaunchOptionsCodec.h"
+#include "library/MachineFacts.h"
+#include "probe/CompositorProbe.h"
 #include "probe/GpuProbe.h"
+#include "steam/VdfText.h"
 #include "support/TestSupport.h"
+#include "support/WindowFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,8 +107,14 @@ private slots:
         // Each stand-in records what it got, then runs the rest as the real one would.
         const QByteArray record = "{ for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; echo --env--; "
                                   "/usr/bin/env; } > \"$SEEN_DIR/$(basename \"$0\")\"\n";
+        // With STRICT_OPTIONS set, it refuses every option that its .options file does not list, as a
+        // build refuses the options it does not know.
         QVERIFY(!writeFakeProgram(bin, QStringLiteral("tarviksurge-gamescope"),
-                                  record + "while [ $# -gt 0 ] && [ \"$1\" != -- ]; do shift; done\n"
+                                  record + "while [ $# -gt 0 ] && [ \"$1\" != -- ]; do\n"
+                                           "  case \"$1\" in -*) if [ -n \"$STRICT_OPTIONS\" ] && "
+                                           "! grep -qxF -e \"$1\" \"$0.options\"; then\n"
+                                           "    echo \"unknown option $1\" >&2; exit 1; fi;; esac\n"
+                                           "  shift\ndone\n"
                                            "shift\nexec \"$@\"\n")
                      .isEmpty());
         QVERIFY(
@@ -195,6 +205,75 @@ private slots:
         // An env runs only when the game has variables to get.
         QCOMPARE(readSeen(out + "/env").ran, !gameEnvironment.isEmpty());
         QVERIFY(!QFile::exists(out + "/ran"));
+    }
+
+    // Each build gets a line it starts: a stand-in that accepts exactly the options the build's
+    // --help lists (the real texts the project keeps) and refuses to start with any other, as
+    // gamescope does. A line that still holds an option the build lacks (HDR, MangoHud) is one
+    // that Apply asks about: it is the only kind that does not start.
+    void lineStartsTheBuild_data()
+    {
+        QTest::addColumn<QString>("build");
+        QTest::addColumn<GameConfig>("config");
+        QTest::addColumn<bool>("starts");
+        QTest::addColumn<bool>("newestStarts"); // the line as written for the newest builds
+        GameConfig plain;
+        plain.upscaling = false;
+        plain.framegen = false;
+        GameConfig hdr = plain;
+        hdr.hdr = true;
+        GameConfig mangohud;
+        mangohud.mangohud = true;
+        QTest::newRow("3.11.49, upscaled") << "3.11.49" << GameConfig() << true << false;
+        QTest::newRow("3.11.49, no upscaling") << "3.11.49" << plain << true << false;
+        QTest::newRow("3.11.49, HDR") << "3.11.49" << hdr << false << false;
+        QTest::newRow("3.12.5, upscaled") << "3.12.5" << GameConfig() << true << false;
+        QTest::newRow("3.12.5, HDR") << "3.12.5" << hdr << true << false;
+        QTest::newRow("3.12.5, MangoHud") << "3.12.5" << mangohud << false << false;
+        QTest::newRow("3.14.2, MangoHud") << "3.14.2" << mangohud << true << false;
+        QTest::newRow("3.16.4, MangoHud") << "3.16.4" << mangohud << true << true;
+    }
+
+    void lineStartsTheBuild()
+    {
+        QFETCH(QString, build);
+        QFETCH(GameConfig, config);
+        QFETCH(bool, starts);
+        QFETCH(bool, newestStarts);
+        const CompositorHelp help = compositorHelpFromText(QString::fromUtf8(compositorHelpText(build)));
+        QVERIFY(help.known);
+        QVERIFY(writeTree(bin, {{"tarviksurge-gamescope.options", help.options.join('\n').toUtf8() + '\n'}}));
+        config.ownOptions = QStringLiteral("%command% -dx11");
+
+        MachineFacts facts;
+        facts.takeGpus({radeon, nvidia}, 1);
+        facts.refreshHz = 144;
+        facts.compositor.program = bin + QStringLiteral("/tarviksurge-gamescope");
+        facts.compositor.help = help;
+        QCOMPARE(facts.lacking(facts.lineOptions(config)).isEmpty(), starts);
+        const QString line = unescapedVdfValue(facts.buildLine(config, {}));
+        QCOMPARE(LaunchOptionsCodec::parse(line),
+                 LaunchOptionsCodec::parse(LaunchOptionsCodec::build(config, radeon, nvidia, {}, {}, 144)));
+
+        const auto runs = [&](QString script) {
+            script.replace(QStringLiteral("%command%"), game);
+            QDir(out).removeRecursively();
+            QDir().mkpath(out);
+            QProcess sh;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("PATH"), bin + QStringLiteral(":/usr/bin:/bin"));
+            environment.insert(QStringLiteral("SEEN_DIR"), out);
+            environment.insert(QStringLiteral("STRICT_OPTIONS"), QStringLiteral("1"));
+            sh.setProcessEnvironment(environment);
+            sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script});
+            if (!sh.waitForFinished(10000))
+                return false;
+            const Seen played = readSeen(out + "/game");
+            return sh.exitCode() == 0 && played.ran && played.arguments == QStringList{"-dx11"};
+        };
+        QVERIFY2(runs(line) == starts, qPrintable(line));
+        QCOMPARE(runs(LaunchOptionsCodec::build(config, radeon, nvidia, {}, {}, 144)), newestStarts);
+        QFile::remove(bin + "/tarviksurge-gamescope.options");
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "config/CompositorCheck.h"
 #include "config/GamescopePrefix.h"
+#include "config/LaunchOptionsCodec.h"
 #include "library/GameLibrary.h"
 #include "probe/CompositorProbe.h"
 #include "probe/HostEnvironment.h"
@@ -129,12 +130,15 @@ void CompositorStrip::showCompositorState()
         advice << tr("It was run as \"%1 --help\", which should list its options and end at once. Run that "
                      "in a terminal to see what goes wrong, then click Check again.")
                       .arg(compositor.program);
-    } else if (const QStringList lacking = library.lackingOptions(); !lacking.isEmpty()) {
-        //: %1 is "This tarviksurge-gamescope" with its version when known, %2 a list of options.
-        lines << tr("%1 does not accept %2. Games that TarvikSurge manages will not start with it; install a "
-                    "newer build.")
-                     .arg(compositorName(compositor.help), lacking.join(QStringLiteral(", ")));
-        advice << upgradeAdvice(lacking);
+    } else {
+        if (const QStringList lacking = library.lackingOptions(); !lacking.isEmpty()) {
+            //: %1 is "This tarviksurge-gamescope" with its version when known, %2 a list of options.
+            lines << tr("%1 does not accept %2. Games that TarvikSurge manages will not start with it; "
+                        "install a newer build.")
+                         .arg(compositorName(compositor.help), lacking.join(QStringLiteral(", ")));
+            advice << upgradeAdvice(lacking);
+        }
+        showLeftOutOptions(lines, advice);
     }
     const QString &prefix = library.machine().gamescopePrefix;
     const qsizetype unusable = unusablePrefixCharacter(prefix);
@@ -161,6 +165,37 @@ void CompositorStrip::showCompositorState()
     textLabel->setText(lines.join(QLatin1Char('\n')));
     setToolTip(advice.join(QStringLiteral("\n\n")));
     setVisible(!lines.isEmpty());
+}
+
+// The options the lines leave out because the build does not list them, and what the games lose
+// by it. Without --backend a build before 3.14.18 runs in a window of the desktop anyway, which is
+// what "--backend sdl" asks of the newer ones: that costs nothing and goes unsaid.
+void CompositorStrip::showLeftOutOptions(QStringList &lines, QStringList &advice) const
+{
+    QStringList options;
+    QStringList costs;
+    QVersionNumber newest;
+    for (const QString &option : LaunchOptionsCodec::leftOutOptions(library.machine().spelling())) {
+        if (option == u"--force-windows-fullscreen")
+            costs << tr("the game's window is not forced to fullscreen");
+        else if (option == u"-g")
+            costs << tr("the cursor is not grabbed");
+        else
+            continue;
+        options << option;
+        newest = std::max(newest, QVersionNumber::fromString(compositorOptionSince(option)));
+    }
+    if (options.isEmpty())
+        return;
+    //: %1 is "This tarviksurge-gamescope" with its version when known, %2 a list of options, %3 what
+    //: the games lose without them, such as "the cursor is not grabbed".
+    lines << tr("%1 does not list %2, so the launch lines leave them out: %3.")
+                 .arg(compositorName(library.machine().compositor.help), options.join(QStringLiteral(", ")),
+                      costs.join(QStringLiteral("; ")));
+    //: %1 is a gamescope version.
+    advice << tr("The games start without these options. A tarviksurge-gamescope build of gamescope %1 or "
+                 "later has them: install one, then click Check again.")
+                  .arg(newest.toString());
 }
 
 // The first look-up in the desktop's icon theme reads the theme's index, which takes longer than

@@ -415,6 +415,12 @@ void GameSettingsPane::showOwnOptionsNote()
         if (!dropped.isEmpty())
             lines << tr("Not carried over from your gamescope line: %1")
                          .arg(dropped.join(QStringLiteral(", ")));
+        const QStringList gameOnly = library.gameOnlyGamescopeVariables(game->appId);
+        if (!gameOnly.isEmpty())
+            //: %1 is a list of variable names.
+            lines << tr("Your gamescope line set these for the compositor too; now only the game gets "
+                        "them: %1")
+                         .arg(gameOnly.join(QStringLiteral(", ")));
     }
     ownOptionsNoteLabel->setText(lines.join(QLatin1Char('\n')));
     ownOptionsNoteLabel->setStyleSheet(problem.isEmpty() ? noteStyle : invalidNoteStyle);

@@ -5,12 +5,13 @@
 
 #include <utility>
 
-QStringList missingPrefixFolders(const QString &gamescopePrefix)
+QStringList missingPrefixFolders(const QString &gamescopePrefix, const QString &home)
 {
     QStringList missing;
     const QStringList folders = gamescopePrefix.split(QLatin1Char(':'), Qt::SkipEmptyParts);
     for (const QString &folder : folders) {
-        if (!QFileInfo(folder).isDir())
+        const bool fromHome = folder == u"~" || folder.startsWith(QStringLiteral("~/"));
+        if (!QFileInfo(fromHome ? home + folder.mid(1) : folder).isDir())
             missing.append(folder);
     }
     return missing;

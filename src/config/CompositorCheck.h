@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDir>
 #include <QString>
 #include <QStringList>
 
@@ -7,8 +8,9 @@
 inline constexpr char compositorProgram[] = "tarviksurge-gamescope";
 
 // The folders named by a gamescope library prefix (a library path: folders separated by colons)
-// that do not exist, in the order given. Empty for an empty prefix.
-QStringList missingPrefixFolders(const QString &gamescopePrefix);
+// that do not exist, in the order given, as the prefix names them. A folder's leading "~/" is the
+// home directory, as the launch line gives it to the shell. Empty for an empty prefix.
+QStringList missingPrefixFolders(const QString &gamescopePrefix, const QString &home = QDir::homePath());
 
 // Whether the compositor on PATH accepts an option, by the list its --help printed.
 enum class OptionSupport {

@@ -21,6 +21,37 @@ namespace {
 
 const QString commandPlaceholder = QStringLiteral("%command%");
 const QString libraryPathName = QStringLiteral("LD_LIBRARY_PATH");
+// After the library path: Steam's LD_LIBRARY_PATH, when it set one that is not empty.
+const QString libraryPathAfterSteams = QStringLiteral("${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}");
+// The game's env gets Steam's LD_LIBRARY_PATH back: unset first, then set again to Steam's value
+// when Steam set one (an unquoted expansion to nothing is no word at all).
+const QString libraryPathUnset = QStringLiteral("-u");
+const QString libraryPathGiveBack = QStringLiteral("${LD_LIBRARY_PATH+\"LD_LIBRARY_PATH=$LD_LIBRARY_PATH\"}");
+// What a "~" in a value stands for where the shell would have expanded it.
+const QString homeWord = QStringLiteral("\"$HOME\"");
+
+// Commands of the shell itself, and its reserved words: no program of that name runs them, so
+// they cannot stand first among the game's wrappers after the compositor's "--".
+const QStringList shellOnlyCommands = {
+    QStringLiteral("."),        QStringLiteral(":"),        QStringLiteral("alias"),
+    QStringLiteral("bg"),       QStringLiteral("break"),    QStringLiteral("builtin"),
+    QStringLiteral("cd"),       QStringLiteral("command"),  QStringLiteral("continue"),
+    QStringLiteral("declare"),  QStringLiteral("eval"),     QStringLiteral("exec"),
+    QStringLiteral("exit"),     QStringLiteral("export"),   QStringLiteral("fc"),
+    QStringLiteral("fg"),       QStringLiteral("getopts"),  QStringLiteral("hash"),
+    QStringLiteral("jobs"),     QStringLiteral("let"),      QStringLiteral("local"),
+    QStringLiteral("read"),     QStringLiteral("readonly"), QStringLiteral("return"),
+    QStringLiteral("set"),      QStringLiteral("shift"),    QStringLiteral("source"),
+    QStringLiteral("times"),    QStringLiteral("trap"),     QStringLiteral("type"),
+    QStringLiteral("typeset"),  QStringLiteral("ulimit"),   QStringLiteral("umask"),
+    QStringLiteral("unalias"),  QStringLiteral("unset"),    QStringLiteral("wait"),
+    QStringLiteral("!"),        QStringLiteral("{"),        QStringLiteral("}"),
+    QStringLiteral("[["),       QStringLiteral("case"),     QStringLiteral("do"),
+    QStringLiteral("done"),     QStringLiteral("elif"),     QStringLiteral("else"),
+    QStringLiteral("esac"),     QStringLiteral("fi"),       QStringLiteral("for"),
+    QStringLiteral("function"), QStringLiteral("if"),       QStringLiteral("in"),
+    QStringLiteral("select"),   QStringLiteral("then"),     QStringLiteral("until"),
+    QStringLiteral("while")};
 
 const QString hdrOption = QStringLiteral("--hdr-enabled");
 const QString mangoappOption = QStringLiteral("--mangoapp");
@@ -61,6 +92,108 @@ QString wordsFrom(QStringView line, const QList<ShellWord> &words, qsizetype fro
     for (qsizetype i = from; i < words.size(); ++i)
         result << line.mid(words[i].start, words[i].end - words[i].start).toString();
     return result.join(QLatin1Char(' '));
+}
+
+// Where the shell looks for a "~" in an assignment's value: at its start and after each colon
+// outside quotes.
+QList<qsizetype> tildePoints(QStringView value)
+{
+    QList<qsizetype> points{0};
+    enum { Unquoted, Single, Double } quote = Unquoted;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (quote == Single) {
+            if (c == u'\'')
+                quote = Unquoted;
+        } else if (quote == Double) {
+            if (c == u'\\')
+                ++i;
+            else if (c == u'"')
+                quote = Unquoted;
+        } else if (c == u'\\') {
+            ++i;
+        } else if (c == u'\'') {
+            quote = Single;
+        } else if (c == u'"') {
+            quote = Double;
+        } else if (c == u':') {
+            points << i + 1;
+        }
+    }
+    return points;
+}
+
+// Whether a "~" (or what stands for it) that ends before `at` is the whole of its tilde-prefix,
+// the home directory: followed by a slash, a colon or nothing.
+bool endsHomePrefix(QStringView value, qsizetype at)
+{
+    return at >= value.size() || value[at] == u'/' || value[at] == u':';
+}
+
+// With toHome, the assignment with each "~" that the shell expands in it written as "$HOME",
+// which it expands in any word: after `env` the word is no assignment to the shell, and a "~" in
+// it would stay a "~". Without, the other way round, for reading the line back.
+QString withHome(const QString &assignment, bool toHome)
+{
+    const qsizetype valueStart = assignmentName(assignment).size() + 1;
+    if (valueStart < 2)
+        return assignment;
+    const QStringView value = QStringView(assignment).mid(valueStart);
+    const QString &from = toHome ? QStringLiteral("~") : homeWord;
+    const QString &to = toHome ? homeWord : QStringLiteral("~");
+    QString result = assignment.left(valueStart);
+    qsizetype copied = 0;
+    for (const qsizetype at : tildePoints(value)) {
+        if (at < copied || !value.mid(at).startsWith(from) || !endsHomePrefix(value, at + from.size()))
+            continue;
+        result += value.mid(copied, at - copied);
+        result += to;
+        copied = at + from.size();
+    }
+    if (copied == 0)
+        return assignment;
+    result += value.mid(copied);
+    return result;
+}
+
+// The names of the variables a word expands outside single quotes: $NAME and ${NAME...}.
+QStringList expandedNames(QStringView word)
+{
+    const auto isNameChar = [](QChar c, bool first) {
+        const char16_t u = c.unicode();
+        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || u == u'_' ||
+               (!first && u >= u'0' && u <= u'9');
+    };
+    QStringList names;
+    enum { Unquoted, Single, Double } quote = Unquoted;
+    const qsizetype n = word.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = word[i];
+        if (quote == Single) {
+            if (c == u'\'')
+                quote = Unquoted;
+        } else if (c == u'\\') {
+            ++i;
+        } else if (c == u'"') {
+            quote = quote == Double ? Unquoted : Double;
+        } else if (c == u'\'' && quote == Unquoted) {
+            quote = Single;
+        } else if (c == u'$' && i + 1 < n) {
+            qsizetype start = i + 1;
+            if (word[start] == u'{') {
+                ++start;
+                if (start < n && word[start] == u'#')
+                    ++start;
+            }
+            qsizetype end = start;
+            while (end < n && isNameChar(word[end], end == start))
+                ++end;
+            if (end > start)
+                names << word.mid(start, end - start).toString();
+            i = end - 1;
+        }
+    }
+    return names;
 }
 
 // The variables the tool's settings are read from before the compositor.
@@ -167,8 +300,9 @@ QString ownOptionsText(const OwnOptions &own)
 }
 
 // The words from `from` to `to` as the game's command before "%command%": an `env` with its
-// assignments (or assignments alone), then the wrappers. Assignments that `keep` refuses go to
-// `dropped`, if given.
+// assignments (or assignments alone), then the wrappers. The words of the tool's line that give the
+// game Steam's LD_LIBRARY_PATH back are skipped, and a "$HOME" that stands for a "~" is read as
+// that "~". Assignments that `keep` refuses go to `dropped`, if given.
 void readGameCommand(const QString &line, const QList<ShellWord> &words, qsizetype from, qsizetype to,
                      OwnOptions &own, const std::function<bool(QStringView)> &keep, QStringList *dropped)
 {
@@ -176,11 +310,17 @@ void readGameCommand(const QString &line, const QList<ShellWord> &words, qsizety
         return QStringView(line).mid(words[i].start, words[i].end - words[i].start);
     };
     qsizetype i = from;
-    if (i + 1 < to && word(i) == u"env" && isShellAssignment(word(i + 1)))
-        ++i;
+    if (i < to && word(i) == u"env") {
+        qsizetype next = i + 1;
+        if (next + 2 < to && word(next) == libraryPathUnset && word(next + 1) == libraryPathName &&
+            word(next + 2) == libraryPathGiveBack)
+            next += 3;
+        if (next > i + 1 || (next < to && isShellAssignment(word(next))))
+            i = next;
+    }
     for (; i < to && isShellAssignment(word(i)); ++i) {
         if (keep(assignmentName(word(i))))
-            own.assignments << word(i).toString();
+            own.assignments << withHome(word(i).toString(), false);
         else if (dropped)
             *dropped << word(i).toString();
     }
@@ -188,11 +328,10 @@ void readGameCommand(const QString &line, const QList<ShellWord> &words, qsizety
         own.wrappers << word(i).toString();
 }
 
-OwnOptions splitOwnOptions(const QString &ownOptions)
+// Own options in their parts, whether or not the line can carry them.
+OwnOptions ownOptionsParts(const QString &ownOptions)
 {
     OwnOptions own;
-    if (!ownOptionsProblem(ownOptions).isEmpty())
-        return own;
     const QList<ShellWord> words = splitShellWords(ownOptions).words;
     qsizetype command = -1;
     for (qsizetype i = 0; i < words.size() && command < 0; ++i) {
@@ -210,11 +349,20 @@ OwnOptions splitOwnOptions(const QString &ownOptions)
     return own;
 }
 
+// Own options in their parts; none when the line cannot carry them.
+OwnOptions splitOwnOptions(const QString &ownOptions)
+{
+    if (!ownOptionsProblem(ownOptions).isEmpty())
+        return {};
+    return ownOptionsParts(ownOptions);
+}
+
 // What parse reads, and what it leaves behind of the line.
 struct ParsedLine
 {
     GameConfig config;
     QStringList dropped;
+    QStringList beforeCompositor; // the names of own variables set before the compositor
 };
 
 // The compositor's options from `from` to `to`, each with its values: the ones parse does not read
@@ -330,10 +478,12 @@ ParsedLine parseLine(const QString &launchOptions)
             const QStringView name = assignmentName(word(i));
             if (hdr && name == hdrGameVariable)
                 continue; // the tool's line sets it for HDR itself
-            if (name.isEmpty() || name == libraryPathName || !notToolsGameVariable(name))
+            if (name.isEmpty() || name == libraryPathName || !notToolsGameVariable(name)) {
                 parsed.dropped << word(i).toString();
-            else if (!isToolSettingName(name))
-                own.assignments << word(i).toString();
+            } else if (!isToolSettingName(name)) {
+                own.assignments << withHome(word(i).toString(), false);
+                parsed.beforeCompositor << name.toString();
+            }
         }
         const qsizetype optionsEnd = layout.separator >= 0 ? layout.separator : layout.end();
         dropCompositorOptions(launchOptions, words, layout.program + 1, optionsEnd, parsed.dropped);
@@ -351,25 +501,54 @@ ParsedLine parseLine(const QString &launchOptions)
     return parsed;
 }
 
-// The tool's elements in front of the compositor: the marker, the library path, and the variables
-// of frame generation, which the compositor reads.
+// The library path as one word for sh: quoted where it needs it, and a folder's leading "~/" as
+// "$HOME"/, since the shell expands no "~" inside quotes nor after the first colon of a quoted word.
+QString shellLibraryPath(const QString &path)
+{
+    const QStringList folders = path.split(QLatin1Char(':'));
+    const bool fromHome = std::any_of(folders.cbegin(), folders.cend(), [](const QString &folder) {
+        return folder == u"~" || folder.startsWith(QStringLiteral("~/"));
+    });
+    if (!fromHome)
+        return shellQuotedPath(path);
+    QStringList words;
+    for (const QString &folder : folders) {
+        if (folder == u"~")
+            words << homeWord;
+        else if (folder.startsWith(QStringLiteral("~/")))
+            words << homeWord + QLatin1Char('/') + shellQuotedPath(folder.mid(2));
+        else
+            words << shellQuotedPath(folder);
+    }
+    return words.join(QLatin1Char(':'));
+}
+
+// Whether the line carries the library path: a path that no quoting can carry is left out.
+bool carriesLibraryPath(const QString &libraryPath)
+{
+    return !libraryPath.isEmpty() && unusablePrefixCharacter(libraryPath) < 0;
+}
+
+// The tool's elements in front of the compositor: the marker, the library path before Steam's,
+// and the variables of frame generation, which the compositor reads.
 QStringList compositorEnvironment(const GameConfig &config, const QString &libraryPath,
                                   const QString &lsfgDllPath)
 {
     QStringList elements;
     elements << managedMarker;
-    // Steam runs the line with sh, so a path with blanks or other special characters is quoted.
-    if (!libraryPath.isEmpty() && unusablePrefixCharacter(libraryPath) < 0)
-        elements << libraryPathName + QLatin1Char('=') + shellQuotedPath(libraryPath);
+    if (carriesLibraryPath(libraryPath))
+        elements << libraryPathName + QLatin1Char('=') + shellLibraryPath(libraryPath);
 
     return elements + frameGenerationEnvironment(config, lsfgDllPath);
 }
 
 // The compositor with its arguments, up to the "--" after which the game's command follows.
-QStringList compositorCommand(const GameConfig &config, const GpuInfo &compositorGpu, int refreshHz)
+QStringList compositorCommand(const GameConfig &config, const GpuInfo &compositorGpu, int refreshHz,
+                              const CompositorSpelling &spelling)
 {
     return QStringList{QString::fromLatin1(compositorProgram)} +
-           compositorArguments(config, compositorGpu, refreshHz) + QStringList{QStringLiteral("--")};
+           compositorArguments(config, compositorGpu, refreshHz, spelling) +
+           QStringList{QStringLiteral("--")};
 }
 
 // The tool's variables for the game alone, after the compositor's "--": the rendering GPU's, and
@@ -383,7 +562,7 @@ QStringList toolGameVariables(const GameConfig &config, const GpuInfo &composito
 // The compositor's arguments in line order, each option followed by its value; the options alone
 // without `values`.
 QStringList compositorWords(const GameConfig &config, const GpuInfo &compositorGpu, int refreshHz,
-                            bool values)
+                            const CompositorSpelling &spelling, bool values)
 {
     QStringList words;
     words.reserve(values ? 28 : 16);
@@ -392,7 +571,8 @@ QStringList compositorWords(const GameConfig &config, const GpuInfo &compositorG
         if (values)
             words << value();
     };
-    add(QStringLiteral("--backend"), [] { return QStringLiteral("sdl"); });
+    if (spelling.backend)
+        add(QStringLiteral("--backend"), [] { return QStringLiteral("sdl"); });
     add(QStringLiteral("--prefer-vk-device"), [&] { return compositorGpu.pciId; });
     add(QStringLiteral("-w"),
         [&] { return QString::number(config.upscaling ? config.renderW : config.outputW); });
@@ -400,8 +580,10 @@ QStringList compositorWords(const GameConfig &config, const GpuInfo &compositorG
         [&] { return QString::number(config.upscaling ? config.renderH : config.outputH); });
     add(QStringLiteral("-W"), [&] { return QString::number(config.outputW); });
     add(QStringLiteral("-H"), [&] { return QString::number(config.outputH); });
-    if (config.upscaling)
+    if (config.upscaling && spelling.fsrFilter)
         add(QStringLiteral("-F"), [] { return QStringLiteral("fsr"); });
+    else if (config.upscaling)
+        words << QStringLiteral("-U");
     if (config.framecap)
         add(QStringLiteral("-r"),
             [&] { return QString::number(config.caphz >= 1 ? config.caphz : autoFrameCap(refreshHz)); });
@@ -409,7 +591,11 @@ QStringList compositorWords(const GameConfig &config, const GpuInfo &compositorG
         words << hdrOption;
     if (config.mangohud)
         words << mangoappOption;
-    words << QStringLiteral("-f") << QStringLiteral("--force-windows-fullscreen") << QStringLiteral("-g");
+    words << QStringLiteral("-f");
+    if (spelling.forceWindowsFullscreen)
+        words << QStringLiteral("--force-windows-fullscreen");
+    if (spelling.grab)
+        words << QStringLiteral("-g");
     return words;
 }
 
@@ -430,19 +616,23 @@ QStringList mergedGameEnvironment(const QStringList &toolVariables, const QStrin
     QStringList environment = toolVariables;
     for (const QString &assignment : userAssignments) {
         if (!toolNames.contains(assignmentName(assignment)))
-            environment << assignment;
+            environment << withHome(assignment, true);
     }
     return environment;
 }
 
 // What follows the compositor's "--" up to %command%: an `env` that sets the game's environment
-// (after "--" comes a command, where a bare assignment would be taken for a program), then the
-// user's wrappers.
-QStringList gameCommand(const QStringList &environment, const QStringList &wrappers)
+// (after "--" comes a command, where a bare assignment would be taken for a program), Steam's
+// LD_LIBRARY_PATH first when the compositor got another, then the user's wrappers.
+QStringList gameCommand(const QStringList &environment, bool giveLibraryPathBack, const QStringList &wrappers)
 {
+    QStringList words;
+    if (giveLibraryPathBack)
+        words << libraryPathUnset << libraryPathName << libraryPathGiveBack;
+    words << environment;
     QStringList elements;
-    if (!environment.isEmpty())
-        elements << QStringLiteral("env ") + environment.join(QLatin1Char(' '));
+    if (!words.isEmpty())
+        elements << QStringLiteral("env ") + words.join(QLatin1Char(' '));
     return elements + wrappers;
 }
 
@@ -471,6 +661,19 @@ GameConfig parse(const QString &launchOptions)
 QStringList droppedGamescopeOptions(const QString &launchOptions)
 {
     return parseLine(launchOptions).dropped;
+}
+
+QStringList gameOnlyGamescopeVariables(const QString &launchOptions, const QString &ownOptions)
+{
+    QStringList own;
+    for (const QString &assignment : splitOwnOptions(ownOptions).assignments)
+        own << assignmentName(assignment).toString();
+    QStringList names;
+    for (const QString &name : parseLine(launchOptions).beforeCompositor) {
+        if (own.contains(name) && !names.contains(name))
+            names << name;
+    }
+    return names;
 }
 
 QString ownOptionsProblem(const QString &ownOptions)
@@ -543,6 +746,33 @@ QString ownOptionsProblem(const QString &ownOptions)
             return QCoreApplication::translate(
                 "LaunchOptionsCodec",
                 "Not used: %command% must stand on its own, with a blank on each side.");
+    }
+    // Behind the compositor the variables are env's arguments, which the shell expands all before env
+    // sets any of them: one that uses another set before it would get that variable's earlier value.
+    const OwnOptions own = ownOptionsParts(ownOptions);
+    QStringList assigned;
+    for (const QString &assignment : own.assignments) {
+        const QStringView name = assignmentName(assignment);
+        for (const QString &used : expandedNames(QStringView(assignment).mid(name.size() + 1))) {
+            if (assigned.contains(used))
+                //: %1 and %2 are the names of two variables of the user's own options.
+                return QCoreApplication::translate(
+                           "LaunchOptionsCodec",
+                           "Not used: %1 uses $%2, which these options set before it; inside the line "
+                           "it would not get that value. Write the value out instead.")
+                    .arg(name.toString(), used);
+        }
+        assigned << name.toString();
+    }
+    if (!own.wrappers.isEmpty()) {
+        const QString first = shellUnquoted(own.wrappers.first());
+        if (shellOnlyCommands.contains(first))
+            //: %1 is a command of the shell, such as exec.
+            return QCoreApplication::translate(
+                       "LaunchOptionsCodec",
+                       "Not used: %1 is a command of the shell, not a program, and cannot start the game "
+                       "inside the line. Leave it out.")
+                .arg(first);
     }
     return {};
 }
@@ -629,17 +859,18 @@ int autoFrameCap(int refreshHz)
 // The tool's environment and compositor, then the game's command: the tool's variables for the
 // game and the user's, the user's wrappers, %command%, and the user's arguments.
 QString build(const GameConfig &config, const GpuInfo &compositorGpu, const GpuInfo &renderGpu,
-              const QString &libraryPath, const QString &lsfgDllPath, int refreshHz)
+              const QString &libraryPath, const QString &lsfgDllPath, int refreshHz,
+              const CompositorSpelling &spelling)
 {
     const QStringList environment = compositorEnvironment(config, libraryPath, lsfgDllPath);
     const QStringList gameVariables = toolGameVariables(config, compositorGpu, renderGpu);
     const OwnOptions own = splitOwnOptions(config.ownOptions);
 
     QStringList elements = environment;
-    elements << compositorCommand(config, compositorGpu, refreshHz);
+    elements << compositorCommand(config, compositorGpu, refreshHz, spelling);
     elements << gameCommand(
         mergedGameEnvironment(gameVariables, own.assignments, toolVariableNames(environment, gameVariables)),
-        own.wrappers);
+        false, own.wrappers);
     elements << commandPlaceholder;
     if (!own.arguments.isEmpty())
         elements << own.arguments;
@@ -666,14 +897,40 @@ QStringList frameGenerationEnvironment(const GameConfig &config, const QString &
     return assignments;
 }
 
-QStringList compositorArguments(const GameConfig &config, const GpuInfo &compositorGpu, int refreshHz)
+QStringList compositorArguments(const GameConfig &config, const GpuInfo &compositorGpu, int refreshHz,
+                                const CompositorSpelling &spelling)
 {
-    return compositorWords(config, compositorGpu, refreshHz, true);
+    return compositorWords(config, compositorGpu, refreshHz, spelling, true);
 }
 
-QStringList compositorOptions(const GameConfig &config)
+QStringList compositorOptions(const GameConfig &config, const CompositorSpelling &spelling)
 {
-    return compositorWords(config, GpuInfo(), 0, false);
+    return compositorWords(config, GpuInfo(), 0, spelling, false);
+}
+
+CompositorSpelling compositorSpelling(const CompositorHelp &help)
+{
+    CompositorSpelling spelling;
+    if (!help.known)
+        return spelling;
+    const QStringList &listed = help.options;
+    spelling.fsrFilter = listed.contains(u"-F") || !listed.contains(u"-U");
+    spelling.backend = listed.contains(u"--backend");
+    spelling.forceWindowsFullscreen = listed.contains(u"--force-windows-fullscreen");
+    spelling.grab = listed.contains(u"-g");
+    return spelling;
+}
+
+QStringList leftOutOptions(const CompositorSpelling &spelling)
+{
+    QStringList options;
+    if (!spelling.backend)
+        options << QStringLiteral("--backend");
+    if (!spelling.forceWindowsFullscreen)
+        options << QStringLiteral("--force-windows-fullscreen");
+    if (!spelling.grab)
+        options << QStringLiteral("-g");
+    return options;
 }
 
 QStringList renderGpuEnvironment(const GpuInfo &compositorGpu, const GpuInfo &renderGpu)

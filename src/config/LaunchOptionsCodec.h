@@ -1,5 +1,6 @@
 #pragma once
 
+#include "records/CompositorHelp.h"
 #include "records/GameConfig.h"
 #include "records/GpuInfo.h"
 
@@ -12,6 +13,28 @@ namespace LaunchOptionsCodec {
 
 // Opens every line the tool builds.
 extern const QString managedMarker;
+
+// How the compositor build on PATH spells what a line asks of it. gamescope renamed and added
+// options over its versions; a build that is given an option it does not know starts nothing, so
+// each line is written in the words that build lists. The default is the newest builds' spelling,
+// for a build whose list is not known.
+struct CompositorSpelling
+{
+    bool fsrFilter = true;              // FSR as "-F fsr"; else the older "-U" (builds before 3.12)
+    bool backend = true;                // "--backend sdl"; builds before 3.14.18 have no choice of backend
+    bool forceWindowsFullscreen = true; // "--force-windows-fullscreen"; else the game's window keeps its size
+    bool grab = true;                   // "-g"; else the pointer is not held in the compositor's window
+
+    bool operator==(const CompositorSpelling &) const = default;
+};
+
+// The spelling for a build by its option list: each option the lines can do without is left out
+// when the list lacks it, and FSR is "-U" when the list has that but not "-F". The default spelling
+// while the list is not known.
+CompositorSpelling compositorSpelling(const CompositorHelp &help);
+// The options the newest spelling has that this one leaves out, in line order ("-U" standing in for
+// "-F" is no loss and not among them).
+QStringList leftOutOptions(const CompositorSpelling &spelling);
 
 // A line is the tool's only when it carries the marker (and Steam's "%command%").
 bool isManaged(const QString &launchOptions);
@@ -28,7 +51,9 @@ bool isUnmarkedGamescopeLine(const QString &launchOptions);
 // before the compositor that is not one of the tool's, then the wrapper commands, "%command%" and
 // the game's arguments. Besides the tool's own options, a gamescope line's long forms
 // (--nested-width, --output-width, ..., --filter fsr, --nested-refresh) and the older -U
-// (--fsr-upscaling) are read.
+// (--fsr-upscaling) are read, so a line in any spelling (see CompositorSpelling) reads the same.
+// The words the tool's line puts after "--" to give the game Steam's LD_LIBRARY_PATH back are the
+// tool's, and a value's "$HOME" where the shell would have expanded a "~" reads back as that "~".
 //
 // For a line that build made from a record, parse gives that record back except for what the
 // line does not carry:
@@ -41,7 +66,7 @@ bool isUnmarkedGamescopeLine(const QString &launchOptions);
 // - only the first digit of a holdback of 10 or more is read (the editors never set one);
 // - ownOptions reads back in the form build writes it: blanks between words made single, the
 //   variables the tool's line sets and a text that ownOptionsProblem() refuses left out, and
-//   empty when nothing of it is in the line.
+//   empty when nothing of it is in the line; a value's leading "$HOME" reads back as "~".
 GameConfig parse(const QString &launchOptions);
 
 // What parse() does not carry over from a gamescope line: compositor options other than the sizes,
@@ -49,6 +74,11 @@ GameConfig parse(const QString &launchOptions);
 // LD_LIBRARY_PATH before the compositor, and the rendering GPU's variables after it; each as it
 // stands in the line, an option with its values.
 QStringList droppedGamescopeOptions(const QString &launchOptions);
+
+// The variables that a gamescope line sets before the compositor and that the tool's line passes
+// to the game alone (the compositor no longer sees them), by name, in line order, each once; only
+// those still among the variables of `ownOptions`.
+QStringList gameOnlyGamescopeVariables(const QString &launchOptions, const QString &ownOptions);
 
 // Whether a line says what the record says on everything a line carries: the resolutions,
 // upscaling, frame generation with its method, hold-back, interpolation at render resolution,
@@ -62,21 +92,31 @@ bool lineAgreesWithRecord(const QString &launchOptions, const GameConfig &record
 // The same, for a line already read with parse().
 bool lineAgreesWithRecord(const GameConfig &parsedLine, const GameConfig &record);
 
-// The managed line: the marker, LD_LIBRARY_PATH for the library path (quoted for sh where it needs
-// it), the frame-generation variables, the compositor with its arguments and "--", the game's env
+// The managed line: the marker, LD_LIBRARY_PATH for the library path, the frame-generation
+// variables, the compositor with its arguments (in the build's spelling) and "--", the game's env
 // (the tool's variables, then the user's own that the tool does not set), the user's wrappers,
 // "%command%" and the user's arguments. The steps below are its parts.
+//
+// The library path goes in front of the LD_LIBRARY_PATH that Steam set, which it does not replace
+// (LD_LIBRARY_PATH=<path>${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}), quoted for sh where it needs it and
+// with a leading "~/" of each of its folders as "$HOME"/. The game gets Steam's own value back
+// after "--", set or unset as Steam left it: the shell expands the words after "--" with its own
+// value, before the assignment in front of the compositor takes effect. In the user's own
+// variables, which stand after `env` where the shell expands no "~", a leading "~" (and one after
+// a colon) is written as "$HOME".
 QString build(const GameConfig &config, const GpuInfo &compositorGpu, const GpuInfo &renderGpu,
-              const QString &libraryPath, const QString &lsfgDllPath, int refreshHz);
+              const QString &libraryPath, const QString &lsfgDllPath, int refreshHz,
+              const CompositorSpelling &spelling = {});
 
 // The frame-generation variables, read by the compositor; none with framegen off.
 QStringList frameGenerationEnvironment(const GameConfig &config, const QString &lsfgDllPath);
 
 // The compositor's arguments, between its program name and its "--": the backend, the display GPU,
 // the sizes, FSR, the cap, HDR, mangoapp, and fullscreen with the pointer grabbed.
-QStringList compositorArguments(const GameConfig &config, const GpuInfo &compositorGpu, int refreshHz);
+QStringList compositorArguments(const GameConfig &config, const GpuInfo &compositorGpu, int refreshHz,
+                                const CompositorSpelling &spelling = {});
 // The option names among them, in line order: what the compositor must accept for the line to run.
-QStringList compositorOptions(const GameConfig &config);
+QStringList compositorOptions(const GameConfig &config, const CompositorSpelling &spelling = {});
 
 // The game's variables that make it render on the rendering GPU; none when that is the display GPU.
 // MESA_VK_DEVICE_SELECT=vendor:device! (the '!' hides every other device from the game) and
@@ -89,8 +129,10 @@ QStringList gameEnvironment(const GameConfig &config);
 // Why the line cannot carry these own options inside the compositor's command, as a sentence for
 // the window; empty when it can. Refused: shell control characters outside quotes (; & | < > ( )),
 // a command substitution ($( or a backquote) outside single quotes, a word that starts a comment
-// (#), a quote never closed or a backslash at the end, a control character, and "%command%" more
-// than once or inside another word.
+// (#), a quote never closed or a backslash at the end, a control character, "%command%" more
+// than once or inside another word, a variable whose value uses one that the options set before it
+// (behind `env` the shell expands it before any of them is set), and a command of the shell
+// (exec, eval, ...) where the game's wrappers start, which no program after "--" can run.
 QString ownOptionsProblem(const QString &ownOptions);
 
 // The names of the record's own variables that the built line does not pass on because the tool

@@ -85,8 +85,12 @@ void GameLibrary::setDisplaySize(int width, int height)
 
 void GameLibrary::setCompositor(CompositorFacts compositor)
 {
+    const LaunchOptionsCodec::CompositorSpelling before = facts.spelling();
     facts.compositor = std::move(compositor);
     emit compositorChanged();
+    // Another build spells the lines otherwise: every managed game's line is built again.
+    if (facts.spelling() != before)
+        emitChanged(listedIds());
     if (!facts.compositor.helpRan || facts.compositor.stamp.isNull())
         return;
     // The store writes its whole file and flushes it to disk, which at start-up would hold up the
@@ -120,14 +124,14 @@ QStringList GameLibrary::lackingOptions() const
     for (const GameEntry &entry : listed) {
         if (!managed.contains(entry.appId))
             continue;
-        QStringList options = LaunchOptionsCodec::compositorOptions(configs.value(entry.appId));
+        QStringList options = facts.lineOptions(configs.value(entry.appId));
         if (merged.contains(options))
             continue;
         mergeInLineOrder(carried, options);
         merged.append(std::move(options));
     }
     if (carried.isEmpty())
-        carried = LaunchOptionsCodec::compositorOptions(newGameRecord());
+        carried = facts.lineOptions(newGameRecord());
     return facts.lacking(carried);
 }
 
@@ -144,8 +148,7 @@ StartProblem GameLibrary::startProblem(const QList<LaunchOptionsChange> &changes
             ++problem.lines;
             continue;
         }
-        const QStringList lacking =
-            facts.lacking(LaunchOptionsCodec::compositorOptions(configs.value(change.appId)));
+        const QStringList lacking = facts.lacking(facts.lineOptions(configs.value(change.appId)));
         if (lacking.isEmpty())
             continue;
         mergeInLineOrder(problem.lackingOptions, lacking);
@@ -472,6 +475,17 @@ QStringList GameLibrary::droppedGamescopeOptions(const QString &appId) const
     if (!LaunchOptionsCodec::isUnmarkedGamescopeLine(line))
         return {};
     return LaunchOptionsCodec::droppedGamescopeOptions(line);
+}
+
+QStringList GameLibrary::gameOnlyGamescopeVariables(const QString &appId) const
+{
+    const GameEntry *entry = game(appId);
+    if (!entry)
+        return {};
+    const QString line = unescapedVdfValue(entry->launchOptions);
+    if (!LaunchOptionsCodec::isUnmarkedGamescopeLine(line))
+        return {};
+    return LaunchOptionsCodec::gameOnlyGamescopeVariables(line, configs.value(appId).ownOptions);
 }
 
 std::pair<GameConfig, bool> GameLibrary::firstRecord(const GameEntry &entry) const

@@ -158,6 +158,10 @@ public:
     // What the tool's line would not carry over from the game's current line, when that is the
     // user's own gamescope line (LaunchOptionsCodec::droppedGamescopeOptions).
     QStringList droppedGamescopeOptions(const QString &appId) const;
+    // The variables that the game's current line, when that is the user's own gamescope line, sets
+    // before the compositor, and that the tool's line gives the game alone, by name; only those
+    // still among its own options (LaunchOptionsCodec::gameOnlyGamescopeVariables).
+    QStringList gameOnlyGamescopeVariables(const QString &appId) const;
     // The record a game gets when it is first listed, and whether it starts managed. Its own
     // options are what its line holds for the game (LaunchOptionsCodec::takeOverOwnOptions).
     std::pair<GameConfig, bool> firstRecord(const GameEntry &game) const;

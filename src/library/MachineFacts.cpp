@@ -60,11 +60,23 @@ QStringList MachineFacts::lacking(const QStringList &options) const
     return missing;
 }
 
+LaunchOptionsCodec::CompositorSpelling MachineFacts::spelling() const
+{
+    if (!optionListKnown())
+        return {};
+    return LaunchOptionsCodec::compositorSpelling(compositor.help);
+}
+
+QStringList MachineFacts::lineOptions(const GameConfig &config) const
+{
+    return LaunchOptionsCodec::compositorOptions(config, spelling());
+}
+
 QString MachineFacts::buildLine(const GameConfig &config, const QString &lsfgDllPath) const
 {
     // The codec speaks the line as Steam shows it; Steam's file holds it with Steam's escapes.
     return escapedVdfValue(LaunchOptionsCodec::build(config, gpus[compositingGpu], gpus[renderGpu],
-                                                     gamescopePrefix, lsfgDllPath, refreshHz));
+                                                     gamescopePrefix, lsfgDllPath, refreshHz, spelling()));
 }
 
 QStringList MachineFacts::unusedOwnVariables(const GameConfig &config, const QString &lsfgDllPath) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/CompositorCheck.h"
+#include "config/LaunchOptionsCodec.h"
 #include "probe/CompositorProbe.h"
 #include "records/GameConfig.h"
 #include "records/GpuInfo.h"
@@ -46,8 +47,14 @@ struct MachineFacts
     // Those of `options` that the compositor's list lacks, in their order; empty while the list is
     // not known.
     QStringList lacking(const QStringList &options) const;
+    // How the lines spell what they ask of the compositor: in the words its list has, or the newest
+    // builds' while the list is not known.
+    LaunchOptionsCodec::CompositorSpelling spelling() const;
+    // The options the record's line hands the compositor, in that spelling and in line order.
+    QStringList lineOptions(const GameConfig &config) const;
 
-    // The managed line for a record, as Steam's file holds it (with Steam's escapes). Needs a GPU.
+    // The managed line for a record, as Steam's file holds it (with Steam's escapes), in the
+    // compositor's spelling. Needs a GPU.
     QString buildLine(const GameConfig &config, const QString &lsfgDllPath) const;
     // The record's own variables that its line does not pass on, because the line sets them itself.
     QStringList unusedOwnVariables(const GameConfig &config, const QString &lsfgDllPath) const;
