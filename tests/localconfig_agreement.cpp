@@ -96,7 +96,9 @@ private slots:
         const std::optional<QString> last =
             writeSteps(dir, QStringLiteral("real"), realShapedLocalConfig(), changes, &cases);
         QVERIFY(last);
-        QCOMPARE(cases.size(), changes.size() - 1); // only the first line for 292030 changes braces
+        // Every step is written, 292030's line that drops the braces of its ${HOME} and the one that
+        // gives them back among them.
+        QCOMPARE(cases.size(), changes.size());
         QCOMPARE(editLaunchOptionsBatch(realShapedLocalConfig(), changes).text, *last);
         checkWithPython(dir, cases);
     }

@@ -440,11 +440,6 @@ private slots:
 
             QString error;
             const std::optional<QString> edited = editLaunchOptions(text, appId, line, &error);
-            if (appId == QStringLiteral("292030")) { // its value holds braces that the line does not
-                QVERIFY(!edited);
-                QCOMPARE(error, QStringLiteral("brace count changed; refusing to write"));
-                continue;
-            }
             QVERIFY2(edited, qPrintable(appId + QStringLiteral(": ") + error));
             QCOMPARE(readLaunchOptions(*edited, appId), line);
             QCOMPARE(indexLaunchOptions(*edited).value(appId), line);
@@ -474,7 +469,7 @@ private slots:
         QTest::newRow("refusals after an edit moved the text")
             << store(app("10", {kv("LaunchOptions", "-novid")}) +
                      QStringLiteral("\t\t\t\t\t\"20\"\n\t\t\t\t\t{\n\t\t\t\t\t}\n") + app("30", {tail}))
-            << QStringList{"10", longLine, "20", "x", "30", "y", "10", "${HOME}", "30", "z"}
+            << QStringList{"10", longLine, "20", "x", "30", "y", "10", "a}", "30", "z"}
             << store(app("10", {kv("LaunchOptions", longLine)}) +
                      QStringLiteral("\t\t\t\t\t\"20\"\n\t\t\t\t\t{\n\t\t\t\t\t}\n") +
                      app("30", {kv("LaunchOptions", "z"), tail}))
@@ -488,9 +483,10 @@ private slots:
                    app("10", {kv("LaunchOptions", "b"), "\"20\"", "{", kv("LaunchOptions", "b"), tail, "}"}) +
                    app("20", {kv("LaunchOptions", "outer")}))
             << QStringList();
-        QTest::newRow("braces in a new block's line, then as many again, then none")
-            << store(app("730", {tail})) << QStringList{"570", "${HOME}", "570", "{x}", "570", "x"}
-            << store(app("570", {kv("LaunchOptions", "{x}")}) + app("730", {tail}))
+        QTest::newRow("braces in a new block's line, as many again, none, then an unpaired one")
+            << store(app("730", {tail}))
+            << QStringList{"570", "${HOME}", "570", "{x}", "570", "x", "570", "x}"}
+            << store(app("570", {kv("LaunchOptions", "x")}) + app("730", {tail}))
             << QStringList{"570", "brace count changed; refusing to write"};
         QTest::newRow("a line that cannot be stored, a line that cannot be read back")
             << store(app("730", {tail})) << QStringList{"570", "a \"b\"", "570", "a}", "730", ""}
@@ -702,11 +698,30 @@ private slots:
                                          << "x"
                                          << ""
                                          << "no apps section found";
-        QTest::newRow("braces in a replaced value change the count")
+        // Braces that pair up inside a value leave every block where counting finds it.
+        QTest::newRow("braces that pair up in a new value")
             << store(app("570", {kv("LaunchOptions", "-novid")})) << "570"
-            << "${HOME}"
+            << "LD_LIBRARY_PATH=/opt${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH} %command%"
+            << store(app("570", {kv("LaunchOptions",
+                                    "LD_LIBRARY_PATH=/opt${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH} %command%")}))
+            << "";
+        QTest::newRow("braces that paired up in the old value")
+            << store(app("570", {kv("LaunchOptions", "${HOME}/bin/run %command%")})) << "570"
+            << "-novid" << store(app("570", {kv("LaunchOptions", "-novid")})) << "";
+        QTest::newRow("braces that pair up in a new entry")
+            << store(app("570", {tail})) << "570"
+            << "${HOME}" << store(app("570", {kv("LaunchOptions", "${HOME}"), tail})) << "";
+        QTest::newRow("an unpaired brace in a replaced value changes the count")
+            << store(app("570", {kv("LaunchOptions", "-novid")})) << "570"
+            << "a}"
             << ""
             << "brace count changed; refusing to write";
+        QTest::newRow("an unpaired brace in a new entry changes the count")
+            << store(app("570", {tail})) << "570"
+            << "{a"
+            << ""
+            << "brace count changed; refusing to write";
+
         QTest::newRow("braces replacing as many braces")
             << store(app("570", {kv("LaunchOptions", "{a}")})) << "570"
             << "${HOME}" << store(app("570", {kv("LaunchOptions", "${HOME}")})) << "";

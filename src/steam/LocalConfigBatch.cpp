@@ -60,24 +60,6 @@ bool isValidUtf16(QStringView s)
     return QStringView(p, end).isValidUtf16();
 }
 
-// Whether the braces inside a quoted string leave brace counting and a parser in agreement: they
-// pair up among themselves, and none of them looks like the block of an app to the pattern
-// "<id>"\s*\{. `string` starts at the string's opening quote and ends at its closing one.
-bool bracesHarmless(QStringView string)
-{
-    int depth = 0;
-    for (qsizetype i = 1; i + 1 < string.size(); ++i) {
-        if (string[i] == u'{') {
-            ++depth;
-            if (!appKeyBefore(string, i).isEmpty())
-                return false;
-        } else if (string[i] == u'}' && --depth < 0) {
-            return false;
-        }
-    }
-    return depth == 0;
-}
-
 // Whether the string, with its opening and closing quote, makes the entry pattern match where no
 // entry is: the patterns look for the quoted key, which an escaped quote in front of the word
 // "LaunchOptions" at the string's end also gives.
@@ -87,6 +69,13 @@ bool fakesKey(QStringView string, bool anyCase)
     const qsizetype word = launchOptionsWord.size();
     return n >= word + 3 && string[n - word - 2] == u'"' &&
            isKeyWord(string.mid(n - word - 1, word), anyCase);
+}
+
+// Whether the braces of a line written as a value are harmless (see bracesHarmless); the values of
+// the model's text all are.
+bool lineBracesHarmless(const QString &line)
+{
+    return bracesHarmless(QString(QLatin1Char('"') + line + QLatin1Char('"')));
 }
 
 // Whether a line written as a value keeps the text one that the model can answer for.
@@ -398,8 +387,9 @@ bool Model::decide(const LaunchOptionsChange &change, QString *error)
     // A block inserted by an earlier change: it holds one entry.
     if (const auto it = newBlockOf.constFind(appId); it != newBlockOf.cend()) {
         NewBlock &block = newBlocks[*it];
-        if (value.braces.opening != block.value.braces.opening ||
-            value.braces.closing != block.value.braces.closing) {
+        if ((value.braces.opening != block.value.braces.opening ||
+             value.braces.closing != block.value.braces.closing) &&
+            !lineBracesHarmless(line)) {
             *error = braceCountChangedError();
             return true;
         }
@@ -434,7 +424,7 @@ bool Model::decide(const LaunchOptionsChange &change, QString *error)
             *error = indentationError(appId);
             return true;
         }
-        if (value.braces.opening || value.braces.closing) {
+        if ((value.braces.opening || value.braces.closing) && !lineBracesHarmless(line)) {
             *error = braceCountChangedError();
             return true;
         }
@@ -454,7 +444,7 @@ bool Model::decide(const LaunchOptionsChange &change, QString *error)
         closing += value.braces.closing - e->value.braces.closing;
         newSize += value.length - e->value.length;
     }
-    if (opening || closing) {
+    if ((opening || closing) && !lineBracesHarmless(line)) {
         *error = braceCountChangedError();
         return true;
     }

@@ -12,6 +12,8 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace {
 
 // One "LaunchOptions" entry of an app block: the key's opening quote and the value between its
@@ -295,7 +297,16 @@ std::optional<QString> editLaunchOptions(const QString &text, const QString &app
                      QStringLiteral("\t\t\"") + launchOptions + QStringLiteral("\"\n") +
                      whole.mid(at).toString();
         }
-        if (countBraces(edited) != bracesBefore)
+        // Braces that pair up inside the values leave every block where brace counting finds it:
+        // only braces that could shift one are refused.
+        const auto harmless = [&] {
+            if (!bracesHarmless(QString(QLatin1Char('"') + launchOptions + QLatin1Char('"'))))
+                return false;
+            return std::all_of(entries.cbegin(), entries.cend(), [&](const Entry &entry) {
+                return bracesHarmless(whole.mid(entry.valueStart - 1, entry.valueEnd - entry.valueStart + 2));
+            });
+        };
+        if (countBraces(edited) != bracesBefore && !harmless())
             return fail(braceCountChangedError());
     } else {
         if (!structureSound(text, apps, {}, {}))

@@ -20,7 +20,9 @@ QString backupLocalConfig(const QString &path);
 
 // The edit behind writeLaunchOptions, on the decoded text of the file and without any file access:
 // the text with the app's launch options set, or std::nullopt with *error saying why. Outside the
-// replaced value (or the inserted entry or block) every character stays as it was.
+// replaced value (or the inserted entry or block) every character stays as it was. In an app's
+// block the count of braces in the file may change only by braces that pair up inside the values
+// (such as a shell's ${HOME}), which leave every block where brace counting finds it.
 std::optional<QString> editLaunchOptions(const QString &text, const QString &appId,
                                          const QString &launchOptions, QString *error = nullptr);
 

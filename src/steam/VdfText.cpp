@@ -57,6 +57,21 @@ QStringView appKeyBefore(QStringView text, qsizetype brace)
     return text.mid(i + 1, closingQuote - i - 1);
 }
 
+bool bracesHarmless(QStringView string)
+{
+    int depth = 0;
+    for (qsizetype i = 1; i + 1 < string.size(); ++i) {
+        if (string[i] == u'{') {
+            ++depth;
+            if (!appKeyBefore(string, i).isEmpty())
+                return false;
+        } else if (string[i] == u'}' && --depth < 0) {
+            return false;
+        }
+    }
+    return depth == 0;
+}
+
 const char16_t *nextBrace(const char16_t *p, const char16_t *end)
 {
 #if defined(__SSE2__)

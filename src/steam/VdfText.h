@@ -50,6 +50,11 @@ bool equalsAnyCase(QStringView text, QLatin1StringView word);
 // the pattern "<id>"\s*\{ sees in front of it.
 QStringView appKeyBefore(QStringView text, qsizetype brace);
 
+// Whether the braces inside a quoted string leave brace counting and a parser in agreement: they
+// pair up among themselves, and none of them looks like the block of an app to the pattern
+// "<id>"\s*\{. `string` starts at the string's opening quote and ends at its closing one.
+bool bracesHarmless(QStringView string);
+
 // The next '{' or '}' in [p, end), or end. Files are megabytes of text with few braces.
 const char16_t *nextBrace(const char16_t *p, const char16_t *end);
 
