@@ -106,12 +106,13 @@ private slots:
         });
         QTest::newRow("B: LSFG, render GPU of its own")
             << b << intel << nvidia << "/opt/tgs/lib" << lsfgDll << 144
-            << "TARVIKSURGE=1 LD_LIBRARY_PATH=/opt/tgs/lib GAMESCOPE_FRAMEGEN=auto "
-               "GAMESCOPE_FRAMEGEN_HOLDBACK=2 "
+            << "TARVIKSURGE=1 LD_LIBRARY_PATH=/opt/tgs/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH} "
+               "GAMESCOPE_FRAMEGEN=auto GAMESCOPE_FRAMEGEN_HOLDBACK=2 "
                "GAMESCOPE_FRAMEGEN_BACKEND=lsfg TARVIKSURGE_LOW_LATENCY=2.2 GAMESCOPE_FRAMEGEN_DEBUG=1 "
                "tarviksurge-gamescope --backend sdl --prefer-vk-device 8086:a7a0 -w 2560 -h 1440 -W 2560 -H "
                "1440 "
-               "-r 60 -f --force-windows-fullscreen -g -- env MESA_VK_DEVICE_SELECT=10de:2820! "
+               "-r 60 -f --force-windows-fullscreen -g -- env -u LD_LIBRARY_PATH "
+               "${LD_LIBRARY_PATH+\"LD_LIBRARY_PATH=$LD_LIBRARY_PATH\"} MESA_VK_DEVICE_SELECT=10de:2820! "
                "DRI_PRIME=pci-0000_01_00_0 %command%";
 
         const GameConfig c = with([](GameConfig &c) {
@@ -169,7 +170,14 @@ private slots:
         QTest::newRow("marker opens the line")
             << d << radeon << lib << lsfgDll << 60 << "^TARVIKSURGE=1" << true;
         QTest::newRow("library path set")
-            << d << radeon << lib << none << 60 << "LD_LIBRARY_PATH=/opt/tgs/lib" << true;
+            << d << radeon << lib << none << 60
+            << "TARVIKSURGE=1 LD_LIBRARY_PATH=/opt/tgs/lib\\$\\{LD_LIBRARY_PATH:\\+:\\$LD_LIBRARY_PATH\\}"
+            << true;
+        QTest::newRow("library path set: the game gets Steam's back")
+            << d << radeon << lib << none << 60
+            << "-- env -u LD_LIBRARY_PATH \\$\\{LD_LIBRARY_PATH\\+\"LD_LIBRARY_PATH=\\$LD_LIBRARY_PATH\"\\} "
+               "%command%"
+            << true;
         QTest::newRow("empty library path leaves no empty assignment")
             << d << radeon << none << none << 60 << "LD_LIBRARY_PATH=\\S*" << false;
 
@@ -632,8 +640,10 @@ private slots:
             << "env GAMESCOPE_FRAMEGEN=off %command%"
             << "GAMESCOPE_FRAMEGEN=off %command%" << QStringList();
         QTest::newRow("the library path is the tool's when it sets one")
-            << "LD_LIBRARY_PATH=/mine %command%" << radeon << "/opt/tgs/lib" << true << "%command%"
-            << "" << QStringList{"LD_LIBRARY_PATH"};
+            << "LD_LIBRARY_PATH=/mine gamemoderun %command%" << nvidia << "/opt/tgs/lib" << true
+            << R"(env -u LD_LIBRARY_PATH ${LD_LIBRARY_PATH+"LD_LIBRARY_PATH=$LD_LIBRARY_PATH"} )"
+               "MESA_VK_DEVICE_SELECT=10de:2820! DRI_PRIME=pci-0000_01_00_0 gamemoderun %command%"
+            << "gamemoderun %command%" << QStringList{"LD_LIBRARY_PATH"};
         QTest::newRow("and the game's otherwise") << "LD_LIBRARY_PATH=/mine %command%" << radeon << "" << true
                                                   << "env LD_LIBRARY_PATH=/mine %command%"
                                                   << "LD_LIBRARY_PATH=/mine %command%" << QStringList();
@@ -855,7 +865,8 @@ private slots:
         if (element.isEmpty())
             QVERIFY2(!line.contains(QStringLiteral("LD_LIBRARY_PATH")), qPrintable(line));
         else
-            QVERIFY2(line.startsWith("TARVIKSURGE=1 " + element + " tarviksurge-gamescope "),
+            QVERIFY2(line.startsWith("TARVIKSURGE=1 " + element +
+                                     "${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH} tarviksurge-gamescope "),
                      qPrintable(line));
         QCOMPARE(LaunchOptionsCodec::parse(line), LaunchOptionsCodec::parse(LaunchOptionsCodec::build(
                                                       c, radeon, nvidia, QString(), lsfgDll, 144)));

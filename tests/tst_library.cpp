@@ -133,7 +133,7 @@ private slots:
             << O(managed) << "" << -1 << false << "" << managed << false;
         QTest::newRow("a prefix changes the built line")
             << O(managed) << "" << 0 << true << "/opt/gs/lib"
-            << built(GameConfig(), 144, QStringLiteral("/opt/gs/lib")) << true;
+            << escapedVdfValue(built(GameConfig(), 144, QStringLiteral("/opt/gs/lib"))) << true;
     }
 
     void desiredLine()
@@ -921,8 +921,8 @@ private slots:
         library.setManaged("10", true);
         QCOMPARE(library.desiredLine("10"), built(GameConfig()));
         library.setGamescopePrefix(QStringLiteral("/home/me/My Games/gs"));
-        QVERIFY(
-            library.desiredLine("10").contains(QStringLiteral(" LD_LIBRARY_PATH='/home/me/My Games/gs' ")));
+        QVERIFY(library.desiredLine("10").contains(
+            QStringLiteral(" LD_LIBRARY_PATH='/home/me/My Games/gs'${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH} ")));
     }
 
     // An edit is what the user changed against what Steam's file and the store give a game; only

@@ -7,6 +7,7 @@
 #include "dialogs/BackupsDialog.h"
 #include "probe/GpuProbe.h"
 #include "steam/LocalConfigReader.h"
+#include "steam/VdfText.h"
 #include "support/TestSupport.h"
 #include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
@@ -53,9 +54,10 @@ class TestRestart : public QObject
         return std::make_unique<ScopedPath>(dir);
     }
 
+    // As Steam shows it, without the escapes of its file.
     QString line(const QString &appId)
     {
-        return readLaunchOptions(QString::fromUtf8(readFileBytes(config)), appId);
+        return unescapedVdfValue(readLaunchOptions(QString::fromUtf8(readFileBytes(config)), appId));
     }
 
     QString built(const GameConfig &c, int renderGpu, int refreshHz)

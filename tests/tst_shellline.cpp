@@ -17,6 +17,8 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <optional>
+
 namespace {
 
 GpuInfo gpu(const QString &pciId, const QString &pciAddress)
@@ -156,6 +158,11 @@ private slots:
             << QStringList{"GAMESCOPE_FRAMEGEN=auto", "GAMESCOPE_FRAMEGEN_HOLDBACK=1",
                            "LD_LIBRARY_PATH=/opt/tgs/lib", "TARVIKSURGE=1", "TARVIKSURGE_FG_RENDER_RES=1"}
             << renderGpu << QStringList{"-skipintro", "-novid"} << false;
+        // Behind the compositor the variables are env's words: "~" is written as "$HOME" there.
+        QTest::newRow("a value from the home directory")
+            << "DXVK_CONFIG_FILE=~/dxvk.conf %command%" << false << "" << tools
+            << QStringList{"DXVK_CONFIG_FILE=" + qEnvironmentVariable("HOME") + "/dxvk.conf"} << QStringList()
+            << false;
         QTest::newRow("a refused text is not run") << "%command% ; touch \"$SEEN_DIR/ran\"" << false << ""
                                                    << tools << QStringList() << QStringList() << false;
     }
@@ -205,6 +212,76 @@ private slots:
         // An env runs only when the game has variables to get.
         QCOMPARE(readSeen(out + "/env").ran, !gameEnvironment.isEmpty());
         QVERIFY(!QFile::exists(out + "/ran"));
+    }
+
+    // The prefix goes in front of the LD_LIBRARY_PATH that Steam set, for the compositor; the game
+    // gets Steam's own back, set, empty or unset as Steam left it.
+    void libraryPathReachesEach_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("prefixFolders"); // the prefix as the programs get it
+        QTest::addColumn<std::optional<QString>>("steams");
+        const std::optional<QString> unset;
+        const QString runtime = QStringLiteral("/steam/ubuntu12_32/steam-runtime/lib:/steam/My Lib");
+        const QString home = QStringLiteral("/home/player");
+        const QStringList prefixes{"/opt/gs/lib", "/opt/My Games/gs/lib", "~/gs/lib:/opt/gs/lib"};
+        const QStringList folders{"/opt/gs/lib", "/opt/My Games/gs/lib", home + "/gs/lib:/opt/gs/lib"};
+        const QStringList names{"a plain prefix", "a prefix with blanks", "a prefix from the home directory"};
+        for (int i = 0; i < prefixes.size(); ++i) {
+            QTest::addRow("%s, Steam's set", qPrintable(names[i]))
+                << prefixes[i] << folders[i] << std::optional(runtime);
+            QTest::addRow("%s, Steam's empty", qPrintable(names[i]))
+                << prefixes[i] << folders[i] << std::optional(QString(""));
+            QTest::addRow("%s, Steam's unset", qPrintable(names[i])) << prefixes[i] << folders[i] << unset;
+        }
+    }
+
+    void libraryPathReachesEach()
+    {
+        QFETCH(QString, prefix);
+        QFETCH(QString, prefixFolders);
+        QFETCH(std::optional<QString>, steams);
+        GameConfig config;
+        config.ownOptions = QStringLiteral("PROTON_LOG=1 gamemoderun %command% -dx11");
+        const QString line = LaunchOptionsCodec::build(config, radeon, nvidia, prefix, QString(), 144);
+        // The record reads back as it does from the line without the prefix.
+        QCOMPARE(LaunchOptionsCodec::parse(line),
+                 LaunchOptionsCodec::parse(LaunchOptionsCodec::build(config, radeon, nvidia, {}, {}, 144)));
+
+        QString script = line;
+        script.replace(QStringLiteral("%command%"), game);
+        QDir(out).removeRecursively();
+        QVERIFY(QDir().mkpath(out));
+        QProcess sh;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PATH"), bin + QStringLiteral(":/usr/bin:/bin"));
+        environment.insert(QStringLiteral("SEEN_DIR"), out);
+        environment.insert(QStringLiteral("HOME"), QStringLiteral("/home/player"));
+        environment.remove(QStringLiteral("LD_LIBRARY_PATH"));
+        if (steams)
+            environment.insert(QStringLiteral("LD_LIBRARY_PATH"), *steams);
+        sh.setProcessEnvironment(environment);
+        sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script});
+        QVERIFY(sh.waitForFinished(10000));
+        QVERIFY2(sh.exitCode() == 0, sh.readAllStandardError().constData());
+
+        const auto libraryPath = [](const Seen &seen) -> std::optional<QString> {
+            for (const QString &variable : seen.environment) {
+                if (variable.startsWith(QStringLiteral("LD_LIBRARY_PATH=")))
+                    return variable.mid(16);
+            }
+            return std::nullopt;
+        };
+        const Seen compositor = readSeen(out + "/tarviksurge-gamescope");
+        const Seen wrapper = readSeen(out + "/gamemoderun");
+        const Seen played = readSeen(out + "/game");
+        QVERIFY2(compositor.ran && wrapper.ran && played.ran, qPrintable(script));
+        QCOMPARE(libraryPath(compositor),
+                 std::optional(steams && !steams->isEmpty() ? prefixFolders + ':' + *steams : prefixFolders));
+        QCOMPARE(libraryPath(wrapper), steams);
+        QCOMPARE(libraryPath(played), steams);
+        QVERIFY(played.environment.contains(QStringLiteral("PROTON_LOG=1")));
+        QCOMPARE(played.arguments, QStringList{"-dx11"});
     }
 
     // Each build gets a line it starts: a stand-in that accepts exactly the options the build's

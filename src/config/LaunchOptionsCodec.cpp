@@ -537,7 +537,8 @@ QStringList compositorEnvironment(const GameConfig &config, const QString &libra
     QStringList elements;
     elements << managedMarker;
     if (carriesLibraryPath(libraryPath))
-        elements << libraryPathName + QLatin1Char('=') + shellLibraryPath(libraryPath);
+        elements << libraryPathName + QLatin1Char('=') + shellLibraryPath(libraryPath) +
+                        libraryPathAfterSteams;
 
     return elements + frameGenerationEnvironment(config, lsfgDllPath);
 }
@@ -870,7 +871,7 @@ QString build(const GameConfig &config, const GpuInfo &compositorGpu, const GpuI
     elements << compositorCommand(config, compositorGpu, refreshHz, spelling);
     elements << gameCommand(
         mergedGameEnvironment(gameVariables, own.assignments, toolVariableNames(environment, gameVariables)),
-        false, own.wrappers);
+        carriesLibraryPath(libraryPath), own.wrappers);
     elements << commandPlaceholder;
     if (!own.arguments.isEmpty())
         elements << own.arguments;
