@@ -1,22 +1,9 @@
 #include "app/GameFilterModel.h"
 
 #include "app/GameListModel.h"
+#include "library/SettingRules.h"
 
 namespace {
-
-// The form in which names and the typed text are compared: compatibility-decomposed, without
-// combining marks, case-folded. "Pokémon", "POKEMON" and "Ｐｏｋｅｍｏｎ" all become "pokemon".
-QString searchKey(const QString &text)
-{
-    const QString decomposed = text.normalized(QString::NormalizationForm_KD);
-    QString key;
-    key.reserve(decomposed.size());
-    for (const QChar c : decomposed) {
-        if (!c.isMark())
-            key.append(c);
-    }
-    return key.toCaseFolded();
-}
 
 bool isDecimal(const QString &text)
 {
@@ -35,7 +22,7 @@ GameFilterModel::~GameFilterModel() = default;
 
 void GameFilterModel::setSearchText(const QString &text)
 {
-    QString key = searchKey(text.trimmed());
+    QString key = nameSearchKey(text.trimmed());
     if (key == needle)
         return;
     needle = std::move(key);
@@ -63,7 +50,7 @@ bool GameFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceP
     const QString name = row.data(Qt::DisplayRole).toString();
     auto key = searchKeys.constFind(name);
     if (key == searchKeys.cend())
-        key = searchKeys.insert(name, searchKey(name));
+        key = searchKeys.insert(name, nameSearchKey(name));
     return key->contains(needle) ||
            (matchIds && row.data(GameListModel::AppIdRole).toString().contains(needle));
 }

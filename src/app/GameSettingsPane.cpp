@@ -2,10 +2,10 @@
 
 #include "app/LaunchLineView.h"
 #include "app/PaneSupport.h"
-#include "app/Resolution.h"
 #include "config/LaunchOptionsCodec.h"
 #include "dialogs/AdvancedDialog.h"
 #include "library/GameLibrary.h"
+#include "library/SettingRules.h"
 #include "steam/VdfText.h"
 
 #include <QCheckBox>
@@ -337,9 +337,7 @@ void GameSettingsPane::showResolutionCheck()
         const QString frame = valid ? QString() : invalidFrame;
         if (combo->styleSheet() != frame)
             combo->setStyleSheet(frame);
-        combo->setToolTip(valid ? QString()
-                                : tr("Type the size as WIDTHxHEIGHT, such as 1920x1080, from 320x200 "
-                                     "to 7680x4320."));
+        combo->setToolTip(valid ? QString() : resolutionHint());
         if (!valid)
             notes << invalidNote.arg(resolutionText(width, height));
     };
@@ -353,10 +351,8 @@ void GameSettingsPane::showResolutionCheck()
           tr("The output resolution is not a size from 320x200 to 7680x4320; the launch "
              "line keeps %1."),
           config.outputW, config.outputH);
-    if (game && config.upscaling && (config.renderW > config.outputW || config.renderH > config.outputH)) {
-        notes << tr("The render resolution is larger than the output resolution, so FSR would scale "
-                    "the picture down.");
-    }
+    if (const QString downscale = downscaleWarning(config); game && !downscale.isEmpty())
+        notes << downscale;
     resolutionNoteLabel->setText(notes.join(QLatin1Char('\n')));
     resolutionNoteLabel->setVisible(!notes.isEmpty());
 }
@@ -439,7 +435,6 @@ void GameSettingsPane::showLsfgAvailability()
         lsfg->setData(QVariant(), Qt::ToolTipRole);
     } else {
         lsfg->setFlags(lsfg->flags() & ~Qt::ItemIsEnabled);
-        lsfg->setToolTip(
-            tr("Lossless Scaling not found. Install it on Steam to enable LSFG frame generation."));
+        lsfg->setToolTip(lsfgUnavailableText());
     }
 }

@@ -1,6 +1,7 @@
 #include "dialogs/AdvancedDialog.h"
 
 #include "config/LaunchOptionsCodec.h"
+#include "library/SettingRules.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,10 +33,6 @@ W *named(W *widget, const char *name)
     return widget;
 }
 
-// The lowest cap the user can set. The automatic cap of a slow display lies below it (18 fps at
-// 24 Hz), and the disabled spin box shows that one as it is.
-constexpr int lowestFixedCap = 20;
-
 } // namespace
 
 AdvancedDialog::AdvancedDialog(const GameConfig &config, int refreshHz, QWidget *parent)
@@ -56,7 +53,7 @@ AdvancedDialog::AdvancedDialog(const GameConfig &config, int refreshHz, QWidget 
     auto *capRow = new QHBoxLayout;
     capRow->addWidget(new QLabel(tr("Cap at:")));
     capSpin = named(new QSpinBox, "capSpin");
-    capSpin->setRange(lowestFixedCap, 480);
+    capSpin->setRange(lowestFixedCap, highestFixedCap);
     capSpin->setSuffix(tr(" fps"));
     capSpin->setValue(config.caphz >= 1 ? config.caphz : LaunchOptionsCodec::autoFrameCap(refreshHz));
     capRow->addWidget(capSpin);
@@ -177,26 +174,6 @@ GameConfig AdvancedDialog::config() const
 
 namespace {
 
-// Why the compositor cannot take the option; empty when it can.
-QString unsupportedText(OptionSupport support, const QString &option)
-{
-    switch (support) {
-    case OptionSupport::Accepted:
-        return {};
-    case OptionSupport::Lacking:
-        //: %1 is an option of the compositor, such as --hdr-enabled.
-        return AdvancedDialog::tr("This tarviksurge-gamescope does not accept %1; install a newer build.")
-            .arg(option);
-    case OptionSupport::Unknown:
-        return AdvancedDialog::tr("The options of tarviksurge-gamescope could not be read, so TarvikSurge "
-                                  "cannot tell whether it accepts %1.")
-            .arg(option);
-    case OptionSupport::NoCompositor:
-        return AdvancedDialog::tr("tarviksurge-gamescope was not found on PATH.");
-    }
-    return {};
-}
-
 void offer(QCheckBox *check, const QString &unsupported, const QString &whatItDoes)
 {
     check->setEnabled(unsupported.isEmpty() || check->isChecked());
@@ -207,13 +184,13 @@ void offer(QCheckBox *check, const QString &unsupported, const QString &whatItDo
 
 void AdvancedDialog::setCompositorSupport(OptionSupport hdr, OptionSupport mangoapp, bool mangoappFound)
 {
-    offer(hdrCheck, unsupportedText(hdr, QStringLiteral("--hdr-enabled")),
+    offer(hdrCheck, compositorOptionProblem(hdr, QStringLiteral("--hdr-enabled")),
           tr("Sends the game's picture to the display in HDR: the compositor runs with --hdr-enabled, and "
              "DXVK offers HDR to the game (DXVK_HDR=1). Needs a display with HDR turned on in your "
              "desktop's settings, and a game that supports HDR."));
-    QString noOverlay = unsupportedText(mangoapp, QStringLiteral("--mangoapp"));
+    QString noOverlay = compositorOptionProblem(mangoapp, QStringLiteral("--mangoapp"));
     if (noOverlay.isEmpty() && !mangoappFound)
-        noOverlay = tr("mangoapp was not found on PATH. Install MangoHud to use its overlay.");
+        noOverlay = mangoappMissingText();
     offer(mangohudCheck, noOverlay,
           tr("Shows MangoHud's overlay in the game: frame rate, frame times, and GPU and CPU load. Under "
              "the compositor MangoHud works only through its --mangoapp option, which this uses."));
