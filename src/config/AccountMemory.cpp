@@ -75,6 +75,8 @@ void readJson(const QJsonValue &json, QString &value)
 const QString previousKey = QStringLiteral("previousLaunchOptions");
 const QString recordKey = QStringLiteral("record");
 const QString gamesKey = QStringLiteral("games");
+const QString pendingKey = QStringLiteral("pending");
+const QString managedKey = QStringLiteral("managed");
 
 QString translated(const char *text)
 {
@@ -166,6 +168,34 @@ void AccountMemory::followRestoredLine(const QString &appId, const QString &repl
         setRecord(appId, LaunchOptionsCodec::parse(restored));
 }
 
+std::optional<PendingEdit> AccountMemory::pendingEdit(const QString &appId) const
+{
+    const auto it = games.constFind(appId);
+    return it == games.cend() ? std::nullopt : it->pending;
+}
+
+void AccountMemory::setPendingEdit(const QString &appId, const std::optional<PendingEdit> &edit)
+{
+    const auto it = games.find(appId);
+    if (it == games.end()) {
+        if (edit)
+            games[appId].pending = edit;
+        return;
+    }
+    it->pending = edit;
+    if (it->isEmpty())
+        games.erase(it);
+}
+
+bool AccountMemory::hasPendingEdits() const
+{
+    for (const Game &game : games) {
+        if (game.pending)
+            return true;
+    }
+    return false;
+}
+
 QJsonObject AccountMemory::toJson() const
 {
     QJsonObject byApp;
@@ -175,6 +205,10 @@ QJsonObject AccountMemory::toJson() const
             game.insert(previousKey, *it->previousLaunchOptions);
         if (it->record)
             game.insert(recordKey, gameConfigToJson(*it->record));
+        if (it->pending) {
+            game.insert(pendingKey, QJsonObject{{managedKey, it->pending->managed},
+                                                {recordKey, gameConfigToJson(it->pending->config)}});
+        }
         byApp.insert(it.key(), game);
     }
     return QJsonObject{{gamesKey, byApp}};
@@ -191,7 +225,12 @@ AccountMemory AccountMemory::fromJson(const QJsonObject &object)
             entry.previousLaunchOptions = previous.toString();
         if (const QJsonValue record = game.value(recordKey); record.isObject())
             entry.record = gameConfigFromJson(record.toObject());
-        if (entry.previousLaunchOptions || entry.record)
+        // An edit needs both halves: without them it is not known what it would change.
+        if (const QJsonObject pending = game.value(pendingKey).toObject();
+            pending.value(managedKey).isBool() && pending.value(recordKey).isObject())
+            entry.pending = PendingEdit{gameConfigFromJson(pending.value(recordKey).toObject()),
+                                        pending.value(managedKey).toBool()};
+        if (!entry.isEmpty())
             memory.games.insert(it.key(), entry);
     }
     return memory;

@@ -15,9 +15,19 @@
 QJsonObject gameConfigToJson(const GameConfig &config);
 GameConfig gameConfigFromJson(const QJsonObject &object);
 
+// A change to a game that is not applied yet: its record and whether the tool manages it.
+struct PendingEdit
+{
+    GameConfig config;
+    bool managed = false;
+
+    bool operator==(const PendingEdit &) const = default;
+};
+
 // What the tool keeps for one Steam account and nothing else holds: per game, the launch options
-// the user had before the tool's line replaced them, and the record Apply saved. Steam keeps
-// launch options per account, so each account has a memory of its own.
+// the user had before the tool's line replaced them, the record Apply saved, and edits made from
+// the command line that wait for the next Apply. Steam keeps launch options per account, so each
+// account has a memory of its own.
 class AccountMemory
 {
 public:
@@ -38,6 +48,12 @@ public:
     // the remembered one does not.
     void followRestoredLine(const QString &appId, const QString &replaced, const QString &restored);
 
+    // An edit that waits for Apply; none when the game has none.
+    std::optional<PendingEdit> pendingEdit(const QString &appId) const;
+    // Keeps the edit, or with std::nullopt forgets it.
+    void setPendingEdit(const QString &appId, const std::optional<PendingEdit> &edit);
+    bool hasPendingEdits() const;
+
     // The games with an entry, by ascending app id text.
     QStringList appIds() const { return games.keys(); }
     bool isEmpty() const { return games.isEmpty(); }
@@ -52,7 +68,9 @@ private:
     {
         std::optional<QString> previousLaunchOptions;
         std::optional<GameConfig> record;
+        std::optional<PendingEdit> pending;
 
+        bool isEmpty() const { return !previousLaunchOptions && !record && !pending; }
         bool operator==(const Game &) const = default;
     };
     QMap<QString, Game> games;

@@ -30,6 +30,8 @@ const QString defaultsGroup = QStringLiteral("defaults");
 const QString defaultsKey = QStringLiteral("defaults/record");
 // The compositor's option list, with the program file it was read from.
 const QString compositorGroup = QStringLiteral("compositor/");
+// The display's mode the last Apply built its lines for.
+const QString displayGroup = QStringLiteral("display/");
 
 } // namespace
 
@@ -180,6 +182,23 @@ void GameConfigStore::saveCompositorHelp(const CachedCompositorHelp &cached)
     set("known", cached.help.known);
     set("options", cached.help.options);
     set("version", cached.help.version);
+}
+
+GameConfigStore::DisplaySize GameConfigStore::displayMode() const
+{
+    const auto number = [&](const char *key) {
+        bool ok = false;
+        const int value = settings.value(displayGroup + QLatin1String(key)).toInt(&ok);
+        return ok && value > 0 ? value : 0;
+    };
+    return {number("refreshHz"), number("width"), number("height")};
+}
+
+void GameConfigStore::saveDisplayMode(const DisplaySize &mode)
+{
+    settings.setValue(displayGroup + QStringLiteral("refreshHz"), mode.refreshHz);
+    settings.setValue(displayGroup + QStringLiteral("width"), mode.width);
+    settings.setValue(displayGroup + QStringLiteral("height"), mode.height);
 }
 
 bool GameConfigStore::sync()

@@ -59,6 +59,19 @@ public:
     std::optional<CachedCompositorHelp> compositorHelp() const;
     void saveCompositorHelp(const CachedCompositorHelp &cached);
 
+    // The display's mode (refresh rate and size) that the last Apply built its lines for, under
+    // "display": a front end without a display (a terminal over SSH) builds the same lines. Zeros
+    // when none is kept.
+    struct DisplaySize
+    {
+        int refreshHz = 0;
+        int width = 0;
+        int height = 0;
+        bool operator==(const DisplaySize &) const = default;
+    };
+    DisplaySize displayMode() const;
+    void saveDisplayMode(const DisplaySize &mode);
+
     // Writes everything to disk; false when the store could not be written (QSettings::status()).
     bool sync();
     // The store's file, for telling the user which one could not be written.

@@ -108,7 +108,8 @@ ApplyOutcome ApplyJob::apply()
     }
 
     // Only now is the file certain to be written: the one backup, then the save.
-    if (backupLocalConfig(path).isEmpty()) {
+    outcome.backup = backupLocalConfig(path);
+    if (outcome.backup.isEmpty()) {
         outcome.result = Result::BackupFailed;
         return outcome;
     }
@@ -121,6 +122,7 @@ ApplyOutcome ApplyJob::apply()
     // Once the file holds the changes, the backups beyond the oldest and the newest go.
     pruneLocalConfigBackups(path);
     outcome.applied = accepted.size();
+    outcome.written = accepted;
     outcome.result = Result::Applied;
     return outcome;
 }
@@ -133,6 +135,7 @@ ApplyOutcome ApplyJob::apply()
 bool ApplyJob::saveSettings(const QList<LaunchOptionsChange> &written, QString *error)
 {
     AccountMemory memory = library.memory();
+    library.forgetKeptEdits(memory);
     for (const LaunchOptionsChange &change : written) {
         if (const GameEntry *entry = library.game(change.appId))
             memory.rememberPreviousLaunchOptions(entry->appId, entry->launchOptions);
@@ -160,6 +163,11 @@ bool ApplyJob::saveSettings(const QList<LaunchOptionsChange> &written, QString *
         if (store.findRenderGpu({gpu}) < 0)
             store.saveRenderGpu(gpu);
     }
+    // So that a front end without a display builds the lines for the display they were built for.
+    const GameConfigStore::DisplaySize display{machine.refreshHz, machine.displayWidth,
+                                               machine.displayHeight};
+    if (display.refreshHz > 0 && store.displayMode() != display)
+        store.saveDisplayMode(display);
     if (!store.sync()) {
         *error = store.fileName();
         return false;
@@ -169,7 +177,9 @@ bool ApplyJob::saveSettings(const QList<LaunchOptionsChange> &written, QString *
 
 bool ApplyJob::rememberRestored(const QList<LaunchOptionsDifference> &restored, QString *error)
 {
+    // The library lists the games as the restored file gives them: the edits not applied go.
     AccountMemory memory = library.memory();
+    library.forgetKeptEdits(memory);
     for (const LaunchOptionsDifference &difference : restored)
         memory.followRestoredLine(difference.appId, difference.now, difference.inBackup);
     return library.saveMemory(memory, error);
@@ -225,7 +235,8 @@ RestoreOutcome ApplyJob::restore(const LocalConfigBackup &backup, const QStringL
         outcome.result = Result::AllRefused;
         return outcome;
     }
-    if (backupLocalConfig(path).isEmpty()) {
+    outcome.backup = backupLocalConfig(path);
+    if (outcome.backup.isEmpty()) {
         outcome.error =
             QCoreApplication::translate("LocalConfigBackups", "could not write backup for %1").arg(path);
         outcome.result = Result::Failed;
@@ -269,7 +280,7 @@ RestoreOutcome ApplyJob::restoreWholeFile(const LocalConfigBackup &backup)
         outcome.result = Result::SteamStartedAgain;
         return outcome;
     }
-    if (!restoreLocalConfigBackup(path, backup.path, nullptr, &outcome.error)) {
+    if (!restoreLocalConfigBackup(path, backup.path, &outcome.backup, &outcome.error)) {
         outcome.result = Result::Failed;
         return outcome;
     }

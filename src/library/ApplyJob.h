@@ -39,8 +39,10 @@ struct ApplyOutcome
     Result result = Result::ReadFailed;
     QString error;
     QList<ApplyFailure> failures;
-    qsizetype planned = 0; // the changes planned from the file as Steam left it
-    qsizetype applied = 0; // of those, the ones written
+    qsizetype planned = 0;              // the changes planned from the file as Steam left it
+    qsizetype applied = 0;              // of those, the ones written
+    QList<LaunchOptionsChange> written; // the lines written, in list order
+    QString backup;                     // the backup made before writing; empty when none was
 
     bool wrote() const { return result == Result::Applied; }
 };
@@ -63,6 +65,7 @@ struct RestoreOutcome
     QString error;
     QList<ApplyFailure> failures;
     qsizetype restored = 0; // the games whose launch options were put back
+    QString backup;         // the backup of the file as it was; empty when none was made
 };
 
 // Apply and restore as steps. The window asks the user's questions between them (close Steam?

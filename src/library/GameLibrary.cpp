@@ -316,6 +316,18 @@ void GameLibrary::list(SteamScan scan, std::optional<PreparedRecords> prepared)
             managed.insert(entry.appId);
         if (first.fromDefaults)
             fromDefaults.insert(entry.appId);
+        // An edit kept from an earlier run (the command line's) is an edit again.
+        if (const std::optional<PendingEdit> kept = shownMemory->pendingEdit(entry.appId)) {
+            const GameConfig config = LaunchOptionsCodec::clampToEditorRanges(kept->config);
+            if (config == first.config && kept->managed == first.managed)
+                continue;
+            configs.insert(entry.appId, config);
+            if (kept->managed)
+                managed.insert(entry.appId);
+            else
+                managed.remove(entry.appId);
+            fromDefaults.remove(entry.appId);
+        }
     }
 }
 
@@ -439,7 +451,43 @@ void GameLibrary::discardEdits()
     configs = std::move(keptConfigs);
     managed = std::move(keptManaged);
     fromDefaults = std::move(keptFromDefaults);
+    // Kept edits would come back at the next start. A memory that cannot be written keeps them;
+    // the next Apply or discard tries again.
+    AccountMemory kept = memory();
+    forgetKeptEdits(kept);
+    if (kept != memory())
+        saveMemory(kept);
     emitChanged(changed);
+}
+
+bool GameLibrary::saveEdits(QString *error)
+{
+    AccountMemory kept = memory();
+    for (int row = 0; row < listed.size(); ++row) {
+        const QString &appId = listed[row].appId;
+        if (rowOf(appId) != row)
+            continue;
+        std::optional<PendingEdit> edit;
+        if (isEdited(appId))
+            edit = PendingEdit{configs.value(appId), managed.contains(appId)};
+        // Own options in another spelling of the same words ("-dx11", which the line carries as
+        // "%command% -dx11") are no edit to keep: kept, it would stand against a line changed in
+        // Steam later.
+        if (edit && edit->managed == saved.value(appId).second && facts.hasGpu()) {
+            GameConfig savedConfig = saved.value(appId).first;
+            savedConfig.ownOptions = edit->config.ownOptions;
+            if (savedConfig == edit->config && buildLine(saved.value(appId).first) == buildLine(edit->config))
+                edit.reset();
+        }
+        kept.setPendingEdit(appId, edit);
+    }
+    return saveMemory(kept, error);
+}
+
+void GameLibrary::forgetKeptEdits(AccountMemory &memory) const
+{
+    for (const GameEntry &entry : listed)
+        memory.setPendingEdit(entry.appId, std::nullopt);
 }
 
 void GameLibrary::recordsSaved()

@@ -144,8 +144,16 @@ public:
     QStringList pendingEdits() const;
     bool hasPendingEdits() const;
     // Drops every edit of the account shown: each listed game's check and record go back to what
-    // Steam's file and the store give it, and the records of games no longer listed go.
+    // Steam's file and the store give it, and the records of games no longer listed go. Edits kept
+    // in the account's memory (saveEdits) go from there too.
     void discardEdits();
+    // Keeps the listed games' edits in the account's memory, where the next start takes them up as
+    // edits again (the command line's edits wait there for its apply); a game no longer edited
+    // loses its entry. False, with *error saying which file and why, when it could not be written.
+    bool saveEdits(QString *error = nullptr);
+    // Removes the listed games' kept edits from `memory`: Apply and the restores write what the
+    // edits were for, or drop them.
+    void forgetKeptEdits(AccountMemory &memory) const;
     // Apply has saved every record in the store: what the store gives the edited games is read
     // again. (An unedited game's record is what the store gave it, so saving it changes nothing.)
     void recordsSaved();

@@ -363,6 +363,8 @@ FileSizeLimit::~FileSizeLimit()
 QStringList storedSettingsKeys()
 {
     QStringList keys = QSettings(QStringLiteral("TarvikSurge"), QStringLiteral("TarvikSurge")).allKeys();
-    keys.removeIf([](const QString &key) { return key.startsWith(QLatin1String("compositor/")); });
+    keys.removeIf([](const QString &key) {
+        return key.startsWith(QLatin1String("compositor/")) || key.startsWith(QLatin1String("display/"));
+    });
     return keys;
 }

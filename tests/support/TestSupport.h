@@ -239,6 +239,7 @@ private:
 // Bytes of a file, or a null QByteArray when it cannot be read.
 QByteArray readFileBytes(const QString &path);
 
-// The keys of the settings store but those of its cache of the compositor's options, which the
-// window writes whenever it reads that list anew: what the user's choices and Apply have stored.
+// The keys of the settings store but those of its caches of what was found on the machine (the
+// compositor's options, which the window writes whenever it reads that list anew, and the display's
+// mode): what the user's choices and Apply have stored.
 QStringList storedSettingsKeys();
