@@ -2,8 +2,8 @@
 # Checks the desktop integration files and the Debian package.
 #   scripts/check-package.sh [build-dir]      (default: build, relative to the project folder)
 # Validates the .desktop file and the AppStream metainfo, builds the program in the given build
-# directory, makes the .deb with CPack and checks its file list, its dependencies and the installed
-# AppStream tree. CPack builds the whole tree first (its preinstall step), so everything must build.
+# directory, makes the .deb with CPack and checks its file list, its dependencies, the installed
+# AppStream tree, that the manual page renders without warnings and that the completion loads. CPack builds the whole tree first (its preinstall step), so everything must build.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${1:-build}
@@ -54,7 +54,9 @@ missing=0
 for path in usr/bin/tarviksurge \
     "usr/share/applications/$desktop" \
     "usr/share/icons/hicolor/scalable/apps/$icon" \
-    "usr/share/metainfo/$metainfo"; do
+    "usr/share/metainfo/$metainfo" \
+    usr/share/man/man1/tarviksurge.1 \
+    usr/share/bash-completion/completions/tarviksurge; do
     if ! awk '{print $NF}' <<<"$contents" | grep -qxF "./$path"; then
         echo "check-package: the package lacks /$path" >&2
         missing=1
@@ -72,6 +74,15 @@ grep -qE '(^|[ ,])libqt6widgets6([ ,(]|$)' <<<"$depends" ||
 tree=$out/tree
 dpkg-deb -x "$deb" "$tree"
 appstreamcli validate-tree --no-net "$tree"
+
+echo "== manual page and completion"
+# man-db's own check: groff's warnings about the page's markup, on stderr.
+warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$tree/usr/share/man/man1/tarviksurge.1" 2>&1 >/dev/null)
+[ -z "$warnings" ] || { echo "$warnings" >&2; fail "the manual page renders with warnings"; }
+LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$tree/usr/share/man/man1/tarviksurge.1" 2>/dev/null | grep -q 'tarviksurge restore BACKUP' ||
+    fail "the manual page does not render its synopsis"
+bash -c 'source "$1" && complete -p tarviksurge' _ "$tree/usr/share/bash-completion/completions/tarviksurge" >/dev/null ||
+    fail "the completion file does not register a completion for tarviksurge"
 
 echo "Depends: $depends"
 echo "== package OK"

@@ -3,7 +3,7 @@
 #   build    compiler, CMake, Qt development files
 #   run      what the tool needs at run time
 #   test     what the test suite needs beyond building and running
-#   package  the desktop-file and Debian-package checks
+#   package  the desktop-file, manual-page and Debian-package checks
 #   fuzz     clang and libFuzzer for the fuzz targets
 # As root it installs what is missing with apt-get; otherwise it prints the exact command and stops.
 set -euo pipefail
@@ -24,7 +24,8 @@ for group in "${groups[@]}"; do
     # which the start-up benchmark watches the window's paints, and valgrind, whose callgrind counts
     # its instructions (bench_startup --instructions; callgrind.h comes with it).
     test) packages+=(xvfb python3 python3-vdf fonts-dejavu-core clang-format libx11-dev libxdamage-dev valgrind) ;;
-    package) packages+=(dpkg-dev file desktop-file-utils appstream) ;;
+    # man-db and groff render the manual page to check it for warnings.
+    package) packages+=(dpkg-dev file desktop-file-utils appstream man-db groff-base) ;;
     # libclang-rt holds libFuzzer and the sanitizer runtimes; llvm's symbolizer names the frames of
     # a crash.
     fuzz) packages+=(clang-14 libclang-rt-14-dev llvm-14) ;;
