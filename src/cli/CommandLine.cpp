@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include <unistd.h>
 
@@ -233,21 +234,6 @@ private:
 
 std::optional<int> Run::load()
 {
-    library.setGamescopePrefix(readGamescopePrefix());
-    // Without a display (a terminal over SSH) the mode the last Apply built its lines for stands in,
-    // so that the lines come out as the window builds them.
-    DisplayMode display = probeDisplayMode();
-    const GameConfigStore::DisplaySize remembered = GameConfigStore(library.settings()).displayMode();
-    if (display.refreshHz == 0)
-        display.refreshHz = remembered.refreshHz;
-    if (display.width == 0 || display.height == 0) {
-        display.width = remembered.width;
-        display.height = remembered.height;
-    }
-    library.setRefreshRate(display.refreshHz);
-    library.setDisplaySize(display.width, display.height);
-    library.setGpus(probeGpus(host.drmDir, host.pciIdsFiles));
-
     SteamAccountChoice choice = library.chosenAccount();
     if (parser.isSet(QStringLiteral("account"))) {
         const QString accountId = parser.value(QStringLiteral("account"));
@@ -259,8 +245,32 @@ std::optional<int> Run::load()
             return usageError(Texts::tr("Steam has no account %1 with a localconfig.vdf.").arg(accountId));
         choice = {accountId, mostRecentLogin(accounts)};
     }
-    library.load(scanSteam(choice, QDir::homePath(), IconLookup::WhenShown));
-    library.setCompositor(probeCompositor(environmentEntries(), library.knownCompositorHelp()));
+
+    // xrandr mostly waits for its child; it runs beside the GPU probe and the scan, as at the
+    // window's start. The environment is copied first, while this is the only thread.
+    DisplayMode display;
+    std::thread displayProbe;
+    const QByteArrayList environment = environmentEntries();
+    if (!startThread(displayProbe, [&display, &environment] { display = probeDisplayMode(environment); }))
+        display = probeDisplayMode(environment);
+    library.setGamescopePrefix(readGamescopePrefix());
+    library.setGpus(probeGpus(host.drmDir, host.pciIdsFiles));
+    SteamScan scan = scanSteam(choice, QDir::homePath(), IconLookup::WhenShown);
+    if (displayProbe.joinable())
+        displayProbe.join();
+    // Without a display (a terminal over SSH) the mode the last Apply built its lines for stands in,
+    // so that the lines come out as the window builds them.
+    const GameConfigStore::DisplaySize remembered = GameConfigStore(library.settings()).displayMode();
+    if (display.refreshHz == 0)
+        display.refreshHz = remembered.refreshHz;
+    if (display.width == 0 || display.height == 0) {
+        display.width = remembered.width;
+        display.height = remembered.height;
+    }
+    library.setRefreshRate(display.refreshHz);
+    library.setDisplaySize(display.width, display.height);
+    library.load(std::move(scan));
+    library.setCompositor(probeCompositor(environment, library.knownCompositorHelp()));
     if (library.localConfigPath().isEmpty()) {
         complain(Texts::tr("Could not find Steam's localconfig.vdf."));
         return ExitFailed;
