@@ -1,11 +1,10 @@
 // Times `tarviksurge list --json` on a large Steam installation (600 installed games, a 4 MB
 // localconfig.vdf) as a process of its own, from its start to its end, against the library scan
 // alone in this process. The command runs on a machine with two fake GPUs, a fake xrandr and the
-// stand-in compositor of the tests, through this program itself (it hands the command line the fake
-// GPUs); the real program, which sees this machine's GPUs, is timed as well, and `--version` as
-// the floor of starting a Qt program at all. Usage: bench_cli [runs]
+// stand-in compositor of the tests, through the tests' host program of the command line (it hands
+// it the fake GPUs); the real program, which sees this machine's GPUs, is timed as well, and its
+// `--version` as the floor of starting it at all. Usage: bench_cli [runs]
 
-#include "cli/CommandLine.h"
 #include "steam/SteamScan.h"
 #include "support/LargeSteamFixture.h"
 #include "support/WindowDriver.h"
@@ -21,7 +20,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -44,14 +42,6 @@ double timeProcess(const QString &program, const QStringList &arguments, qsizety
 
 int main(int argc, char **argv)
 {
-    // Run as the command line on the fake machine: bench_cli --command DRM PCI_IDS ARGUMENTS...
-    if (argc > 3 && std::strcmp(argv[1], "--command") == 0) {
-        const CommandLineHost host{QFile::decodeName(argv[2]), {QFile::decodeName(argv[3])}};
-        argv[3] = argv[0];
-        int commandArgc = argc - 3;
-        return runCommandLine(commandArgc, argv + 3, host);
-    }
-
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/tarvik-bench-cli-XXXXXX"));
     if (!home.isValid()) {
         std::fprintf(stderr, "cannot create a temporary HOME\n");
@@ -69,9 +59,9 @@ int main(int argc, char **argv)
         return 1;
     }
     const HostPaths host = writeFakeMachine(home.path() + QStringLiteral("/machine"));
-    const QString self = QCoreApplication::applicationFilePath();
-    const QStringList list = {QStringLiteral("--command"), host.drmDir, host.pciIdsFiles.value(0),
-                              QStringLiteral("list"), QStringLiteral("--json")};
+    const QString self = QStringLiteral(TARVIK_CLI_HOST);
+    const QStringList list = {host.drmDir, host.pciIdsFiles.value(0), QStringLiteral("list"),
+                              QStringLiteral("--json")};
 
     // The first run reads the compositor's options, as the first start after an update does; the
     // later ones take them from the settings store. It also warms the page cache.

@@ -52,12 +52,15 @@ echo "$deb"
 contents=$(dpkg-deb -c "$deb")
 missing=0
 for path in usr/bin/tarviksurge \
+    usr/lib/tarviksurge/tarviksurge \
+    usr/lib/tarviksurge/tarviksurge-window.so \
     "usr/share/applications/$desktop" \
     "usr/share/icons/hicolor/scalable/apps/$icon" \
     "usr/share/metainfo/$metainfo" \
     usr/share/man/man1/tarviksurge.1 \
     usr/share/bash-completion/completions/tarviksurge; do
-    if ! awk '{print $NF}' <<<"$contents" | grep -qxF "./$path"; then
+    # A symbolic link is listed as "path -> target".
+    if ! sed 's/ -> .*//' <<<"$contents" | awk '{print $NF}' | grep -qxF "./$path"; then
         echo "check-package: the package lacks /$path" >&2
         missing=1
     fi
@@ -74,6 +77,11 @@ grep -qE '(^|[ ,])libqt6widgets6([ ,(]|$)' <<<"$depends" ||
 tree=$out/tree
 dpkg-deb -x "$deb" "$tree"
 appstreamcli validate-tree --no-net "$tree"
+
+# The program in bin is the link to the one beside its window module, and starts from there.
+[ "$(readlink "$tree/usr/bin/tarviksurge")" = ../lib/tarviksurge/tarviksurge ] ||
+    fail "usr/bin/tarviksurge is not a link to ../lib/tarviksurge/tarviksurge"
+"$tree/usr/bin/tarviksurge" --version >/dev/null || fail "the packaged program does not run"
 
 echo "== manual page and completion"
 # man-db's own check: groff's warnings about the page's markup, on stderr.
