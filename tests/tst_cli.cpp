@@ -193,7 +193,10 @@ private slots:
     void listJson()
     {
         QVERIFY(runAll({{"manage", "10"}}));
-        const QJsonObject list = json(run({"list", "--json"}).out);
+        const QString text = run({"list", "--json"}).out;
+        const QJsonObject list = json(text);
+        // Printed as QJsonDocument prints it.
+        QCOMPARE(text, QJsonDocument(list).toJson(QJsonDocument::Indented));
         QCOMPARE(list.value("account").toString(), fixtureAccountId);
         const QJsonArray games = list.value("games").toArray();
         QCOMPARE(games.size(), 3);
@@ -202,6 +205,7 @@ private slots:
         QCOMPARE(games[1].toObject(),
                  (QJsonObject{
                      {"appId", "20"}, {"name", "Alpha Centauri"}, {"managed", false}, {"pending", false}}));
+        QCOMPARE(run({"list", "--managed", "--account", "99", "--json"}).status, 2);
         const QJsonArray managed = json(run({"list", "--managed", "--json"}).out).value("games").toArray();
         QCOMPARE(managed.size(), 1);
         QCOMPARE(managed[0].toObject().value("appId").toString(), "10");

@@ -372,22 +372,68 @@ const GameEntry *Run::resolve(const QString &text, int *status) const
     return nullptr;
 }
 
+// A JSON string as QJsonDocument writes one: quotes, backslashes and control characters escaped.
+void appendJsonString(QString &json, const QString &text)
+{
+    json += QLatin1Char('"');
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '"':
+            json += QLatin1String("\\\"");
+            break;
+        case '\\':
+            json += QLatin1String("\\\\");
+            break;
+        case '\b':
+            json += QLatin1String("\\b");
+            break;
+        case '\f':
+            json += QLatin1String("\\f");
+            break;
+        case '\n':
+            json += QLatin1String("\\n");
+            break;
+        case '\r':
+            json += QLatin1String("\\r");
+            break;
+        case '\t':
+            json += QLatin1String("\\t");
+            break;
+        default:
+            if (c.unicode() < 0x20)
+                json += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                json += c;
+        }
+    }
+    json += QLatin1Char('"');
+}
+
 int Run::list()
 {
     const bool managedOnly = flag("managed");
     if (flag("json")) {
-        QJsonArray games;
+        // Written as QJsonDocument indents it, without building a document of 600 objects first.
+        QString json = QStringLiteral("{\n    \"account\": ");
+        appendJsonString(json, library.steam().accountId);
+        json += QStringLiteral(",\n    \"games\": [");
+        bool first = true;
         for (const GameEntry &game : library.games()) {
-            if (managedOnly && !library.isManaged(game.appId))
+            const bool managed = library.isManaged(game.appId);
+            if (managedOnly && !managed)
                 continue;
-            games.append(QJsonObject{{QStringLiteral("appId"), game.appId},
-                                     {QStringLiteral("name"), game.name},
-                                     {QStringLiteral("managed"), library.isManaged(game.appId)},
-                                     {QStringLiteral("pending"), library.isPending(game)}});
+            json += first ? QStringLiteral("\n        {\n            \"appId\": ")
+                          : QStringLiteral(",\n        {\n            \"appId\": ");
+            first = false;
+            appendJsonString(json, game.appId);
+            json += managed ? QStringLiteral(",\n            \"managed\": true,\n            \"name\": ")
+                            : QStringLiteral(",\n            \"managed\": false,\n            \"name\": ");
+            appendJsonString(json, game.name);
+            json += library.isPending(game) ? QStringLiteral(",\n            \"pending\": true\n        }")
+                                            : QStringLiteral(",\n            \"pending\": false\n        }");
         }
-        const QJsonObject document{{QStringLiteral("account"), library.steam().accountId},
-                                   {QStringLiteral("games"), games}};
-        say(QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Indented)).trimmed());
+        json += QStringLiteral("\n    ]\n}");
+        say(json);
         return ExitDone;
     }
     for (const GameEntry &game : library.games()) {
