@@ -287,6 +287,43 @@ private slots:
         QCOMPARE(memory->appIds(), (QStringList{"570", "620"}));
     }
 
+    // An edit waiting for Apply is read only whole: its check and its record. One forgotten leaves
+    // no empty entry behind.
+    void pendingEdits_data()
+    {
+        QTest::addColumn<QByteArray>("pending");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<bool>("managed");
+        QTest::newRow("checked with a record")
+            << QByteArray(R"({"managed": true, "record": {"caphz": 72}})") << true << true;
+        QTest::newRow("unchecked with a record")
+            << QByteArray(R"({"managed": false, "record": {}})") << true << false;
+        QTest::newRow("no check") << QByteArray(R"({"record": {"caphz": 72}})") << false << false;
+        QTest::newRow("check not a bool") << QByteArray(R"({"managed": 1, "record": {}})") << false << false;
+        QTest::newRow("no record") << QByteArray(R"({"managed": true})") << false << false;
+        QTest::newRow("not an object") << QByteArray(R"(true)") << false << false;
+    }
+
+    void pendingEdits()
+    {
+        QFETCH(QByteArray, pending);
+        QFETCH(bool, taken);
+        QFETCH(bool, managed);
+        QVERIFY(writeTree(testHome(), {{".local/share/TarvikSurge/accounts/12345678.json",
+                                        "{\"games\": {\"570\": {\"pending\": " + pending + "}}}"}}));
+        AccountMemory memory = AccountMemoryFiles().read(account).value_or(AccountMemory());
+        QCOMPARE(memory.pendingEdit(appId).has_value(), taken);
+        QCOMPARE(memory.hasPendingEdits(), taken);
+        if (!taken) {
+            QVERIFY(memory.isEmpty());
+            return;
+        }
+        QCOMPARE(memory.pendingEdit(appId)->managed, managed);
+        QCOMPARE(AccountMemory::fromJson(memory.toJson()), memory);
+        memory.setPendingEdit(appId, std::nullopt);
+        QVERIFY(memory.isEmpty());
+    }
+
     // A file that is not a memory is not taken for an empty one: reading it fails, and says why. An
     // account id names a file only when it is a number.
     void unusableMemoryFiles_data()
