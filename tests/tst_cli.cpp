@@ -8,12 +8,14 @@
 #include "support/SteamClientFixture.h"
 #include "support/TestSupport.h"
 #include "support/WindowDriver.h"
+#include "support/WindowFixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace {
@@ -410,6 +412,80 @@ private slots:
         // Unmanaged and applied again, the game gets the user's own options back.
         QVERIFY(runAll({{"unmanage", "20"}, {"apply"}}));
         QCOMPARE(launchOptionsIn(config).value("20"), "-dx11");
+    }
+
+    // Lines that the compositor on PATH would not start are written only when told to.
+    void applyWithAnOlderCompositor_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("refused without a terminal") << QStringList{} << 1 << false;
+        QTest::newRow("written with --yes") << QStringList{"--yes"} << 0 << true;
+    }
+
+    void applyWithAnOlderCompositor()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(int, status);
+        QFETCH(bool, written);
+        // HDR was chosen while a newer build was on PATH; 3.11.49 has no --hdr-enabled.
+        QVERIFY(runAll({{"manage", "10"}, {"set", "10", "hdr=on"}}));
+        QTemporaryDir older;
+        writeFakeCompositor(older.path(), QStringLiteral("3.11.49"));
+        ScopedEnv path("PATH", QFile::encodeName(older.path()) + ':' + qgetenv("PATH"));
+        const Outcome outcome = run(QStringList{"apply"} + options);
+        QVERIFY2(outcome.status == status, qPrintable(outcome.err));
+        QVERIFY2(outcome.err.contains("This tarviksurge-gamescope does not accept ") &&
+                     outcome.err.contains("--hdr-enabled"),
+                 qPrintable(outcome.err));
+        QCOMPARE(launchOptionsIn(config).value("10").startsWith("TARVIK"), written);
+    }
+
+    // Apply on a terminal asks before it closes Steam, and whether to start it again.
+    void applyOnTerminal_data()
+    {
+        QTest::addColumn<QByteArray>("answers");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<QStringList>("steamCalls");
+        QTest::newRow("close, then start again")
+            << QByteArray("y\ny\n") << 0 << true << QStringList{"-shutdown", ""};
+        QTest::newRow("close, then leave closed")
+            << QByteArray("y\nn\n") << 0 << true << QStringList{"-shutdown"};
+        QTest::newRow("keep Steam open") << QByteArray("n\n") << 3 << false << QStringList{};
+    }
+
+    void applyOnTerminal()
+    {
+        QFETCH(QByteArray, answers);
+        QFETCH(int, status);
+        QFETCH(bool, written);
+        QFETCH(QStringList, steamCalls);
+        if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
+            QSKIP("script (util-linux) is not installed");
+        FakeSteamClient steam(FakeSteamClient::OnShutdown::Exit);
+        QVERIFY(steam.start());
+        QVERIFY(runAll({{"manage", "10"}}));
+
+        // script gives the command a terminal, and types the answers into it.
+        QStringList words{QStringLiteral(TARVIK_CLI_HOST), host.drmDir, host.pciIdsFiles.value(0), "apply"};
+        for (QString &word : words)
+            word = "'" + word.replace("'", "'\\''") + "'";
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        QProcess terminal;
+        terminal.setProcessEnvironment(env);
+        terminal.start("script", {"-qefc", words.join(' '), "/dev/null"});
+        QVERIFY(terminal.waitForStarted(5000));
+        terminal.write(answers);
+        QVERIFY(terminal.waitForFinished(30000));
+        const QString shownThere = QString::fromUtf8(terminal.readAll());
+        QVERIFY2(terminal.exitCode() == status, qPrintable(shownThere));
+        QVERIFY2(shownThere.contains("Close Steam and apply? [y/N]"), qPrintable(shownThere));
+        QCOMPARE(shownThere.contains("Restart Steam now? [y/N]"), written);
+        QCOMPARE(steam.calls(), steamCalls);
+        QCOMPARE(launchOptionsIn(config).value("10").startsWith("TARVIKSURGE=1 "), written);
     }
 
     // A restore through the command: the backup named by its number, of one game.
