@@ -35,7 +35,9 @@ int main(int argc, char **argv)
     const auto windowMain =
         module ? reinterpret_cast<WindowMain>(dlsym(module, "tarviksurgeWindowMain")) : nullptr;
     if (!windowMain) {
-        std::fprintf(stderr, "TarvikSurge: cannot load its window (%s): %s\n", path.c_str(), dlerror());
+        const char *reason = dlerror();
+        std::fprintf(stderr, "TarvikSurge: cannot load its window (%s): %s\n", path.c_str(),
+                     reason ? reason : "the program's own path is unknown");
         return 1;
     }
     return windowMain(argc, argv);
