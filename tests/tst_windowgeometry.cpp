@@ -12,6 +12,7 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QTemporaryDir>
+#include <QWindow>
 
 namespace {
 
@@ -98,6 +99,49 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(splitterOf(window)->sizes(), split);
         window.close();
+    }
+
+    // The place saved and put back is the client area's, at the first start too: the window opens
+    // again exactly where it was, client area and frame (the offscreen platform draws a frame of
+    // its own around each window, as a window manager does), however often it is reopened.
+    void reopensWhereItWasClosed_data()
+    {
+        QTest::addColumn<QPoint>("framePlacedAt"); // where the user put the frame; null: left alone
+        QTest::newRow("as the first start placed it") << QPoint();
+        QTest::newRow("moved by its frame") << QPoint(300, 120);
+    }
+
+    void reopensWhereItWasClosed()
+    {
+        QFETCH(QPoint, framePlacedAt);
+        QRect client;
+        QRect frame;
+        {
+            MainWindow window(host);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            if (framePlacedAt.isNull()) {
+                // The client area in the middle of the screen (of 0 to 2559, 1279).
+                QCOMPARE(window.geometry(), QRect(QPoint(1279 - 1707 / 2, 719 - 960 / 2), QSize(1707, 960)));
+            } else {
+                window.windowHandle()->setFramePosition(framePlacedAt);
+                QTRY_COMPARE(window.frameGeometry().topLeft(), framePlacedAt);
+            }
+            client = window.geometry();
+            frame = window.frameGeometry();
+            QVERIFY(frame.contains(client) && frame != client);
+            window.saveWindowState();
+            window.close();
+        }
+        for (int start = 0; start < 2; ++start) {
+            MainWindow window(host);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QCOMPARE(window.geometry(), client);
+            QCOMPARE(window.frameGeometry(), frame);
+            window.saveWindowState();
+            window.close();
+        }
     }
 
     // A state that cannot be used any more gives the first start's size.

@@ -215,6 +215,9 @@ void MainWindow::placeAsAtFirstStart()
     const QSize wanted = available.size() * 2 / 3;
     const QSize size(std::min(std::max(wanted.width(), minimum.width()), available.width()),
                      std::min(std::max(wanted.height(), minimum.height()), available.height()));
-    resize(size);
-    move(available.center() - QPoint(size.width() / 2, size.height() / 2));
+    // The place is the client area's, as restoreGeometry() puts back the one saveGeometry() saved:
+    // move() on a window not yet shown would place its frame instead, and a window manager that
+    // honours both would then be asked for the frame's place at the first start and the client
+    // area's at every start after.
+    setGeometry(QRect(available.center() - QPoint(size.width() / 2, size.height() / 2), size));
 }
