@@ -19,6 +19,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStandardItemModel>
@@ -489,10 +490,13 @@ private slots:
         auto *splitter = qobject_cast<QSplitter *>(pane->parentWidget());
         QVERIFY(splitter);
         QCOMPARE(splitter->orientation(), Qt::Horizontal);
+        // The settings scroll when the window is too low for them.
+        auto *settings = window.findChild<QScrollArea *>("settingsScroll");
+        QCOMPARE(settings->widget(), group);
         QCOMPARE(splitter->indexOf(pane), 0);
-        QCOMPARE(splitter->indexOf(group), 1);
+        QCOMPARE(splitter->indexOf(settings), 1);
         QCOMPARE(pane->sizePolicy().horizontalStretch(), 3);
-        QCOMPARE(group->sizePolicy().horizontalStretch(), 2);
+        QCOMPARE(settings->sizePolicy().horizontalStretch(), 2);
         const int listBefore = list->width();
         const int groupBefore = group->width();
         window.resize(window.width() + 500, window.height());

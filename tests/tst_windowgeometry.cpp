@@ -2,16 +2,22 @@
 // at the last close. The offscreen platform is given two screens, a 2560x1440 one and a 1280x720
 // one to its right.
 
+#include "app/LaunchLineView.h"
 #include "app/MainWindow.h"
 #include "support/TestSupport.h"
+#include "support/WindowDriver.h"
 
 #include <QDataStream>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSplitter>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QWindow>
 
 namespace {
@@ -142,6 +148,51 @@ private slots:
             window.saveWindowState();
             window.close();
         }
+    }
+
+    // At the window's smallest size the launch line is as tall as its text at the width it gets, and
+    // the settings scroll to show all of it; nothing is cut off at the side.
+    void longLineAtTheSmallestSize_data()
+    {
+        QTest::addColumn<QString>("ownOptions");
+        QStringList variables;
+        for (int i = 0; i < 24; ++i)
+            variables << QStringLiteral("OPTION_%1=value%1").arg(i);
+        QTest::newRow("many words") << variables.join(' ') + " %command% -dx11 -skipintro";
+        QTest::newRow("a word wider than the line")
+            << "LD_PRELOAD=/opt/" + QString("very-long-folder-name/").repeated(12) + "libhook.so %command%";
+    }
+
+    void longLineAtTheSmallestSize()
+    {
+        QFETCH(QString, ownOptions);
+        QTemporaryDir machine;
+        writeSteamFixture(testHome(), {{"10", "Alpha", ownOptions}});
+        TestWindow w(writeFakeGpus(machine.path()));
+        w.setChecked("10", true);
+        QVERIFY(w.note().contains(ownOptions));
+        w.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        w.window.resize(1, 1); // as small as its layout lets it be
+        QTRY_COMPARE(w.window.size(), w.window.minimumSize());
+        QVERIFY(w.window.width() < 1000 && w.window.height() < 600);
+
+        auto *line = w.get<LaunchLineView>("noteLabel");
+        auto *scroll = w.get<QScrollArea>("settingsScroll");
+        QWidget *pane = w.get<QWidget>("settingsGroup");
+        // Too much for the window's height: the settings scroll.
+        QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
+        QTRY_COMPARE(line->height(), line->heightForWidth(line->width()));
+        const int rows = line->document()->firstBlock().layout()->lineCount();
+        QVERIFY2(rows >= 4, qPrintable(QString::number(rows)));
+        QVERIFY(line->viewport()->height() >= line->document()->size().height());
+        QVERIFY(pane->width() <= scroll->viewport()->width());
+        QVERIFY(line->mapTo(pane, QPoint(0, line->height())).y() <= pane->height());
+        // Scrolled down, the whole line is in view.
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        const QRect shown(line->mapTo(scroll->viewport(), QPoint(0, 0)), line->size());
+        QVERIFY(scroll->viewport()->rect().contains(shown));
+        w.window.hide(); // closing would ask about the checked game
     }
 
     // A state that cannot be used any more gives the first start's size.

@@ -7,6 +7,7 @@
 #include "app/GameListPane.h"
 #include "app/GameSettingsPane.h"
 #include "app/GpuPanel.h"
+#include "app/PaneScrollArea.h"
 #include "app/PaneSupport.h"
 #include "app/StartupWork.h"
 #include "app/StatusLine.h"
@@ -97,7 +98,10 @@ void MainWindow::buildUi()
     listSplitter = named(new QSplitter, "listSplitter");
     listSplitter->addWidget(listPane);
     settingsPane = new GameSettingsPane(*library, gpuPanel->copyBudgetView());
-    listSplitter->addWidget(settingsPane);
+    // In a window too low for all of the game's settings (a small screen, a long launch line), they
+    // scroll, and the line is never cut off.
+    settingsScroll = named(new PaneScrollArea(settingsPane), "settingsScroll");
+    listSplitter->addWidget(settingsScroll);
     listSplitter->setStretchFactor(0, 3);
     listSplitter->setStretchFactor(1, 2);
     root->addWidget(listSplitter, 1);

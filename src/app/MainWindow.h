@@ -16,6 +16,7 @@ class GameListModel;
 class GameListPane;
 class GameSettingsPane;
 class GpuPanel;
+class PaneScrollArea;
 class QCloseEvent;
 class QSplitter;
 class StartupWork;
@@ -79,6 +80,7 @@ private:
     GpuPanel *gpuPanel = nullptr;
     QSplitter *listSplitter = nullptr;
     GameListPane *listPane = nullptr;
+    PaneScrollArea *settingsScroll = nullptr;
     GameSettingsPane *settingsPane = nullptr;
     StatusLine *statusLine = nullptr;
 };
