@@ -263,8 +263,8 @@ private slots:
         QCOMPARE(seen[0].text, closeSteamQuestion());
         QCOMPARE(seen[0].icon, QMessageBox::Question);
         QCOMPARE(seen[0].buttons, QMessageBox::Yes | QMessageBox::No);
-        QCOMPARE(seen[0].buttonTexts.value(QMessageBox::Yes), QStringLiteral("Close Steam and apply"));
-        QCOMPARE(seen[0].buttonTexts.value(QMessageBox::No), QStringLiteral("Cancel"));
+        QCOMPARE(seen[0].buttonTexts.value(QMessageBox::Yes), QStringLiteral("Close Steam and &apply"));
+        QCOMPARE(seen[0].buttonTexts.value(QMessageBox::No), QStringLiteral("&Cancel"));
         if (!close) {
             QCOMPARE(seen.size(), 1);
             QCOMPARE(readFileBytes(config), before);
@@ -281,8 +281,8 @@ private slots:
         QCOMPARE(progressButtons, QStringList{"Cancel"});
         QCOMPARE(boxTexts(seen), (QStringList{closeSteamQuestion(), restartQuestion}));
         QCOMPARE(seen[1].buttons, QMessageBox::Yes | QMessageBox::No);
-        QCOMPARE(seen[1].buttonTexts.value(QMessageBox::Yes), QStringLiteral("Restart Steam"));
-        QCOMPARE(seen[1].buttonTexts.value(QMessageBox::No), QStringLiteral("Cancel"));
+        QCOMPARE(seen[1].buttonTexts.value(QMessageBox::Yes), QStringLiteral("&Restart Steam"));
+        QCOMPARE(seen[1].buttonTexts.value(QMessageBox::No), QStringLiteral("&Cancel"));
         QCOMPARE(vdfValue(config, "10"), built(withOwnOptions(shownUserOptions)));
         QCOMPARE(localConfigBackups(config).size(), 1);
         QCOMPARE(w.status(), QStringLiteral("Changes applied."));

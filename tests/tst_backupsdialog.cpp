@@ -194,8 +194,8 @@ private slots:
         QCOMPARE(seen.size(), 1);
         QCOMPARE(seen[0].text, QStringLiteral("Remove the 2 selected backups? They cannot be brought back."));
         QCOMPARE(seen[0].buttons, QMessageBox::Yes | QMessageBox::No);
-        QCOMPARE(seen[0].buttonTexts.value(QMessageBox::Yes), QStringLiteral("Remove"));
-        QCOMPARE(seen[0].buttonTexts.value(QMessageBox::No), QStringLiteral("Cancel"));
+        QCOMPARE(seen[0].buttonTexts.value(QMessageBox::Yes), QStringLiteral("&Remove"));
+        QCOMPARE(seen[0].buttonTexts.value(QMessageBox::No), QStringLiteral("&Cancel"));
         const QStringList all = {"localconfig.vdf.bak-tarvik-1700000000",
                                  "localconfig.vdf.bak-tarvik-1700000001",
                                  "localconfig.vdf.bak-tarvik-1700000002"};
@@ -315,10 +315,10 @@ private slots:
                          .arg(backupTimeText(1700000000)) +
                      " The current file is backed up first. Changes you have not applied are discarded.");
         QCOMPARE(seen[0].buttons, QMessageBox::Yes | QMessageBox::No);
-        QCOMPARE(seen[0].buttonTexts.value(QMessageBox::Yes), QStringLiteral("Restore"));
+        QCOMPARE(seen[0].buttonTexts.value(QMessageBox::Yes), QStringLiteral("&Restore"));
         if (steamRunning && answers.size() > 1) {
             QCOMPARE(seen[1].text, closeSteamQuestion());
-            QCOMPARE(seen[1].buttonTexts.value(QMessageBox::Yes), QStringLiteral("Close Steam and restore"));
+            QCOMPARE(seen[1].buttonTexts.value(QMessageBox::Yes), QStringLiteral("Close Steam and &restore"));
         }
         if (steamRunning && restored)
             QCOMPARE(seen[2].text, QStringLiteral("Backup restored. Restart Steam now?"));

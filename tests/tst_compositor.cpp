@@ -485,7 +485,7 @@ private slots:
         QCOMPARE(seen[0].text, question + "|Write the launch lines anyway?");
         QCOMPARE(seen[0].icon, QMessageBox::Warning);
         QCOMPARE(seen[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
-        QCOMPARE(writeAnyway, QStringLiteral("Write anyway"));
+        QCOMPARE(writeAnyway, QStringLiteral("&Write anyway"));
         if (answer == QMessageBox::Ok) {
             QCOMPARE(vdfLaunchOptions(config).value("10"), written);
             QCOMPARE(w.status(), QStringLiteral("Changes applied."));

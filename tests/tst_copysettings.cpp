@@ -17,9 +17,9 @@
 
 namespace {
 
-const QString copyText = QStringLiteral("Use these settings for all managed games");
-const QString defaultsText = QStringLiteral("Use these settings for games I check from now on");
-const QString resetText = QStringLiteral("Reset defaults");
+const QString copyText = QStringLiteral("Use these settings for &all managed games");
+const QString defaultsText = QStringLiteral("Use these settings for games I &check from now on");
+const QString resetText = QStringLiteral("&Reset defaults");
 
 struct Window : TestWindow
 {
@@ -132,8 +132,8 @@ private slots:
         QCOMPARE(seen[0].title, QStringLiteral("TarvikSurge"));
         QCOMPARE(seen[0].text, QStringLiteral("Copy the settings of Alpha to 2 other managed games?"));
         QCOMPARE(seen[0].buttons, QMessageBox::Yes | QMessageBox::No);
-        QCOMPARE(seen[0].buttonTexts.value(QMessageBox::Yes), QStringLiteral("Copy settings"));
-        QCOMPARE(seen[0].buttonTexts.value(QMessageBox::No), QStringLiteral("Cancel"));
+        QCOMPARE(seen[0].buttonTexts.value(QMessageBox::Yes), QStringLiteral("Cop&y settings"));
+        QCOMPARE(seen[0].buttonTexts.value(QMessageBox::No), QStringLiteral("&Cancel"));
         w.get<QLineEdit>("searchEdit")->clear();
         const bool copied = answer == QMessageBox::Yes;
         QCOMPARE(w.status(), copied ? pendingStatus(3) : pendingStatus(1));

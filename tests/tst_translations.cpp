@@ -210,7 +210,7 @@ private slots:
         // with a fixed one, texts joined from several string literals.
         const QList<std::pair<QString, QString>> expected = {
             {"StatusLine", "&Apply"},
-            {"GameListPane", "Use these settings for all managed games"},
+            {"GameListPane", "Use these settings for &all managed games"},
             {"GameListPane",
              "Steam was not found.\n\nTarvikSurge looked for it in:\n%1\n\nInstall Steam from "
              "your distribution's packages, start it and log in once, then press Refresh."},

@@ -38,9 +38,9 @@ GameConfig withOwnOptions(const QString &ownOptions)
 
 QMap<QMessageBox::StandardButton, QString> closeAnswers()
 {
-    return {{QMessageBox::Save, QStringLiteral("Apply")},
-            {QMessageBox::Discard, QStringLiteral("Discard")},
-            {QMessageBox::Cancel, QStringLiteral("Cancel")}};
+    return {{QMessageBox::Save, QStringLiteral("&Apply")},
+            {QMessageBox::Discard, QStringLiteral("&Discard")},
+            {QMessageBox::Cancel, QStringLiteral("&Cancel")}};
 }
 
 } // namespace
@@ -163,8 +163,8 @@ private slots:
                                              "check marks and settings go back to what Steam and TarvikSurge "
                                              "hold now."});
         QCOMPARE(seen[0].buttonTexts,
-                 (QMap<QMessageBox::StandardButton, QString>{{QMessageBox::Discard, "Discard"},
-                                                             {QMessageBox::Cancel, "Cancel"}}));
+                 (QMap<QMessageBox::StandardButton, QString>{{QMessageBox::Discard, "&Discard"},
+                                                             {QMessageBox::Cancel, "&Cancel"}}));
         const bool dropped = answer == QMessageBox::Discard;
         QCOMPARE(w.checked("20"), !dropped);
         QCOMPARE(w.get<QCheckBox>("upscaleCheck")->isChecked(), dropped); // Alpha is still shown

@@ -56,7 +56,7 @@ void ApplyFlow::apply()
     }
 
     // Steam rewrites localconfig.vdf when it exits, so it must be gone before the file is read.
-    switch (closeSteamForWriting(job, tr("Close Steam and apply"))) {
+    switch (closeSteamForWriting(job, tr("Close Steam and &apply"))) {
     case SteamStop::NotRunning:
         showApplyOutcome(job, job.apply(), false);
         return;
@@ -83,7 +83,7 @@ void ApplyFlow::showApplyOutcome(ApplyJob &job, const ApplyOutcome &outcome, boo
             return;
         //: %1 is what the run did, such as "Changes applied."
         if (closedSteam &&
-            confirmAction(window, boxTitle, tr("%1 Restart Steam now?").arg(said), tr("Restart Steam")))
+            confirmAction(window, boxTitle, tr("%1 Restart Steam now?").arg(said), tr("&Restart Steam")))
             job.startSteam();
     };
     const auto warn = [&](const QString &message) {
@@ -212,7 +212,8 @@ bool ApplyFlow::confirmLinesThatWillNotStart()
                        problem.lackingOptions.join(QStringLiteral(", ")));
     QMessageBox box(QMessageBox::Warning, boxTitle, text, QMessageBox::Ok | QMessageBox::Cancel, window);
     box.setInformativeText(tr("Write the launch lines anyway?"));
-    box.button(QMessageBox::Ok)->setText(tr("Write anyway"));
+    box.button(QMessageBox::Ok)->setText(tr("&Write anyway"));
+    box.button(QMessageBox::Cancel)->setText(tr("&Cancel"));
     box.setDefaultButton(QMessageBox::Cancel);
     return box.exec() == QMessageBox::Ok;
 }
@@ -224,9 +225,9 @@ bool ApplyFlow::mayClose()
     const int count = int(library.pendingCount());
     const auto answer =
         askQuestion(window, boxTitle, tr("Apply the changes to %n game(s) before closing?", nullptr, count),
-                    {{QMessageBox::Save, tr("Apply")},
-                     {QMessageBox::Discard, tr("Discard")},
-                     {QMessageBox::Cancel, tr("Cancel")}},
+                    {{QMessageBox::Save, tr("&Apply")},
+                     {QMessageBox::Discard, tr("&Discard")},
+                     {QMessageBox::Cancel, tr("&Cancel")}},
                     QMessageBox::Save);
     switch (answer) {
     case QMessageBox::Save:
@@ -277,12 +278,12 @@ void ApplyFlow::restore(const RestoreRequest &request, QWidget *dialog)
     if (library.pendingCount() > 0)
         sentences << tr("Changes you have not applied are discarded.");
     if (!confirmAction(dialog, boxTitle, question + QStringLiteral("\n\n") + sentences.join(QLatin1Char(' ')),
-                       tr("Restore")))
+                       tr("&Restore")))
         return;
 
     // Steam would write its own copy of the file over the restored one when it exits.
     ApplyJob job(library, steam);
-    const SteamStop stop = closeSteamForWriting(job, tr("Close Steam and restore"));
+    const SteamStop stop = closeSteamForWriting(job, tr("Close Steam and &restore"));
     switch (stop) {
     case SteamStop::NotRunning:
     case SteamStop::Closed:
@@ -329,6 +330,6 @@ void ApplyFlow::restore(const RestoreRequest &request, QWidget *dialog)
     if (stop == SteamStop::Closed &&
         confirmAction(dialog, boxTitle,
                       restored ? tr("Backup restored. Restart Steam now?") : tr("Restart Steam now?"),
-                      tr("Restart Steam")))
+                      tr("&Restart Steam")))
         job.startSteam();
 }

@@ -499,16 +499,16 @@ void GameListPane::openGameMenu(const QModelIndex &row, const QPoint &at)
         copyUnavailable = tr("no other game is checked");
     const QString managedOnly = library.isManaged(appId) ? QString() : tr("check the game first");
     const QList<MenuEntry> entries{
-        {tr("Use these settings for all managed games"), copyUnavailable,
+        {tr("Use these settings for &all managed games"), copyUnavailable,
          [this, appId] {
              copySettingsToManagedGames(appId);
          }},
         {},
-        {tr("Use these settings for games I check from now on"), managedOnly,
+        {tr("Use these settings for games I &check from now on"), managedOnly,
          [this, appId] {
              useAsDefaults(appId);
          }},
-        {tr("Reset defaults"), library.hasDefaults() ? QString() : tr("none are set"),
+        {tr("&Reset defaults"), library.hasDefaults() ? QString() : tr("none are set"),
          [this] {
              library.resetDefaults();
              emit statusMessage(
@@ -535,7 +535,7 @@ void GameListPane::copySettingsToManagedGames(const QString &appId)
             window(), boxTitle,
             tr("Copy the settings of %1 to %n other managed game(s)?", nullptr, int(targets.size()))
                 .arg(name),
-            tr("Copy settings")))
+            tr("Cop&y settings")))
         return;
     library.copySettings(appId);
 }

@@ -126,7 +126,7 @@ void StatusLine::discardEdits()
         tr("Discard the changes to %n game(s) that are not applied yet? Their check marks and settings go "
            "back to what Steam and TarvikSurge hold now.",
            nullptr, count),
-        {{QMessageBox::Discard, tr("Discard")}, {QMessageBox::Cancel, tr("Cancel")}}, QMessageBox::Cancel);
+        {{QMessageBox::Discard, tr("&Discard")}, {QMessageBox::Cancel, tr("&Cancel")}}, QMessageBox::Cancel);
     if (answer == QMessageBox::Discard)
         library.discardEdits();
 }

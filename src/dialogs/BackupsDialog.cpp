@@ -379,7 +379,7 @@ void BackupsDialog::removeSelected()
                                           : tr("The oldest backup is among them: normally Steam's file as it "
                                                "was before TarvikSurge first changed it."));
     }
-    if (!confirmAction(this, boxTitle, question, tr("Remove")))
+    if (!confirmAction(this, boxTitle, question, tr("&Remove")))
         return;
     QStringList failures;
     for (const LocalConfigBackup &backup : selected) {

@@ -25,6 +25,6 @@ bool confirmAction(QWidget *parent, const QString &title, const QString &questio
 {
     return askQuestion(parent, title, question,
                        {{QMessageBox::Yes, action},
-                        {QMessageBox::No, QCoreApplication::translate("Question", "Cancel")}}) ==
+                        {QMessageBox::No, QCoreApplication::translate("Question", "&Cancel")}}) ==
            QMessageBox::Yes;
 }
