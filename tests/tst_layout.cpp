@@ -455,23 +455,29 @@ private slots:
         window.close();
     }
 
-    // Tab goes through the controls as they stand: top to bottom, the list's pane before the
-    // settings, the buttons at the bottom last.
+    // Tab goes through the controls in reading order: top to bottom, the list's pane before the
+    // settings, the line and its Copy button after the game's own options, then the warning
+    // strip's button, the buttons at the bottom last. The whole chain, once round from the GPU
+    // choice, holds nothing else that Tab can reach.
     void tabOrderFollowsTheLayout()
     {
         MainWindow window(host);
-        const QStringList expected{"renderGpuCombo", "accountCombo",   "searchEdit",     "managedOnlyCheck",
-                                   "gameList",       "upscaleCheck",   "renderResCombo", "outputResCombo",
-                                   "frameGenCheck",  "fgMethodCombo",  "holdBackCombo",  "frameCapCheck",
-                                   "ownOptionsEdit", "advancedButton", "backupsButton",  "refreshButton",
+        const QStringList expected{"renderGpuCombo", "accountCombo",  "searchEdit",     "managedOnlyCheck",
+                                   "gameList",       "upscaleCheck",  "renderResCombo", "outputResCombo",
+                                   "frameGenCheck",  "fgMethodCombo", "holdBackCombo",  "frameCapCheck",
+                                   "ownOptionsEdit", "noteLabel",     "copyLineButton", "advancedButton",
+                                   "againButton",    "backupsButton", "refreshButton",  "discardButton",
                                    "applyButton"};
+        QWidget *first = window.findChild<QWidget *>(expected.first());
         QStringList order;
-        QWidget *widget = window.findChild<QWidget *>(expected.first());
-        for (int step = 0; step < 200 && order.size() < expected.size(); ++step) {
-            if (expected.contains(widget->objectName()) && !order.contains(widget->objectName()))
-                order << widget->objectName();
+        QWidget *widget = first;
+        do {
+            // A combo box's own line edit hands its focus to the box.
+            if ((widget->focusPolicy() & Qt::TabFocus) && !qobject_cast<QComboBox *>(widget->parentWidget()))
+                order << (widget->objectName().isEmpty() ? QString(widget->metaObject()->className())
+                                                         : widget->objectName());
             widget = widget->nextInFocusChain();
-        }
+        } while (widget != first && order.size() < 100);
         QCOMPARE(order, expected);
     }
 

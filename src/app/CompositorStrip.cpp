@@ -1,5 +1,6 @@
 #include "app/CompositorStrip.h"
 
+#include "app/PaneSupport.h"
 #include "config/CompositorCheck.h"
 #include "config/GamescopePrefix.h"
 #include "config/LaunchOptionsCodec.h"
@@ -80,7 +81,7 @@ CompositorStrip::CompositorStrip(GameLibrary &library, QWidget *parent) : QFrame
     textLabel->setWordWrap(true);
     textLabel->setTextFormat(Qt::PlainText); // it quotes a path from the configuration
     layout->addWidget(textLabel, 1);
-    againButton = new QToolButton;
+    againButton = named(new QToolButton, "againButton");
     againButton->setText(tr("Chec&k again"));
     againButton->setToolTip(tr("Look for tarviksurge-gamescope and the library folder again, and read the "
                                "compositor's options again when it changed."));

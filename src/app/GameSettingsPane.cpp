@@ -203,8 +203,8 @@ void GameSettingsPane::buildLaunchLine(QVBoxLayout *layout)
 
 QList<QWidget *> GameSettingsPane::tabOrder() const
 {
-    return {upscaleCheck,  renderResCombo, outputResCombo, frameGenCheck,  fgMethodCombo,
-            holdBackCombo, frameCapCheck,  ownOptionsEdit, copyLineButton, advancedButton};
+    return {upscaleCheck,  renderResCombo, outputResCombo, frameGenCheck,  fgMethodCombo, holdBackCombo,
+            frameCapCheck, ownOptionsEdit, noteLabel,      copyLineButton, advancedButton};
 }
 
 void GameSettingsPane::showGame(const QString &appId)

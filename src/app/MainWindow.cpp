@@ -121,12 +121,14 @@ void MainWindow::buildUi()
     setTabOrderAsLaidOut();
 }
 
-// Top to bottom, the list's pane before the settings, the buttons at the bottom last. Widgets are
-// created in another order (the list before the search above it), so the order is set here.
+// Top to bottom, the list's pane before the settings, the buttons at the bottom last. The warning
+// strip's button comes just before those: the window is read from the GPUs down, and the strip,
+// when it shows, is a note about what the settings produce. Widgets are created in another order
+// (the list before the search above it), so the order is set here.
 void MainWindow::setTabOrderAsLaidOut()
 {
-    const QList<QWidget *> order = compositorStrip->tabOrder() + gpuPanel->tabOrder() + listPane->tabOrder() +
-                                   settingsPane->tabOrder() + statusLine->tabOrder();
+    const QList<QWidget *> order = gpuPanel->tabOrder() + listPane->tabOrder() + settingsPane->tabOrder() +
+                                   compositorStrip->tabOrder() + statusLine->tabOrder();
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }

@@ -11,6 +11,9 @@ PaneScrollArea::PaneScrollArea(QWidget *pane, QWidget *parent) : QScrollArea(par
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(true);
+    // Tab goes to the pane's controls, not to the area around them; the area scrolls to the one
+    // that has the focus.
+    setFocusPolicy(Qt::NoFocus);
     setWidget(pane);
     // The pane is drawn on the window's background, as it would be without the area.
     pane->setAutoFillBackground(false);
