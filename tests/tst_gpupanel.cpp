@@ -117,25 +117,34 @@ private slots:
         QTest::addColumn<QString>("note");
         QTest::addColumn<QString>("gameEnv");      // the env of a checked game's line
         QTest::addColumn<QString>("onDisplayGpu"); // the note with the display GPU rendering too
+        QTest::addColumn<QStringList>("entries");  // the rendering GPU's list
         using M = QList<FakeSlotGpu>;
+        // Entries of the same name say their slot.
+        const QString rtx = "AD102 [GeForce RTX 4090] (10de:2684)";
+        const QString inSlot = rtx + " at 0000:0a:00.0, PCIe x16 @ 8.0 GT/s (~15.76 GB/s)";
+        const QString inChipsetSlot = rtx + " at 0000:09:00.0, PCIe x4 @ 8.0 GT/s (~3.94 GB/s)";
+        const QString integrated =
+            "Raptor Lake-S GT1 [UHD Graphics 770] (8086:a780), integrated, no PCIe link  "
+            "[same as compositing GPU]";
         const QString displayTwin =
             "Another GPU here is the same model as the compositing GPU (10de:2684). The compositor's "
             "--prefer-vk-device cannot tell the two cards apart, so it may composite on either of them.";
         QTest::newRow("the display's card and its twin")
             << M{nvidiaGen4CardInGen3Slot("card0", true), nvidiaCardInChipsetSlot("card1", false)}
             << displayTwin + " Games are pointed at the rendering GPU by its PCI address alone (DRI_PRIME)."
-            << "-- env DRI_PRIME=pci-0000_09_00_0 %command%" << displayTwin;
+            << "-- env DRI_PRIME=pci-0000_09_00_0 %command%" << displayTwin
+            << QStringList{inSlot + "  [same as compositing GPU]", inChipsetSlot};
         QTest::newRow("twins beside the display's iGPU")
             << M{intelIntegratedGpu("card0", true), nvidiaGen4CardInGen3Slot("card1", false),
                  nvidiaCardInChipsetSlot("card2", false)}
             << "Another GPU here is the same model as the rendering GPU (10de:2684), so games are pointed at "
                "it by its PCI address alone (DRI_PRIME)."
             << "-- env DRI_PRIME=pci-0000_0a_00_0 %command%"
-            << "";
+            << "" << QStringList{integrated, inSlot, inChipsetSlot};
         QTest::newRow("no twins")
             << M{intelIntegratedGpu("card0", true), nvidiaGen4CardInGen3Slot("card1", false)} << ""
             << "-- env MESA_VK_DEVICE_SELECT=10de:2684! DRI_PRIME=pci-0000_0a_00_0 %command%"
-            << "";
+            << "" << QStringList{integrated, rtx + ", PCIe x16 @ 8.0 GT/s (~15.76 GB/s)"};
     }
 
     void twinCards()
@@ -144,8 +153,10 @@ private slots:
         QFETCH(QString, note);
         QFETCH(QString, gameEnv);
         QFETCH(QString, onDisplayGpu);
+        QFETCH(QStringList, entries);
         writeSteamFixture(testHome(), {{"10", "Alpha", std::nullopt}});
         TestWindow w(host(gpus));
+        QCOMPARE(comboTexts(w.get<QComboBox>("renderGpuCombo")), entries);
         auto *label = w.get<QLabel>("gpuNoteLabel");
         QCOMPARE(label->isHidden(), note.isEmpty());
         QCOMPARE(label->text(), note);

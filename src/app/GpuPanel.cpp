@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QStringList>
 #include <QVBoxLayout>
 
 GpuPanel::GpuPanel(GameLibrary &library, QWidget *parent) : QGroupBox(tr("GPUs"), parent), library(library)
@@ -56,8 +57,16 @@ void GpuPanel::showGpus()
     // The library proposes the rendering GPU; the box shows it, and from then on tells the library
     // what the user chooses. Each entry's data is its GPU's index in the library's list.
     const int proposed = library.machine().renderGpu;
+    QStringList names;
+    for (const GpuInfo &gpu : gpus)
+        names << gpuDisplayName(gpu);
     for (int i = 0; i < gpus.size(); ++i) {
-        QString text = gpuDisplayName(gpus[i]) + QStringLiteral(", ") + pcieLinkText(gpus[i]);
+        // Two cards of one model would differ only by their links: each says its slot too.
+        const QString name = names.count(names[i]) > 1
+                                 //: %1 is a GPU's name, %2 its PCI address, such as 0000:03:00.0.
+                                 ? tr("%1 at %2").arg(names[i], gpus[i].pciAddress)
+                                 : names[i];
+        QString text = name + QStringLiteral(", ") + pcieLinkText(gpus[i]);
         if (i == compositingGpu)
             //: %1 is a GPU's name and link, as in the other entries of the list.
             text = tr("%1  [same as compositing GPU]").arg(text);
