@@ -121,7 +121,7 @@ private slots:
         QTest::newRow("frameCapCheck")
             << "frameCapCheck"
             << "QCheckBox"
-            << ""
+            << "&Limit frame rate to 45 fps (smoother)" // no refresh rate known
             << "Frame generation interpolates between the frames the game produces, so it works best when "
                "those arrive at a steady rate. Capping the game below your display's refresh rate is the "
                "biggest smoothness improvement available, and for games with no frame rate limit of their "
@@ -421,6 +421,33 @@ private slots:
         });
         window.findChild<QPushButton *>("advancedButton")->click();
         QVERIFY(checked);
+        window.close();
+    }
+
+    // Every button and check box shown says what it is, whatever the list holds.
+    void nothingUnlabelled_data()
+    {
+        QTest::addColumn<bool>("steam");
+        QTest::addColumn<QList<FixtureGame>>("games");
+        QTest::newRow("no Steam") << false << QList<FixtureGame>{};
+        QTest::newRow("no games") << true << QList<FixtureGame>{};
+        QTest::newRow("one game") << true << QList<FixtureGame>{{"10", "Alpha", std::nullopt}};
+    }
+
+    void nothingUnlabelled()
+    {
+        QFETCH(bool, steam);
+        QFETCH(QList<FixtureGame>, games);
+        if (steam)
+            writeSteamFixture(testHome(), games);
+        MainWindow window(host);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (QAbstractButton *button : window.findChildren<QAbstractButton *>()) {
+            if (button->isVisibleTo(&window))
+                QVERIFY2(!button->text().isEmpty() || !button->icon().isNull(),
+                         qPrintable(button->objectName()));
+        }
         window.close();
     }
 

@@ -105,7 +105,8 @@ GameSettingsPane::GameSettingsPane(GameLibrary &library, QWidget *underLine, QWi
     holdBackCombo->addItems(
         {tr("1 frame (low latency)"), tr("2 frames (smoother when fps dips below ~30, +1 frame latency)")});
     addRow(layout, tr("&Hold-back:"), holdBackCombo);
-    frameCapCheck = named(new QCheckBox, "frameCapCheck");
+    // Its text names the cap, which is the game's own when it has one (showGameConfig).
+    frameCapCheck = named(new QCheckBox(frameCapText()), "frameCapCheck");
     frameCapCheck->setToolTip(tr(
         "Frame generation interpolates between the frames the game produces, so it works best when those "
         "arrive at a steady rate. Capping the game below your display's refresh rate is the biggest "
