@@ -282,8 +282,8 @@ private slots:
         QCOMPARE(w.item("1").data(Qt::DisplayRole).toString(), QStringLiteral("<b>Quake</b>"));
         QCOMPARE(w.toolTip("1"),
                  shownToolTip("<b>Quake</b>\nApp id 1\n\n"
-                              "Has custom launch options; enabling keeps them for the game "
-                              "inside TarvikSurge's line (restored as they are on disable):\n" +
+                              "Has custom launch options; checking the game keeps them for it "
+                              "inside TarvikSurge's line; unchecking it gives them back:\n" +
                               options));
         QVERIFY(w.toolTip("1").startsWith("<b>Quake</b>\nApp id 1\n\nHas custom launch options"));
         // Two games of one name are told apart by their ids.
@@ -624,8 +624,8 @@ private slots:
         Window w(host);
         QCOMPARE(w.checkState("2"), Qt::Unchecked);
         QCOMPARE(w.toolTip("2"),
-                 shownToolTip("Beta\nApp id 2\n\nHas custom launch options; enabling keeps them for the "
-                              "game inside TarvikSurge's line (restored as they are on disable):\n" +
+                 shownToolTip("Beta\nApp id 2\n\nHas custom launch options; checking the game keeps them for "
+                              "it inside TarvikSurge's line; unchecking it gives them back:\n" +
                               line));
         QCOMPARE(w.status(), pendingStatus(0));
         w.select("2");

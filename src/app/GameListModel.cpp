@@ -77,8 +77,8 @@ QString GameListModel::toolTip(const GameEntry &game) const
     if (!library.isManaged(game.appId) && !game.launchOptions.isEmpty() &&
         !LaunchOptionsCodec::isManaged(game.launchOptions)) {
         //: %1: the launch options the user wrote in Steam.
-        pieces << tr("Has custom launch options; enabling keeps them for the game inside TarvikSurge's "
-                     "line (restored as they are on disable):\n%1")
+        pieces << tr("Has custom launch options; checking the game keeps them for it inside TarvikSurge's "
+                     "line; unchecking it gives them back:\n%1")
                       .arg(unescapedVdfValue(game.launchOptions));
     }
     // What Apply would write for a pending game.
