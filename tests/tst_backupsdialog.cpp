@@ -3,16 +3,18 @@
 #include "config/LaunchOptionsCodec.h"
 #include "dialogs/BackupsDialog.h"
 #include "probe/GpuProbe.h"
+#include "steam/VdfText.h"
 #include "support/SteamClientFixture.h"
 #include "support/TestSupport.h"
 #include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListView>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -77,6 +79,74 @@ private slots:
     void init() { resetHome(); }
     void cleanup() { QCOMPARE(visibleTopLevelWidgets(), QWidgetList()); }
 
+    // When a backup was made, as the locale writes a long date, without the weekday, with the year in
+    // full and the time to the second.
+    void madeAt_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("British English")
+            << QLocale(QLocale::English, QLocale::UnitedKingdom) << "4 January 2027, 06:42:10";
+        QTest::newRow("American English")
+            << QLocale(QLocale::English, QLocale::UnitedStates) << "January 4, 2027, 6:42:10 AM";
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << "4. Januar 2027, 06:42:10";
+        QTest::newRow("Japanese") << QLocale(QLocale::Japanese, QLocale::Japan) << "2027年1月4日, 6:42:10";
+        QTest::newRow("Hungarian: the weekday last")
+            << QLocale(QLocale::Hungarian, QLocale::Hungary) << "2027. január 4., 6:42:10";
+    }
+
+    void madeAt()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, text);
+        const QLocale before;
+        QLocale::setDefault(locale);
+        const auto restore = qScopeGuard([before] { QLocale::setDefault(before); });
+        const qint64 madeAt = QDateTime(QDate(2027, 1, 4), QTime(6, 42, 10)).toSecsSinceEpoch();
+        QCOMPARE(backupTimeText(madeAt), text);
+    }
+
+    // At the dialog's first size, the selected backup's explanation shows whole (the oldest one's
+    // is the longest), and a launch line wraps in its column: its row is as tall as the wrapped
+    // line. Its tooltip holds it whole.
+    void readableAtFirstSize()
+    {
+        GameConfig tuned;
+        tuned.ownOptions =
+            R"(PROTON_ENABLE_NVAPI=1 WINEDLLOVERRIDES="winmm,version=n,b" %command% -skipintro)";
+        const QString managed = built(tuned);
+        const QString config = writeSteamFixture(
+            testHome(), {{"10", "Alpha", escapedVdfValue(managed)}, {"20", "Beta", "-now"}});
+        writeTree(QFileInfo(config).absolutePath(),
+                  {{"localconfig.vdf.bak-tarvik-1700000000",
+                    localConfigText({{"10", "Alpha", "-then"}, {"20", "Beta", "-then"}})},
+                   {"localconfig.vdf.bak-tarvik-1700000500", readFileBytes(config)}});
+        BackupsDialog dialog(config, {{"10", "Alpha"}, {"20", "Beta"}}, nullptr);
+        auto *list = child<QTreeWidget>(&dialog, "backupList");
+        selectRows(list, {1});
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+        auto *details = child<QLabel>(&dialog, "detailsLabel");
+        QVERIFY(details->text().contains("Oldest backup: normally Steam's file"));
+        QTRY_VERIFY(details->height() >= details->heightForWidth(details->width()));
+        QVERIFY(details->heightForWidth(details->width()) > 4 * details->fontMetrics().lineSpacing());
+
+        auto *games = child<QTreeWidget>(&dialog, "restoreGamesList");
+        QCOMPARE(column(games, 0), QStringList({"Alpha", "Beta"}));
+        const QModelIndex line = games->model()->index(0, 2);
+        QCOMPARE(line.data().toString(), managed);
+        QCOMPARE(games->topLevelItem(0)->toolTip(2), managed);
+        const QRect wrapped = games->fontMetrics().boundingRect(
+            QRect(0, 0, games->header()->sectionSize(2), 10000), Qt::TextWordWrap, managed);
+        QVERIFY(wrapped.height() > 3 * games->fontMetrics().lineSpacing());
+        QTRY_VERIFY(games->visualRect(line).height() >= wrapped.height());
+        // The short lines' row stays one line high.
+        QVERIFY(games->visualRect(games->model()->index(1, 2)).height() <
+                2 * games->fontMetrics().lineSpacing());
+        dialog.reject();
+    }
+
     // Newest first, with size and what differs; names come from the caller, unknown apps by id.
     void listAndDetails()
     {
@@ -107,12 +177,12 @@ private slots:
 
         auto *restore = child<QPushButton>(&dialog, "restoreButton");
         auto *remove = child<QPushButton>(&dialog, "removeButton");
-        auto *details = child<QPlainTextEdit>(&dialog, "detailsView");
+        auto *details = child<QLabel>(&dialog, "detailsLabel");
         // The newest is selected at first; it is unusable, so it can be removed but not restored.
         QCOMPARE(list->selectedItems(), QList<QTreeWidgetItem *>{list->topLevelItem(0)});
         QVERIFY(!restore->isEnabled());
         QVERIFY(remove->isEnabled());
-        QVERIFY(details->toPlainText().contains("cannot be restored: not valid UTF-8"));
+        QVERIFY(details->text().contains("cannot be restored: not valid UTF-8"));
 
         auto *restoreFile = child<QPushButton>(&dialog, "restoreFileButton");
         auto *games = child<QTreeWidget>(&dialog, "restoreGamesList");
@@ -124,7 +194,7 @@ private slots:
         selectRows(list, {2});
         QVERIFY(restore->isEnabled());
         QVERIFY(restoreFile->isEnabled());
-        QCOMPARE(details->toPlainText(),
+        QCOMPARE(details->text(),
                  "localconfig.vdf.bak-tarvik-1700000000\n\nOldest backup: normally Steam's file as it was "
                  "before TarvikSurge first changed it. It is kept when older backups are removed.\n\n"
                  "The launch options of 3 games differ from the current file. Restore puts back those of "
@@ -166,7 +236,7 @@ private slots:
         QCOMPARE(child<QTreeWidget>(&dialog, "backupList")->topLevelItemCount(), 0);
         QVERIFY(!child<QPushButton>(&dialog, "restoreButton")->isEnabled());
         QVERIFY(!child<QPushButton>(&dialog, "removeButton")->isEnabled());
-        QVERIFY(child<QPlainTextEdit>(&dialog, "detailsView")->toPlainText().contains("no backups yet"));
+        QVERIFY(child<QLabel>(&dialog, "detailsLabel")->text().contains("no backups yet"));
     }
 
     void remove_data()

@@ -15,11 +15,12 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPalette>
-#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -40,6 +41,32 @@ W *named(W *widget, const char *name)
     return widget;
 }
 
+// Draws a column's texts wrapped at its width, and makes each row as tall as its text then is: a
+// launch line is read whole, whatever the dialog's width.
+class WrappingDelegate : public QStyledItemDelegate
+{
+public:
+    explicit WrappingDelegate(QTreeView *view) : QStyledItemDelegate(view), view(view)
+    {
+        view->setWordWrap(true);
+        view->setUniformRowHeights(false);
+        // Rows are measured when they are laid out: a column of another width lays them out anew.
+        connect(view->header(), &QHeaderView::sectionResized, view, &QTreeView::doItemsLayout,
+                Qt::QueuedConnection);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        // The view asks without a width; the text wraps at its column's.
+        QStyleOptionViewItem atColumn(option);
+        atColumn.rect = QRect(0, 0, std::max(1, view->header()->sectionSize(index.column())), 1);
+        return QStyledItemDelegate::sizeHint(atColumn, index);
+    }
+
+private:
+    QTreeView *view;
+};
+
 QString shownValue(const QString &launchOptions)
 {
     // As Steam's launch options box shows it, without the escapes of the file.
@@ -53,12 +80,19 @@ QString backupTimeText(qint64 madeAt)
 {
     const QLocale locale;
     const QDateTime time = QDateTime::fromSecsSinceEpoch(madeAt);
+    // The weekday, with the blanks and commas that part it from the rest, whether it comes first
+    // ("dddd, d MMMM yyyy") or last ("yyyy. MMMM d., dddd").
+    static const QRegularExpression weekday(QStringLiteral("^dddd[\\s,]*|[\\s,]*dddd"));
+    QString dateFormat = locale.dateFormat(QLocale::LongFormat).remove(weekday);
+    if (!dateFormat.contains(QStringLiteral("yyyy")))
+        dateFormat.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
     // Two backups a few seconds apart must not look alike.
     QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
     if (!timeFormat.contains(QLatin1Char('s')))
         timeFormat.replace(QStringLiteral("mm"), QStringLiteral("mm:ss"));
-    return locale.toString(time.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-           locale.toString(time.time(), timeFormat);
+    //: A backup's date and time: %1 as "4 January 2027", %2 as "06:42:10".
+    return QCoreApplication::translate("BackupsDialog", "%1, %2")
+        .arg(locale.toString(time.date(), dateFormat), locale.toString(time.time(), timeFormat));
 }
 
 BackupsDialog::BackupsDialog(const QString &configPath, const QHash<QString, QString> &gameNames,
@@ -98,19 +132,24 @@ BackupsDialog::BackupsDialog(const QString &configPath, const QHash<QString, QSt
     auto *selectedPane = new QWidget;
     auto *selectedLayout = new QVBoxLayout(selectedPane);
     selectedLayout->setContentsMargins(0, 0, 0, 0);
-    detailsView = named(new QPlainTextEdit, "detailsView");
-    detailsView->setReadOnly(true);
-    detailsView->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    detailsView->setMaximumHeight(5 * detailsView->fontMetrics().lineSpacing());
-    selectedLayout->addWidget(detailsView);
+    // As tall as its text: what it says of the oldest backup is never below a scroll bar.
+    detailsLabel = named(new QLabel, "detailsLabel");
+    detailsLabel->setTextFormat(Qt::PlainText);
+    detailsLabel->setWordWrap(true);
+    detailsLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    detailsLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    selectedLayout->addWidget(detailsLabel);
     restoreGamesList = named(new QTreeWidget, "restoreGamesList");
     restoreGamesList->setColumnCount(3);
     restoreGamesList->setHeaderLabels({tr("Game"), tr("In the backup"), tr("Now")});
     restoreGamesList->setRootIsDecorated(false);
-    restoreGamesList->setUniformRowHeights(true);
     restoreGamesList->setAllColumnsShowFocus(true);
-    restoreGamesList->setTextElideMode(Qt::ElideMiddle);
+    // The names as wide as they are; the lines share the rest of the width, and wrap in it.
+    auto *wrapping = new WrappingDelegate(restoreGamesList);
+    restoreGamesList->setItemDelegateForColumn(1, wrapping);
+    restoreGamesList->setItemDelegateForColumn(2, wrapping);
     restoreGamesList->header()->setSectionResizeMode(QHeaderView::Stretch);
+    restoreGamesList->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     restoreGamesList->setToolTip(tr("The games whose launch options differ between the selected "
                                     "backup and Steam's file now. Restore puts back those checked."));
     selectedLayout->addWidget(restoreGamesList, 1);
@@ -296,7 +335,7 @@ void BackupsDialog::updateSelection()
         }
         details = lines.join(QLatin1Char('\n'));
     }
-    detailsView->setPlainText(details);
+    detailsLabel->setText(details);
     showGames(backup);
     updateButtons();
 }

@@ -12,11 +12,12 @@
 #include <functional>
 
 class QDialogButtonBox;
-class QPlainTextEdit;
+class QLabel;
 class QPushButton;
 class QTreeWidget;
 
-// When a backup was made, in local time, as the user's locale writes date and time (with seconds).
+// When a backup was made, in local time: the locale's long date without its weekday, with the year
+// in full, and the time with seconds ("4 January 2027, 06:42:10").
 QString backupTimeText(qint64 madeAt);
 
 // What the user chose to restore from one backup: the launch options of some games, or the whole
@@ -71,7 +72,7 @@ private:
     bool restoring = false;
 
     QTreeWidget *backupList = nullptr;
-    QPlainTextEdit *detailsView = nullptr;
+    QLabel *detailsLabel = nullptr;
     QTreeWidget *restoreGamesList = nullptr;
     QPushButton *restoreButton = nullptr;
     QPushButton *restoreFileButton = nullptr;
