@@ -17,6 +17,7 @@
 #include "config/LaunchOptionsCodec.h"
 #include "dialogs/AdvancedDialog.h"
 #include "dialogs/BackupsDialog.h"
+#include "library/MachineFacts.h"
 #include "probe/GpuProbe.h"
 #include "steam/VdfText.h"
 #include "support/TestSupport.h"
@@ -55,11 +56,8 @@ int main(int argc, char **argv)
     const HostPaths host = writeFakeMachine(fixtures.path(), QStringLiteral("143.97"));
     const QString compositor = fixtures.path() + QStringLiteral("/compositor/tarviksurge-gamescope");
     const QList<GpuInfo> gpus = probeGpus(host.drmDir, host.pciIdsFiles);
-    GameConfig tuned;
-    tuned.outputW = 2560;
-    tuned.outputH = 1440;
-    tuned.renderW = 1707;
-    tuned.renderH = 960;
+    // The sizes the tool proposes for a 2560x1440 display.
+    GameConfig tuned = recordForDisplay(2560, 1440);
     tuned.ownOptions = QStringLiteral(
         R"(PROTON_ENABLE_NVAPI=1 WINEDLLOVERRIDES="winmm,version=n,b" %command% --launcher-skip)");
     // As Steam's file holds it, with its escapes.
