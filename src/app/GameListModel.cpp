@@ -5,6 +5,7 @@
 #include "config/LaunchOptionsCodec.h"
 #include "library/GameLibrary.h"
 #include "steam/LibraryScan.h"
+#include "steam/ShortcutsFile.h"
 #include "steam/VdfText.h"
 
 #include <QStringList>
@@ -62,6 +63,8 @@ QVariant GameListModel::data(const QModelIndex &index, int role) const
     }
     case PendingRole:
         return library.isPending(game);
+    case NonSteamRole:
+        return isShortcutKey(game.appId);
     default:
         return {};
     }
@@ -72,7 +75,16 @@ QString GameListModel::toolTip(const GameEntry &game) const
 {
     // The full name, which a narrow list cuts off, and the app id, which tells games of one name
     // apart.
-    QStringList pieces{tr("%1\nApp id %2").arg(game.name, game.appId)};
+    QStringList pieces;
+    if (isShortcutKey(game.appId)) {
+        //: %1: the shortcut's name, %2: the program Steam starts for it.
+        pieces << tr("%1\nNon-Steam game: %2").arg(game.name, game.exe);
+        if (!game.readOnly.isEmpty())
+            //: %1: why, such as "another shortcut has the same id".
+            pieces << tr("Its launch options cannot be changed: %1").arg(game.readOnly);
+    } else {
+        pieces << tr("%1\nApp id %2").arg(game.name, game.appId);
+    }
     // Launch options of the user's own, which checking the game keeps inside the tool's line.
     if (!library.isManaged(game.appId) && !game.launchOptions.isEmpty() &&
         !LaunchOptionsCodec::isManaged(game.launchOptions)) {
@@ -109,6 +121,8 @@ Qt::ItemFlags GameListModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
+    if (!library.games()[index.row()].readOnly.isEmpty())
+        return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
     return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren;
 }
 

@@ -26,6 +26,8 @@ public:
     static constexpr int AppIdRole = Qt::UserRole;
     // A bool: Apply would change the game's line (the library's pending rule).
     static constexpr int PendingRole = Qt::UserRole + 1;
+    // A bool: the row is one of the account's non-Steam shortcuts.
+    static constexpr int NonSteamRole = Qt::UserRole + 2;
 
     explicit GameListModel(GameLibrary &library, QObject *parent = nullptr);
     ~GameListModel() override;

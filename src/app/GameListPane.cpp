@@ -46,6 +46,8 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::paint(painter, option, index);
+        if (index.data(GameListModel::NonSteamRole).toBool())
+            paintNonSteamTag(painter, option);
         if (!index.data(GameListModel::PendingRole).toBool())
             return;
         QStyleOptionViewItem item = option;
@@ -65,6 +67,30 @@ public:
     }
 
 protected:
+    // A small framed "Non-Steam" at the row's right end, over the end of a long name.
+    static void paintNonSteamTag(QPainter *painter, const QStyleOptionViewItem &option)
+    {
+        const QString text = GameListPane::tr("Non-Steam");
+        QFont font = option.font;
+        font.setPointSizeF(font.pointSizeF() * 0.8);
+        const QFontMetrics metrics(font);
+        const int margin = metrics.height() / 4;
+        const QSize size(metrics.horizontalAdvance(text) + 2 * margin, metrics.height());
+        const QRect rect(option.rect.right() - size.width() - margin,
+                         option.rect.top() + (option.rect.height() - size.height()) / 2, size.width(),
+                         size.height());
+        const bool selected = option.state & QStyle::State_Selected;
+        const QColor ink = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(ink, 1));
+        painter->setBrush(option.palette.color(selected ? QPalette::Highlight : QPalette::Base));
+        painter->drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), margin, margin);
+        painter->setFont(font);
+        painter->drawText(rect, Qt::AlignCenter, text);
+        painter->restore();
+    }
+
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);

@@ -73,6 +73,7 @@ void readJson(const QJsonValue &json, QString &value)
 }
 
 const QString previousKey = QStringLiteral("previousLaunchOptions");
+const QString addedKeyKey = QStringLiteral("addedLaunchOptionsKey");
 const QString recordKey = QStringLiteral("record");
 const QString gamesKey = QStringLiteral("games");
 const QString pendingKey = QStringLiteral("pending");
@@ -155,6 +156,20 @@ void AccountMemory::setPreviousLaunchOptions(const QString &appId, const QString
     games[appId].previousLaunchOptions = launchOptions;
 }
 
+bool AccountMemory::addedLaunchOptionsKey(const QString &appId) const
+{
+    const auto it = games.constFind(appId);
+    return it != games.cend() && it->addedKey;
+}
+
+void AccountMemory::setAddedLaunchOptionsKey(const QString &appId, bool added)
+{
+    if (added)
+        games[appId].addedKey = true;
+    else if (const auto it = games.find(appId); it != games.end())
+        it->addedKey = false;
+}
+
 void AccountMemory::followRestoredLine(const QString &appId, const QString &replaced, const QString &restored)
 {
     rememberPreviousLaunchOptions(appId, replaced);
@@ -209,6 +224,8 @@ QJsonObject AccountMemory::toJson() const
             game.insert(pendingKey, QJsonObject{{managedKey, it->pending->managed},
                                                 {recordKey, gameConfigToJson(it->pending->config)}});
         }
+        if (it->addedKey)
+            game.insert(addedKeyKey, true);
         byApp.insert(it.key(), game);
     }
     return QJsonObject{{gamesKey, byApp}};
@@ -230,6 +247,7 @@ AccountMemory AccountMemory::fromJson(const QJsonObject &object)
             pending.value(managedKey).isBool() && pending.value(recordKey).isObject())
             entry.pending = PendingEdit{gameConfigFromJson(pending.value(recordKey).toObject()),
                                         pending.value(managedKey).toBool()};
+        entry.addedKey = game.value(addedKeyKey).toBool();
         if (!entry.isEmpty())
             memory.games.insert(it.key(), entry);
     }

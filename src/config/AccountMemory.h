@@ -53,6 +53,10 @@ public:
     // Keeps the edit, or with std::nullopt forgets it.
     void setPendingEdit(const QString &appId, const std::optional<PendingEdit> &edit);
     bool hasPendingEdits() const;
+    // Whether the tool added the game's launch options key where the user had none (a non-Steam
+    // shortcut's LaunchOptions): giving back the user's empty options then takes the key out again.
+    bool addedLaunchOptionsKey(const QString &appId) const;
+    void setAddedLaunchOptionsKey(const QString &appId, bool added);
 
     // The games with an entry, by ascending app id text.
     QStringList appIds() const { return games.keys(); }
@@ -69,8 +73,9 @@ private:
         std::optional<QString> previousLaunchOptions;
         std::optional<GameConfig> record;
         std::optional<PendingEdit> pending;
+        bool addedKey = false;
 
-        bool isEmpty() const { return !previousLaunchOptions && !record && !pending; }
+        bool isEmpty() const { return !previousLaunchOptions && !record && !pending && !addedKey; }
         bool operator==(const Game &) const = default;
     };
     QMap<QString, Game> games;

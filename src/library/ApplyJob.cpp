@@ -2,8 +2,10 @@
 
 #include "config/GameConfigStore.h"
 #include "library/GameLibrary.h"
+#include "library/ShortcutEdits.h"
 #include "library/SteamControl.h"
 #include "steam/LocalConfigReader.h"
+#include "steam/ShortcutsFile.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -27,6 +29,12 @@ LaunchOptionsBatch editInOnePass(const GameLibrary &library, const QString &text
         failures->append({appId, entry ? entry->name : appId, reason});
     }
     return batch;
+}
+
+ApplyFailure failureOf(const GameLibrary &library, const QString &appId, const QString &reason)
+{
+    const GameEntry *entry = library.game(appId);
+    return {appId, entry ? entry->name : appId, reason};
 }
 
 } // namespace
@@ -72,24 +80,38 @@ ApplyOutcome ApplyJob::apply()
     }
 
     // The user may have changed launch options in Steam while the window was open, and Steam
-    // wrote them out as it exited: those, not the scan's, are what each game has now.
-    library.setCurrentLaunchOptions(indexLaunchOptions(*text));
+    // wrote them out as it exited: those, not the scan's, are what each game has now. The same
+    // goes for the non-Steam shortcuts in shortcuts.vdf.
+    ShortcutEdits shortcuts(library.steam().shortcutsPath, library.games());
+    QHash<QString, QString> current = indexLaunchOptions(*text);
+    shortcuts.addCurrentLaunchOptions(&current);
+    library.setCurrentLaunchOptions(current);
     const QList<LaunchOptionsChange> changes = library.pendingChanges();
     outcome.planned = changes.size();
     if (changes.isEmpty()) {
         outcome.result = Result::AlreadyThere;
         return outcome;
     }
+    QList<LaunchOptionsChange> steamChanges;
+    for (const LaunchOptionsChange &change : changes) {
+        if (!isShortcutKey(change.appId))
+            steamChanges.append(change);
+    }
 
     QSet<QString> refused;
-    const LaunchOptionsBatch batch = editInOnePass(library, *text, changes, &outcome.failures, &refused);
+    const LaunchOptionsBatch batch = editInOnePass(library, *text, steamChanges, &outcome.failures, &refused);
     QList<LaunchOptionsChange> accepted;
-    for (const LaunchOptionsChange &change : changes) {
+    for (const LaunchOptionsChange &change : steamChanges) {
         if (!refused.contains(change.appId))
             accepted.append(change);
     }
+    const qsizetype steamAccepted = accepted.size();
+    shortcuts.edit(changes, library.memory());
+    for (const auto &[key, reason] : shortcuts.failures())
+        outcome.failures.append(failureOf(library, key, reason));
+    accepted.append(shortcuts.accepted());
 
-    if (!saveSettings(accepted, &outcome.error)) {
+    if (!saveSettings(accepted, &outcome.error, shortcuts.addedKeys())) {
         outcome.result = Result::SettingsNotSaved;
         return outcome;
     }
@@ -107,18 +129,42 @@ ApplyOutcome ApplyJob::apply()
         return outcome;
     }
 
-    // Only now is the file certain to be written: the one backup, then the save.
-    outcome.backup = backupLocalConfig(path);
-    if (outcome.backup.isEmpty()) {
+    // Only now is a file certain to be written: the backup of each file to be written, both before
+    // either is saved, then the saves.
+    const bool writeSteamFile = steamAccepted > 0;
+    const bool writeShortcuts = !shortcuts.accepted().isEmpty();
+    if (writeSteamFile)
+        outcome.backup = backupLocalConfig(path);
+    if ((writeSteamFile && outcome.backup.isEmpty()) ||
+        (writeShortcuts && backupLocalConfig(shortcuts.path()).isEmpty())) {
         outcome.result = Result::BackupFailed;
         return outcome;
     }
-    if (!saveLocalConfigUtf8(path, batch.utf8, &outcome.error)) {
+    if (writeSteamFile && !saveLocalConfigUtf8(path, batch.utf8, &outcome.error)) {
         outcome.result = Result::SaveFailed;
         return outcome;
     }
-    // The file holds the new lines. Steps that follow a write belong here.
+    if (writeShortcuts && !saveLocalConfigUtf8(shortcuts.path(), shortcuts.bytes(), &outcome.error)) {
+        if (!writeSteamFile) {
+            outcome.result = Result::SaveFailed;
+            return outcome;
+        }
+        // localconfig.vdf holds its changes; each shortcut's change is named as not written.
+        for (const LaunchOptionsChange &change : shortcuts.accepted())
+            outcome.failures.append(failureOf(library, change.appId, outcome.error));
+        outcome.error.clear();
+        accepted.resize(steamAccepted);
+    }
+    // The files hold the new lines. Steps that follow a write belong here.
     library.setWrittenLaunchOptions(accepted);
+    if (writeShortcuts && accepted.size() > steamAccepted)
+        pruneLocalConfigBackups(shortcuts.path());
+    if (!writeSteamFile) {
+        outcome.applied = accepted.size();
+        outcome.written = accepted;
+        outcome.result = Result::Applied;
+        return outcome;
+    }
     // Once the file holds the changes, the backups beyond the oldest and the newest go.
     pruneLocalConfigBackups(path);
     outcome.applied = accepted.size();
@@ -132,7 +178,8 @@ ApplyOutcome ApplyJob::apply()
 // of this run's own, because a QSettings keeps reporting the first error it met for as long as it
 // lives, and the user may have mended the cause since. It shares the library's cached contents, so
 // the library reads what was saved here.
-bool ApplyJob::saveSettings(const QList<LaunchOptionsChange> &written, QString *error)
+bool ApplyJob::saveSettings(const QList<LaunchOptionsChange> &written, QString *error,
+                            const QHash<QString, bool> &addedKeys)
 {
     AccountMemory memory = library.memory();
     library.forgetKeptEdits(memory);
@@ -140,6 +187,8 @@ bool ApplyJob::saveSettings(const QList<LaunchOptionsChange> &written, QString *
         if (const GameEntry *entry = library.game(change.appId))
             memory.rememberPreviousLaunchOptions(entry->appId, entry->launchOptions);
     }
+    for (auto it = addedKeys.cbegin(); it != addedKeys.cend(); ++it)
+        memory.setAddedLaunchOptionsKey(it.key(), it.value());
     // A record that is still the defaults for new games holds no choice of the user's: stored, it
     // would stand in the way of the defaults set later.
     const QMap<QString, GameConfig> &records = library.records();

@@ -4,6 +4,7 @@
 #include "steam/LocalConfigWriter.h"
 #include "steam/SteamProcess.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -114,7 +115,9 @@ public:
     RestoreOutcome restoreWholeFile(const LocalConfigBackup &backup);
 
 private:
-    bool saveSettings(const QList<LaunchOptionsChange> &written, QString *error);
+    // addedKeys: the shortcuts whose LaunchOptions key the edits added (true) or took out (false).
+    bool saveSettings(const QList<LaunchOptionsChange> &written, QString *error,
+                      const QHash<QString, bool> &addedKeys = {});
     // The memory of the account shown, following the restored lines (against the file's lines now).
     bool rememberRestored(const QList<LaunchOptionsDifference> &restored, QString *error);
 

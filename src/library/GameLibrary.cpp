@@ -362,6 +362,8 @@ void GameLibrary::setConfig(const QString &appId, const GameConfig &config)
 
 QString GameLibrary::desiredLine(const GameEntry &entry) const
 {
+    if (!entry.readOnly.isEmpty())
+        return entry.launchOptions; // a shortcut whose file could not be edited safely
     if (!facts.hasGpu())
         return entry.launchOptions; // without a GPU the tool changes nothing
 

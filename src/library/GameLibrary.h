@@ -125,7 +125,8 @@ public:
 
     // The line Apply would give the game. A managed game gets the line built from its record on
     // this machine; an unmanaged one gets back the user's own options when the tool's line is in
-    // Steam, and otherwise keeps what it has. Without a GPU nothing changes.
+    // Steam, and otherwise keeps what it has. Without a GPU, or for a read-only entry, nothing
+    // changes.
     QString desiredLine(const GameEntry &game) const;
     QString desiredLine(const QString &appId) const; // empty for a game that is not listed
     // Every listed game whose desired line differs from its current one, in list order: what the

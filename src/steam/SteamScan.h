@@ -18,7 +18,10 @@ struct SteamScan
     QString accountId;            // the account whose localconfig.vdf was read; empty for none
     QString localConfigPath;      // that file
     QStringList libraries;        // the root's steamapps directories
-    QList<GameEntry> games;       // installed games with that account's launch options
+    QList<GameEntry> games;       // installed games with that account's launch options, and the
+                                  // account's non-Steam shortcuts, together sorted by name
+    QString shortcutsPath;        // that account's shortcuts.vdf (it may not exist); empty for none
+    QString shortcutsProblem;     // why it could not be read or walked; empty when it could
     QString losslessDll;          // Lossless Scaling's Lossless.dll in those libraries, or empty
 };
 
@@ -37,7 +40,8 @@ QString mostRecentLogin(const QList<SteamAccount> &accounts);
 
 // Looks at the installation below `home` afresh. The account read is the chosen one while it has a
 // localconfig.vdf and Steam's most recent login is still the one of the time it was chosen (a new
-// login is followed); otherwise the default account. The games' icons are looked up as `icons`
+// login is followed); otherwise the default account. The account's shortcuts (listShortcuts) are
+// listed among the games. The games' icons are looked up as `icons`
 // says (see scanInstalledGames). Keeps nothing; runs on any thread.
 SteamScan scanSteam(const SteamAccountChoice &choice = {}, const QString &home = QDir::homePath(),
                     IconLookup icons = IconLookup::Now);
