@@ -1,10 +1,13 @@
 // Times the library scan on a large Steam installation (3 libraries, 600 installed games, a 4 MB
 // localconfig.vdf with 3,000 app blocks) against the floor: merely reading and UTF-8-decoding the
 // same files. Also the scan that leaves the icons to be looked up when shown, and those look-ups
-// for the rows a window shows at once. Usage: bench_scan [runs]
+// for the rows a window shows at once, and the listing of 500 non-Steam shortcuts (shortcuts.vdf as
+// Steam writes it) that the start-up scan adds. Usage: bench_scan [runs]
 
 #include "steam/LibraryScan.h"
+#include "steam/ShortcutGames.h"
 #include "support/LargeSteamFixture.h"
+#include "support/ShortcutsFixtures.h"
 
 #include "BenchStats.h"
 
@@ -103,5 +106,17 @@ int main(int argc, char **argv)
     std::printf("read + UTF-8 decode (floor): median %.2f ms\n", floorMs);
     std::printf("ratio scan / floor: %.2f (goal: at most 2); icons when shown: %.2f\n", scanMs / floorMs,
                 deferredMs / floorMs);
+
+    const QString shortcutsPath = QFileInfo(config).path() + QStringLiteral("/shortcuts.vdf");
+    QFile shortcutsFile(shortcutsPath);
+    const QByteArray shortcuts = manyShortcutsFile(500);
+    if (!shortcutsFile.open(QIODevice::WriteOnly) || shortcutsFile.write(shortcuts) != shortcuts.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(shortcutsPath));
+        return 1;
+    }
+    shortcutsFile.close();
+    const double listMs = medianMs(runs, [&] { sink += listShortcuts(shortcutsPath).games.size(); });
+    std::printf("listShortcuts, 500 shortcuts (%.0f kB): median %.2f ms, %.1f %% of the scan\n",
+                shortcuts.size() / 1e3, listMs, 100 * listMs / deferredMs);
     return sink > 0 ? 0 : 1;
 }

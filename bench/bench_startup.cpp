@@ -4,7 +4,7 @@
 // fixture (600 installed games with an icon each, a 4 MB localconfig.vdf) on a fake machine with two
 // GPUs and an instant fake xrandr. Each mode prints both windows' sizes and places.
 //
-//   bench_startup [--offscreen | --x11] [--no-steam] [--cold-compositor] [runs]
+//   bench_startup [--offscreen | --x11] [--no-steam] [--no-shortcuts] [--cold-compositor] [runs]
 //                                                          (default: both, 11 runs of each)
 //
 // --offscreen: from process start until the window is exposed with its list filled, on Qt's
@@ -17,11 +17,14 @@
 //   a window that appears once, laid out and painted once, maps one and paints once.
 //   Run it under `taskset -c 0,1` to see two cores (the output says how many it runs on).
 // --no-steam: the same machine without a Steam installation, for the window's own cost.
+// --no-shortcuts: the account without its 500 non-Steam shortcuts (shortcuts.vdf, as Steam writes
+//   it, with a tags map each), which the tool otherwise lists among the games.
 // --cold-compositor: the stand-in compositor gets a new modification time before each start of the
 //   tool, so that every start runs its --help (the first start after installing or updating it);
 //   otherwise only the warm-up start runs it and the others take its option list from the cache.
 //
-//   bench_startup --instructions [--no-steam] [--cold-compositor] [--save FILE] [--compare FILE]
+//   bench_startup --instructions [--no-steam] [--no-shortcuts] [--cold-compositor] [--save FILE] [--compare
+//   FILE]
 //                 [--keep DIR]
 //
 // --instructions: the instructions each window executes, counted by callgrind, a guard that a busy
@@ -50,6 +53,7 @@
 #include "app/StartupChecks.h"
 #include "app/StartupWork.h"
 #include "support/LargeSteamFixture.h"
+#include "support/ShortcutsFixtures.h"
 #include "support/TestSupport.h"
 #include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
@@ -1026,6 +1030,7 @@ int main(int argc, char **argv)
     }
 
     bool offscreen = true, x11 = true, instructions = false, library = true, coldCompositor = false;
+    bool shortcuts = true;
     QString savePath, comparePath, keepDir;
     int runs = 11; // medians of at least 9 runs
     for (int i = 1; i < argc; ++i) {
@@ -1044,6 +1049,8 @@ int main(int argc, char **argv)
             keepDir = QString::fromLocal8Bit(argv[++i]);
         else if (qstrcmp(argv[i], "--no-steam") == 0)
             library = false;
+        else if (qstrcmp(argv[i], "--no-shortcuts") == 0)
+            shortcuts = false;
         else if (qstrcmp(argv[i], "--cold-compositor") == 0)
             coldCompositor = true;
         else
@@ -1058,8 +1065,14 @@ int main(int argc, char **argv)
 
     QTemporaryDir fixtures;
     if (library) {
-        writeLargeSteamFixture(testHome());
+        const QString config = writeLargeSteamFixture(testHome());
         writeRealIcons(testHome());
+        if (shortcuts) {
+            QFile file(QFileInfo(config).path() + QStringLiteral("/shortcuts.vdf"));
+            if (!file.open(QIODevice::WriteOnly) || file.write(manyShortcutsFile(500)) < 0)
+                return 1;
+            std::printf("the account has 500 non-Steam shortcuts\n");
+        }
     } else {
         std::printf("the tool runs without Steam: what its window costs by itself\n");
     }

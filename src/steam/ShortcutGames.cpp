@@ -3,8 +3,10 @@
 #include "steam/VdfText.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QStringDecoder>
 
 namespace {
@@ -36,15 +38,26 @@ bool isImageFile(const QString &path)
     return info.isAbsolute() && suffixes.contains(info.suffix().toLower()) && info.isFile();
 }
 
-QString iconOf(const QString &configDir, const Shortcut &shortcut)
+// The names in the account's grid folder, read once for all shortcuts rather than two look-ups each.
+QSet<QString> gridNames(const QString &gridDir)
 {
-    const QString named = unquoted(QString::fromUtf8(shortcut.icon.bytes));
-    if (!named.isEmpty() && isImageFile(named))
-        return named;
-    const QString grid = configDir + QStringLiteral("/grid/") + QString::number(shortcut.gridId());
-    for (const QString &candidate : {grid + QStringLiteral("_icon.png"), grid + QStringLiteral("p.png")}) {
-        if (QFileInfo(candidate).isFile())
-            return candidate;
+    const QStringList names = QDir(gridDir).entryList(QDir::Files);
+    return QSet<QString>(names.cbegin(), names.cend());
+}
+
+QString iconOf(const QString &gridDir, const QSet<QString> &grid, const Shortcut &shortcut)
+{
+    if (!shortcut.icon.bytes.isEmpty()) {
+        const QString named = unquoted(QString::fromUtf8(shortcut.icon.bytes));
+        if (isImageFile(named))
+            return named;
+    }
+    if (grid.isEmpty())
+        return {};
+    const QString id = QString::number(shortcut.gridId());
+    for (const QString &name : {id + QStringLiteral("_icon.png"), id + QStringLiteral("p.png")}) {
+        if (grid.contains(name))
+            return gridDir + QLatin1Char('/') + name;
     }
     return {};
 }
@@ -75,7 +88,8 @@ ShortcutListing listShortcuts(const QString &shortcutsPath)
         return listing;
     const ShortcutsFile file = readShortcutsFile(shortcutsPath);
     listing.problem = file.error;
-    const QString configDir = QFileInfo(shortcutsPath).path();
+    const QString gridDir = QFileInfo(shortcutsPath).path() + QStringLiteral("/grid");
+    const QSet<QString> grid = file.shortcuts.isEmpty() ? QSet<QString>() : gridNames(gridDir);
     QHash<qint32, int> ids;
     for (const Shortcut &shortcut : file.shortcuts) {
         if (shortcut.hasAppId)
@@ -88,7 +102,7 @@ ShortcutListing listShortcuts(const QString &shortcutsPath)
         game.appId = shortcutKey(shortcut.appId);
         game.name = QString::fromUtf8(shortcut.name.bytes);
         game.exe = QString::fromUtf8(shortcut.exe.bytes);
-        game.iconPath = iconOf(configDir, shortcut);
+        game.iconPath = iconOf(gridDir, grid, shortcut);
         game.launchOptions = shortcutLaunchOptionsText(shortcut.launchOptions.bytes);
         if (!file.walked())
             game.readOnly = file.error;
