@@ -3,19 +3,24 @@
 // and unchecking gives each shortcut its own launch options back byte for byte.
 
 #include "config/LaunchOptionsCodec.h"
+#include "dialogs/BackupsDialog.h"
 #include "library/ApplyJob.h"
 #include "library/GameLibrary.h"
 #include "probe/GpuProbe.h"
 #include "steam/ShortcutGames.h"
+#include "steam/ShortcutsBackups.h"
 #include "steam/ShortcutsFile.h"
 #include "support/FakeSteamControl.h"
 #include "support/ShortcutsFixtures.h"
 #include "support/TestSupport.h"
 #include "support/WindowDriver.h"
 
+#include <QComboBox>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 
 using namespace vdfbin;
 
@@ -188,6 +193,99 @@ private slots:
         }
         if (fault == "damaged")
             QCOMPARE(outcome.failures[0].reason, walkShortcuts(shortcutsBefore).error);
+    }
+
+    // A backup of shortcuts.vdf lists the shortcuts whose launch options differ; restoring puts back
+    // only the checked ones (an absent key taken out again), and the whole file comes back byte
+    // for byte behind the other button.
+    void restoreFromABackup_data()
+    {
+        QTest::addColumn<QStringList>("chosen");
+        QTest::addColumn<bool>("wholeFile");
+        QTest::addColumn<QByteArray>("charlieAfter");
+        QTest::addColumn<QByteArray>("emuAfter");
+        QTest::newRow("Charlie only") << QStringList{charlie} << false << QByteArray("-user \"own\" options")
+                                      << QByteArray("<managed>");
+        QTest::newRow("Emu only, its key taken out")
+            << QStringList{emu} << false << QByteArray("<managed>") << QByteArray("<no key>");
+        QTest::newRow("whole file") << QStringList() << true << QByteArray("-user \"own\" options")
+                                    << QByteArray("<no key>");
+    }
+    void restoreFromABackup()
+    {
+        QFETCH(QStringList, chosen);
+        QFETCH(bool, wholeFile);
+        writeFixture();
+        GameLibrary library;
+        list(library);
+        library.setManaged(charlie, true);
+        library.setManaged(emu, true);
+        FakeSteamControl steam;
+        ApplyJob job(library, steam);
+        QCOMPARE(job.apply().result, ApplyOutcome::Result::Applied);
+        const QByteArray applied = readFileBytes(shortcutsPath);
+
+        const QList<LocalConfigBackup> backups = listShortcutsBackups(shortcutsPath);
+        QCOMPARE(backups.size(), 1);
+        QVERIFY(backups[0].usable());
+        QStringList differing;
+        for (const LaunchOptionsDifference &difference : backups[0].differences)
+            differing << difference.appId;
+        QCOMPARE(differing, (QStringList{emu, charlie}));
+
+        const RestoreOutcome outcome =
+            wholeFile ? job.restoreWholeFile(backups[0]) : job.restore(backups[0], chosen);
+        QCOMPARE(outcome.result, RestoreOutcome::Result::Restored);
+        QCOMPARE(outcome.restored, wholeFile ? 2 : 1);
+        QVERIFY(isShortcutsBackupOf(shortcutsPath, outcome.backup)); // the file as it was before
+        if (wholeFile)
+            QCOMPARE(readFileBytes(shortcutsPath), original);
+        const auto shown = [&](qint32 id) {
+            const QByteArray now = storedLaunchOptions(shortcutsPath, id);
+            return now.startsWith("TARVIKSURGE=1") ? QByteArray("<managed>") : now;
+        };
+        QTEST(shown(-5), "charlieAfter");
+        QTEST(shown(77), "emuAfter");
+        // The file before the restore is a backup too, and the library lists what the file holds.
+        QCOMPARE(listShortcutsBackups(shortcutsPath).size(), 2);
+        QCOMPARE(library.isManaged(charlie), shown(-5) == "<managed>");
+        QVERIFY(applied != readFileBytes(shortcutsPath));
+    }
+
+    // The Backups dialog shows shortcuts.vdf's backups behind its file choice, with the shortcuts'
+    // names, and asks to restore only the checked ones.
+    void backupsDialogChoosesTheFile()
+    {
+        writeFixture();
+        GameLibrary library;
+        list(library);
+        library.setManaged(charlie, true);
+        library.setManaged(emu, true);
+        FakeSteamControl steam;
+        QCOMPARE(ApplyJob(library, steam).apply().result, ApplyOutcome::Result::Applied);
+        QHash<QString, QString> names;
+        for (const GameEntry &game : library.games())
+            names.insert(game.appId, game.name);
+        QList<RestoreRequest> requests;
+        BackupsDialog dialog(
+            config, names, [&](const RestoreRequest &request) { requests.append(request); }, nullptr,
+            library.steam().shortcutsPath);
+        auto *choice = dialog.findChild<QComboBox *>("fileChoice");
+        auto *games = dialog.findChild<QTreeWidget *>("restoreGamesList");
+        QVERIFY(choice && games);
+        QCOMPARE(games->topLevelItemCount(), 0); // localconfig.vdf first: Alpha was not changed
+        choice->setCurrentIndex(1);
+        QCOMPARE(games->topLevelItemCount(), 2);
+        QCOMPARE(games->topLevelItem(0)->text(0), QStringLiteral("Charlie"));
+        QCOMPARE(games->topLevelItem(0)->text(1), QStringLiteral("-user \"own\" options"));
+        QCOMPARE(games->topLevelItem(1)->text(0), QStringLiteral("Emu"));
+        QCOMPARE(games->topLevelItem(1)->text(1), QStringLiteral("(none)"));
+        games->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+        dialog.findChild<QPushButton *>("restoreButton")->click();
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests[0].appIds, QStringList{charlie});
+        QVERIFY(!requests[0].wholeFile);
+        QVERIFY(isShortcutsBackupOf(shortcutsPath, requests[0].backup.path));
     }
 
     // A value the user gave in Steam while the window was open is what the shortcut has now, and

@@ -144,6 +144,6 @@ void StatusLine::openBackups()
         names.insert(game.appId, game.name);
     BackupsDialog dialog(
         path, names, [this, &dialog](const RestoreRequest &request) { flow.restore(request, &dialog); },
-        window());
+        window(), library.steam().shortcutsPath);
     dialog.exec();
 }

@@ -2,9 +2,11 @@
 
 #include "dialogs/Question.h"
 #include "steam/NameCollation.h"
+#include "steam/ShortcutsBackups.h"
 #include "steam/VdfText.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDialogButtonBox>
@@ -96,8 +98,9 @@ QString backupTimeText(qint64 madeAt)
 }
 
 BackupsDialog::BackupsDialog(const QString &configPath, const QHash<QString, QString> &gameNames,
-                             RestoreHandler restore, QWidget *parent)
-    : QDialog(parent), configPath(configPath), gameNames(gameNames), restore(std::move(restore))
+                             RestoreHandler restore, QWidget *parent, const QString &shortcutsPath)
+    : QDialog(parent), configPath(configPath), localConfigPath(configPath), shortcutsPath(shortcutsPath),
+      gameNames(gameNames), restore(std::move(restore))
 {
     setWindowTitle(tr("Backups of Steam's launch options"));
     resize(760, 600);
@@ -109,7 +112,19 @@ BackupsDialog::BackupsDialog(const QString &configPath, const QHash<QString, QSt
                       nullptr, keptNewestBackups));
     intro->setWordWrap(true);
     root->addWidget(intro);
-    auto *pathLabel = new QLabel(configPath);
+    if (!shortcutsPath.isEmpty()) {
+        auto *choiceRow = new QHBoxLayout;
+        fileChoice = named(new QComboBox, "fileChoice");
+        fileChoice->addItem(tr("Steam games (localconfig.vdf)"));
+        fileChoice->addItem(tr("Non-Steam games (shortcuts.vdf)"));
+        auto *choiceLabel = new QLabel(tr("&File:"));
+        choiceLabel->setBuddy(fileChoice);
+        choiceRow->addWidget(choiceLabel);
+        choiceRow->addWidget(fileChoice);
+        choiceRow->addStretch(1);
+        root->addLayout(choiceRow);
+    }
+    pathLabel = new QLabel(configPath);
     pathLabel->setTextFormat(Qt::PlainText);
     pathLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     pathLabel->setWordWrap(true);
@@ -187,6 +202,14 @@ BackupsDialog::BackupsDialog(const QString &configPath, const QHash<QString, QSt
             runRestore({*backup, {}, true});
     });
     connect(removeButton, &QPushButton::clicked, this, [this] { removeSelected(); });
+    if (fileChoice) {
+        connect(fileChoice, &QComboBox::currentIndexChanged, this, [this](int index) {
+            this->configPath = index == 1 ? this->shortcutsPath : localConfigPath;
+            pathLabel->setText(this->configPath);
+            backupList->clear();
+            reload();
+        });
+    }
 
     reload();
 }
@@ -205,7 +228,8 @@ void BackupsDialog::reload()
     for (const LocalConfigBackup &backup : selectedBackups())
         selected.insert(backup.path);
 
-    backups = listLocalConfigBackups(configPath);
+    backups =
+        configPath == shortcutsPath ? listShortcutsBackups(configPath) : listLocalConfigBackups(configPath);
     backupList->clear();
     const QLocale locale;
     const QColor unusable = palette().color(QPalette::Disabled, QPalette::Text);

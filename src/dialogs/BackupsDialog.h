@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class QComboBox;
 class QDialogButtonBox;
 class QLabel;
 class QPushButton;
@@ -43,9 +44,11 @@ public:
     // dialog lists the backups again.
     using RestoreHandler = std::function<void(const RestoreRequest &)>;
 
-    // gameNames maps app ids to the names shown for them.
+    // gameNames maps app ids (and the shortcuts' keys) to the names shown for them. With a
+    // shortcutsPath, a choice above the list shows the backups of that file (the account's
+    // non-Steam games) instead.
     BackupsDialog(const QString &configPath, const QHash<QString, QString> &gameNames, RestoreHandler restore,
-                  QWidget *parent = nullptr);
+                  QWidget *parent = nullptr, const QString &shortcutsPath = QString());
     ~BackupsDialog() override;
 
     void reject() override; // not while a restore runs
@@ -65,12 +68,16 @@ private:
     QString gameName(const QString &appId) const;
     QList<LaunchOptionsDifference> byName(QList<LaunchOptionsDifference> differences) const;
 
-    QString configPath;
+    QString configPath; // the file whose backups are listed
+    QString localConfigPath;
+    QString shortcutsPath;
     QHash<QString, QString> gameNames;
     RestoreHandler restore;
     QList<LocalConfigBackup> backups;
     bool restoring = false;
 
+    QComboBox *fileChoice = nullptr;
+    QLabel *pathLabel = nullptr;
     QTreeWidget *backupList = nullptr;
     QLabel *detailsLabel = nullptr;
     QTreeWidget *restoreGamesList = nullptr;

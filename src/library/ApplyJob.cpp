@@ -5,6 +5,7 @@
 #include "library/ShortcutEdits.h"
 #include "library/SteamControl.h"
 #include "steam/LocalConfigReader.h"
+#include "steam/ShortcutsBackups.h"
 #include "steam/ShortcutsFile.h"
 
 #include <QCoreApplication>
@@ -236,6 +237,8 @@ bool ApplyJob::rememberRestored(const QList<LaunchOptionsDifference> &restored, 
 
 RestoreOutcome ApplyJob::restore(const LocalConfigBackup &backup, const QStringList &appIds)
 {
+    if (isShortcutsBackupOf(library.steam().shortcutsPath, backup.path))
+        return restoreShortcuts(backup, appIds);
     using Result = RestoreOutcome::Result;
     RestoreOutcome outcome;
     // A Steam started again since would write its own copy over the restored file when it exits.
@@ -305,6 +308,8 @@ RestoreOutcome ApplyJob::restore(const LocalConfigBackup &backup, const QStringL
 
 RestoreOutcome ApplyJob::restoreWholeFile(const LocalConfigBackup &backup)
 {
+    if (isShortcutsBackupOf(library.steam().shortcutsPath, backup.path))
+        return restoreShortcutsFile(backup);
     using Result = RestoreOutcome::Result;
     RestoreOutcome outcome;
     if (steam.isRunning()) {
@@ -334,6 +339,87 @@ RestoreOutcome ApplyJob::restoreWholeFile(const LocalConfigBackup &backup)
         return outcome;
     }
     // Once the file is the backup's copy, the backups beyond the oldest and the newest go.
+    pruneLocalConfigBackups(path);
+    library.reloadFromSteam();
+    outcome.restored = differences.size();
+    outcome.result = Result::Restored;
+    return outcome;
+}
+
+RestoreOutcome ApplyJob::restoreShortcuts(const LocalConfigBackup &backup, const QStringList &keys)
+{
+    using Result = RestoreOutcome::Result;
+    RestoreOutcome outcome;
+    if (steam.isRunning()) {
+        outcome.result = Result::SteamStartedAgain;
+        return outcome;
+    }
+    const QString path = library.steam().shortcutsPath;
+    const std::optional<ShortcutsRestore> edit =
+        restoreShortcutsLaunchOptions(path, backup.path, keys, &outcome.error);
+    if (!edit) {
+        outcome.result = Result::Failed;
+        return outcome;
+    }
+    for (const auto &[key, reason] : edit->failures)
+        outcome.failures.append(failureOf(library, key, reason));
+    if (edit->restored.isEmpty()) {
+        outcome.result = edit->failures.isEmpty() ? Result::AlreadyThere : Result::AllRefused;
+        return outcome;
+    }
+    if (!rememberRestored(edit->restored, &outcome.error)) {
+        outcome.result = Result::SettingsNotSaved;
+        return outcome;
+    }
+    if (steam.isRunning()) {
+        outcome.result = Result::SteamStartedAgain;
+        return outcome;
+    }
+    outcome.backup = backupLocalConfig(path);
+    if (outcome.backup.isEmpty()) {
+        outcome.error =
+            QCoreApplication::translate("LocalConfigBackups", "could not write backup for %1").arg(path);
+        outcome.result = Result::Failed;
+        return outcome;
+    }
+    if (!saveLocalConfigUtf8(path, edit->bytes, &outcome.error)) {
+        outcome.result = Result::Failed;
+        return outcome;
+    }
+    pruneLocalConfigBackups(path);
+    library.reloadFromSteam();
+    outcome.restored = edit->restored.size();
+    outcome.result = Result::Restored;
+    return outcome;
+}
+
+RestoreOutcome ApplyJob::restoreShortcutsFile(const LocalConfigBackup &backup)
+{
+    using Result = RestoreOutcome::Result;
+    RestoreOutcome outcome;
+    if (steam.isRunning()) {
+        outcome.result = Result::SteamStartedAgain;
+        return outcome;
+    }
+    const QString path = library.steam().shortcutsPath;
+    // What changes for each shortcut, for the memory: every difference the listing finds.
+    QList<LaunchOptionsDifference> differences;
+    for (const LocalConfigBackup &listed : listShortcutsBackups(path)) {
+        if (listed.path == backup.path)
+            differences = listed.differences;
+    }
+    if (!rememberRestored(differences, &outcome.error)) {
+        outcome.result = Result::SettingsNotSaved;
+        return outcome;
+    }
+    if (steam.isRunning()) {
+        outcome.result = Result::SteamStartedAgain;
+        return outcome;
+    }
+    if (!restoreShortcutsBackup(path, backup.path, &outcome.backup, &outcome.error)) {
+        outcome.result = Result::Failed;
+        return outcome;
+    }
     pruneLocalConfigBackups(path);
     library.reloadFromSteam();
     outcome.restored = differences.size();

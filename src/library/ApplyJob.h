@@ -113,11 +113,15 @@ public:
     // first), every other setting Steam saved since included. The memory follows every game whose
     // launch options change.
     RestoreOutcome restoreWholeFile(const LocalConfigBackup &backup);
+    // Both restores take a backup of the account's shortcuts.vdf as well (isShortcutsBackupOf): the
+    // same steps on that file, the launch options keyed by the shortcuts' keys.
 
 private:
     // addedKeys: the shortcuts whose LaunchOptions key the edits added (true) or took out (false).
     bool saveSettings(const QList<LaunchOptionsChange> &written, QString *error,
                       const QHash<QString, bool> &addedKeys = {});
+    RestoreOutcome restoreShortcuts(const LocalConfigBackup &backup, const QStringList &keys);
+    RestoreOutcome restoreShortcutsFile(const LocalConfigBackup &backup);
     // The memory of the account shown, following the restored lines (against the file's lines now).
     bool rememberRestored(const QList<LaunchOptionsDifference> &restored, QString *error);
 

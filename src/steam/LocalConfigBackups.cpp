@@ -113,9 +113,6 @@ bool isLocalConfigBackupName(const QString &configFileName, const QString &fileN
     return true;
 }
 
-namespace {
-
-// The backups of configPath by their names alone, newest first.
 QList<LocalConfigBackup> backupsByName(const QString &configPath)
 {
     const QFileInfo config(configPath);
@@ -139,8 +136,6 @@ QList<LocalConfigBackup> backupsByName(const QString &configPath)
     });
     return backups;
 }
-
-} // namespace
 
 QList<LocalConfigBackup> listLocalConfigBackups(const QString &configPath)
 {

@@ -41,6 +41,9 @@ struct LocalConfigBackup
 bool isLocalConfigBackupName(const QString &configFileName, const QString &fileName, qint64 *madeAt = nullptr,
                              int *sequence = nullptr);
 
+// The backups of a file by their names alone (path, time and number), newest first.
+QList<LocalConfigBackup> backupsByName(const QString &path);
+
 // The backups in the folder of configPath, newest first (so the oldest is the last), each compared
 // with the current file.
 // A current file that is missing or unusable compares as one without launch options.
