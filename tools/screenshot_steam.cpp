@@ -2,9 +2,11 @@
 // with two accounts, and saves PNGs:
 //   screenshot_steam <out-dir>
 // writes empty-no-steam.png, empty-flatpak.png, empty-snap.png, empty-no-login.png,
-// empty-no-games.png, accounts.png and accounts-open.png (the choice opened).
+// empty-no-games.png, accounts.png and accounts-open.png (the choice opened), and shortcuts.png (the
+// account's non-Steam games among the installed ones).
 
 #include "app/MainWindow.h"
+#include "support/ShortcutsFixtures.h"
 #include "support/TestSupport.h"
 #include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
@@ -104,6 +106,19 @@ int main(int argc, char **argv)
                                              {"11002233", "", false, {}}});
              },
              true) &&
+         ok;
+    ok = shoot(host, out + QStringLiteral("shortcuts.png"),
+               [&] {
+                   const QString config = writeSteamFixture(testHome(), games);
+                   using namespace vdfbin;
+                   writeTree(QFileInfo(config).path(),
+                             {{"shortcuts.vdf",
+                               file({steamShortcut(-1536254631, "Heroic: Alan Wake", "/usr/bin/heroic", ""),
+                                     steamShortcut(-912345678, "RetroArch", "/usr/bin/retroarch",
+                                                   "-L /usr/lib/libretro/snes9x_libretro.so"),
+                                     steamShortcut(77, "Cemu with a rather long name that runs on",
+                                                   "/opt/cemu", "")})}});
+               }) &&
          ok;
     return ok ? 0 : 1;
 }
