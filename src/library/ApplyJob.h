@@ -97,9 +97,12 @@ public:
     // user's previous launch options and every record but those still at the defaults for new games,
     // the rendering GPU), checks that Steam has
     // not come back, and, when at least one edit was accepted, makes the one backup and replaces
-    // the file atomically. A run that stops before writes no backup. The library then holds what
-    // the file holds, and the backups are pruned to the oldest and the newest
-    // (pruneLocalConfigBackups).
+    // the file atomically. The account's non-Steam shortcuts go into shortcuts.vdf in the same run
+    // (ShortcutEdits): each file that will be written is backed up before either is written,
+    // localconfig.vdf is saved first, and when shortcuts.vdf cannot be saved after it the run is
+    // Applied with each shortcut among the failures, with why. A run that stops before writes no
+    // backup. The library then holds what the files hold, and the backups are pruned to the oldest
+    // and the newest (pruneLocalConfigBackups).
     ApplyOutcome apply();
 
     // With Steam not running: writes into the file as it is now the launch options that the backup
