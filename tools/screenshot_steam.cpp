@@ -116,8 +116,9 @@ int main(int argc, char **argv)
                                file({steamShortcut(-1536254631, "Heroic: Alan Wake", "/usr/bin/heroic", ""),
                                      steamShortcut(-912345678, "RetroArch", "/usr/bin/retroarch",
                                                    "-L /usr/lib/libretro/snes9x_libretro.so"),
-                                     steamShortcut(77, "Cemu with a rather long name that runs on",
-                                                   "/opt/cemu", "")})}});
+                                     steamShortcut(
+                                         77, "Cemu with a rather long name that runs on and on past the tag",
+                                         "/opt/cemu", "")})}});
                }) &&
          ok;
     return ok ? 0 : 1;

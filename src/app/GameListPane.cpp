@@ -45,9 +45,20 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        QStyledItemDelegate::paint(painter, option, index);
-        if (index.data(GameListModel::NonSteamRole).toBool())
-            paintNonSteamTag(painter, option);
+        if (index.data(GameListModel::NonSteamRole).toBool()) {
+            // The row's background across its whole width, its name elided before the tag.
+            QStyleOptionViewItem row = option;
+            initStyleOption(&row, index);
+            const QWidget *widget = row.widget;
+            const QStyle *style = widget ? widget->style() : QApplication::style();
+            style->drawPrimitive(QStyle::PE_PanelItemViewItem, &row, painter, widget);
+            const QRect tag = nonSteamTagRect(option);
+            row.rect.setRight(tag.left() - 1);
+            style->drawControl(QStyle::CE_ItemViewItem, &row, painter, widget);
+            paintNonSteamTag(painter, option, tag);
+        } else {
+            QStyledItemDelegate::paint(painter, option, index);
+        }
         if (!index.data(GameListModel::PendingRole).toBool())
             return;
         QStyleOptionViewItem item = option;
@@ -67,27 +78,38 @@ public:
     }
 
 protected:
-    // A small framed "Non-Steam" at the row's right end, over the end of a long name.
-    static void paintNonSteamTag(QPainter *painter, const QStyleOptionViewItem &option)
+    // A small framed "Non-Steam" at the row's right end.
+    static QFont nonSteamTagFont(const QStyleOptionViewItem &option)
     {
-        const QString text = GameListPane::tr("Non-Steam");
         QFont font = option.font;
         font.setPointSizeF(font.pointSizeF() * 0.8);
-        const QFontMetrics metrics(font);
+        return font;
+    }
+
+    static QRect nonSteamTagRect(const QStyleOptionViewItem &option)
+    {
+        const QFontMetrics metrics(nonSteamTagFont(option));
         const int margin = metrics.height() / 4;
-        const QSize size(metrics.horizontalAdvance(text) + 2 * margin, metrics.height());
-        const QRect rect(option.rect.right() - size.width() - margin,
-                         option.rect.top() + (option.rect.height() - size.height()) / 2, size.width(),
-                         size.height());
+        const QSize size(metrics.horizontalAdvance(GameListPane::tr("Non-Steam")) + 2 * margin,
+                         metrics.height());
+        return QRect(option.rect.right() - size.width() - margin,
+                     option.rect.top() + (option.rect.height() - size.height()) / 2, size.width(),
+                     size.height());
+    }
+
+    static void paintNonSteamTag(QPainter *painter, const QStyleOptionViewItem &option, const QRect &rect)
+    {
+        const QFont font = nonSteamTagFont(option);
+        const int radius = QFontMetrics(font).height() / 4;
         const bool selected = option.state & QStyle::State_Selected;
         const QColor ink = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(QPen(ink, 1));
-        painter->setBrush(option.palette.color(selected ? QPalette::Highlight : QPalette::Base));
-        painter->drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), margin, margin);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
         painter->setFont(font);
-        painter->drawText(rect, Qt::AlignCenter, text);
+        painter->drawText(rect, Qt::AlignCenter, GameListPane::tr("Non-Steam"));
         painter->restore();
     }
 
