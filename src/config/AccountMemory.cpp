@@ -75,6 +75,7 @@ void readJson(const QJsonValue &json, QString &value)
 const QString previousKey = QStringLiteral("previousLaunchOptions");
 const QString addedKeyKey = QStringLiteral("addedLaunchOptionsKey");
 const QString recordKey = QStringLiteral("record");
+const QString profileKey = QStringLiteral("profile");
 const QString gamesKey = QStringLiteral("games");
 const QString pendingKey = QStringLiteral("pending");
 const QString managedKey = QStringLiteral("managed");
@@ -128,6 +129,26 @@ std::optional<GameConfig> AccountMemory::record(const QString &appId) const
 void AccountMemory::setRecord(const QString &appId, const GameConfig &config)
 {
     games[appId].record = config;
+}
+
+QString AccountMemory::profile(const QString &appId) const
+{
+    const auto it = games.constFind(appId);
+    return it == games.cend() ? QString() : it->profile.value_or(QString());
+}
+
+void AccountMemory::setProfile(const QString &appId, const QString &profileId)
+{
+    if (profileId.isEmpty()) {
+        const auto it = games.find(appId);
+        if (it == games.end())
+            return;
+        it->profile.reset();
+        if (it->isEmpty())
+            games.erase(it);
+        return;
+    }
+    games[appId].profile = profileId;
 }
 
 QString AccountMemory::previousLaunchOptions(const QString &appId) const
@@ -226,6 +247,8 @@ QJsonObject AccountMemory::toJson() const
         }
         if (it->addedKey)
             game.insert(addedKeyKey, true);
+        if (it->profile)
+            game.insert(profileKey, *it->profile);
         byApp.insert(it.key(), game);
     }
     return QJsonObject{{gamesKey, byApp}};
@@ -248,6 +271,9 @@ AccountMemory AccountMemory::fromJson(const QJsonObject &object)
             entry.pending = PendingEdit{gameConfigFromJson(pending.value(recordKey).toObject()),
                                         pending.value(managedKey).toBool()};
         entry.addedKey = game.value(addedKeyKey).toBool();
+        if (const QJsonValue profile = game.value(profileKey);
+            profile.isString() && !profile.toString().isEmpty())
+            entry.profile = profile.toString();
         if (!entry.isEmpty())
             memory.games.insert(it.key(), entry);
     }

@@ -57,6 +57,9 @@ public:
     // shortcut's LaunchOptions): giving back the user's empty options then takes the key out again.
     bool addedLaunchOptionsKey(const QString &appId) const;
     void setAddedLaunchOptionsKey(const QString &appId, bool added);
+    // The id of the profile the game follows; empty while it has settings of its own.
+    QString profile(const QString &appId) const;
+    void setProfile(const QString &appId, const QString &profileId);
 
     // The games with an entry, by ascending app id text.
     QStringList appIds() const { return games.keys(); }
@@ -74,8 +77,12 @@ private:
         std::optional<GameConfig> record;
         std::optional<PendingEdit> pending;
         bool addedKey = false;
+        std::optional<QString> profile;
 
-        bool isEmpty() const { return !previousLaunchOptions && !record && !pending && !addedKey; }
+        bool isEmpty() const
+        {
+            return !previousLaunchOptions && !record && !pending && !addedKey && !profile;
+        }
         bool operator==(const Game &) const = default;
     };
     QMap<QString, Game> games;

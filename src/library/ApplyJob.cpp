@@ -196,6 +196,10 @@ bool ApplyJob::saveSettings(const QList<LaunchOptionsChange> &written, QString *
     for (auto it = records.cbegin(); it != records.cend(); ++it) {
         if (!library.startsFromDefaults(it.key()))
             memory.setRecord(it.key(), it.value());
+        // While the profiles cannot be read no game follows one here, which says nothing of what
+        // the games followed.
+        if (library.profilesError().isEmpty())
+            memory.setProfile(it.key(), library.followedProfile(it.key()));
     }
     if (!library.saveMemory(memory, error))
         return false;

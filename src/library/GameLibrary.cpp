@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QTimer>
+#include <QUuid>
 
 #include <optional>
 
@@ -31,11 +32,12 @@ void mergeInLineOrder(QStringList &into, const QStringList &options)
 
 } // namespace
 
-GameLibrary::GameLibrary(const QString &memoryDirectory, QObject *parent)
-    : QObject(parent), memories(memoryDirectory), shownMemory(&noMemory),
+GameLibrary::GameLibrary(const QString &memoryDirectory, const QString &profileDirectory, QObject *parent)
+    : QObject(parent), memories(memoryDirectory), shownMemory(&noMemory), profileFile(profileDirectory),
       store(settingsStoreName, settingsStoreName)
 {
     defaults = GameConfigStore(store).loadDefaults();
+    profileList = profileFile.read(&profileFileError).value_or(QList<Profile>());
 }
 
 GameLibrary::~GameLibrary()
@@ -227,6 +229,7 @@ void GameLibrary::reloadFromSteam()
     configs.clear();
     managed.clear();
     fromDefaults.clear();
+    following.clear();
     list(std::move(scan), std::nullopt);
     emit gamesReset();
 }
@@ -266,11 +269,13 @@ void GameLibrary::list(SteamScan scan, std::optional<PreparedRecords> prepared)
         if (!previousAccount.isEmpty()) {
             otherAccountEdits.insert(previousAccount, {std::move(configs), std::move(managed)});
             otherAccountFromDefaults.insert(previousAccount, std::move(fromDefaults));
+            otherAccountFollowing.insert(previousAccount, std::move(following));
         }
         auto edits = otherAccountEdits.take(steamScan.accountId);
         configs = std::move(edits.first);
         managed = std::move(edits.second);
         fromDefaults = otherAccountFromDefaults.take(steamScan.accountId);
+        following = otherAccountFollowing.take(steamScan.accountId);
     }
 
     // Records worked out beside the scan hold while they were made from what is used here: the
@@ -299,11 +304,21 @@ void GameLibrary::list(SteamScan scan, std::optional<PreparedRecords> prepared)
     rows.reserve(listed.size());
     saved.clear();
     saved.reserve(listed.size());
+    savedFollowing.clear();
     for (int row = 0; row < listed.size(); ++row) {
         const GameEntry &entry = listed[row];
         rows.insert(entry.appId, row);
-        const FirstRecord first = takePrepared ? prepared->records[row] : firstRecordOf(entry);
+        QString profileId;
+        FirstRecord first;
+        if (takePrepared) {
+            first = prepared->records[row];
+            takeProfile(entry, first, &profileId);
+        } else {
+            first = firstRecordOf(entry, &profileId);
+        }
         saved.insert(entry.appId, {first.config, first.managed});
+        if (!profileId.isEmpty())
+            savedFollowing.insert(entry.appId, profileId);
         // Records and checks of games listed before stay: Refresh keeps what was not applied.
         if (configs.contains(entry.appId)) {
             const auto before = linesBefore.constFind(entry.appId);
@@ -316,6 +331,8 @@ void GameLibrary::list(SteamScan scan, std::optional<PreparedRecords> prepared)
             managed.insert(entry.appId);
         if (first.fromDefaults)
             fromDefaults.insert(entry.appId);
+        if (!profileId.isEmpty())
+            following.insert(entry.appId, profileId);
         // An edit kept from an earlier run (the command line's) is an edit again.
         if (const std::optional<PendingEdit> kept = shownMemory->pendingEdit(entry.appId)) {
             const GameConfig config = LaunchOptionsCodec::clampToEditorRanges(kept->config);
@@ -327,6 +344,7 @@ void GameLibrary::list(SteamScan scan, std::optional<PreparedRecords> prepared)
             else
                 managed.remove(entry.appId);
             fromDefaults.remove(entry.appId);
+            checkFollowing(entry.appId);
         }
     }
 }
@@ -357,6 +375,7 @@ void GameLibrary::setConfig(const QString &appId, const GameConfig &config)
         return;
     configs.insert(appId, config);
     fromDefaults.remove(appId);
+    checkFollowing(appId);
     emitChanged({appId});
 }
 
@@ -408,7 +427,8 @@ bool GameLibrary::isEdited(const QString &appId) const
     const auto it = saved.constFind(appId);
     if (it == saved.cend())
         return false;
-    return managed.contains(appId) != it->second || configs.value(appId) != it->first;
+    return managed.contains(appId) != it->second || configs.value(appId) != it->first ||
+           following.value(appId) != savedFollowing.value(appId);
 }
 
 QStringList GameLibrary::pendingEdits() const
@@ -437,6 +457,7 @@ void GameLibrary::discardEdits()
     QMap<QString, GameConfig> keptConfigs;
     QSet<QString> keptManaged;
     QSet<QString> keptFromDefaults;
+    QHash<QString, QString> keptFollowing;
     for (int row = 0; row < listed.size(); ++row) {
         const QString &appId = listed[row].appId;
         if (rowOf(appId) != row)
@@ -449,10 +470,13 @@ void GameLibrary::discardEdits()
             keptManaged.insert(appId);
         if (firstRecordOf(listed[row]).fromDefaults)
             keptFromDefaults.insert(appId);
+        if (const auto follows = savedFollowing.constFind(appId); follows != savedFollowing.cend())
+            keptFollowing.insert(appId, *follows);
     }
     configs = std::move(keptConfigs);
     managed = std::move(keptManaged);
     fromDefaults = std::move(keptFromDefaults);
+    following = std::move(keptFollowing);
     // Kept edits would come back at the next start. A memory that cannot be written keeps them;
     // the next Apply or discard tries again.
     AccountMemory kept = memory();
@@ -506,8 +530,16 @@ void GameLibrary::recordsSaved()
 void GameLibrary::rereadSaved(const QStringList &appIds)
 {
     for (const QString &appId : appIds) {
-        if (const GameEntry *entry = game(appId))
-            saved.insert(appId, firstRecord(*entry));
+        const GameEntry *entry = game(appId);
+        if (!entry)
+            continue;
+        QString profileId;
+        const FirstRecord first = firstRecordOf(*entry, &profileId);
+        saved.insert(appId, {first.config, first.managed});
+        if (profileId.isEmpty())
+            savedFollowing.remove(appId);
+        else
+            savedFollowing.insert(appId, profileId);
     }
 }
 
@@ -544,9 +576,35 @@ std::pair<GameConfig, bool> GameLibrary::firstRecord(const GameEntry &entry) con
     return {first.config, first.managed};
 }
 
-FirstRecord GameLibrary::firstRecordOf(const GameEntry &entry) const
+FirstRecord GameLibrary::firstRecordOf(const GameEntry &entry, QString *profileId) const
 {
-    return firstRecordFor(entry, memory().record(entry.appId), newGameRecord());
+    FirstRecord first = firstRecordFor(entry, memory().record(entry.appId), newGameRecord());
+    QString follows;
+    takeProfile(entry, first, &follows);
+    if (profileId)
+        *profileId = follows;
+    return first;
+}
+
+// A game follows the profile its memory names while its line says what the record stored beside
+// it says: it then takes the profile's settings as they are now (edited since, its line is
+// pending). A line changed in Steam to say something else speaks for itself, as the game's own
+// record, as does the record of a profile that is gone.
+void GameLibrary::takeProfile(const GameEntry &entry, FirstRecord &first, QString *profileId) const
+{
+    profileId->clear();
+    const Profile *followed = profile(memory().profile(entry.appId));
+    const std::optional<GameConfig> stored = memory().record(entry.appId);
+    if (!followed || !stored)
+        return;
+    GameConfig agreed = LaunchOptionsCodec::clampToEditorRanges(*stored);
+    agreed.ownOptions = first.config.ownOptions;
+    if (first.config != agreed)
+        return;
+    first.config = followed->settings;
+    first.config.ownOptions = agreed.ownOptions;
+    first.fromDefaults = false;
+    *profileId = followed->id;
 }
 
 void GameLibrary::followLine(const QString &appId, const QString &before, const QString &now)
@@ -603,6 +661,7 @@ void GameLibrary::copySettings(const QString &appId)
         copy.ownOptions = configs.value(target).ownOptions;
         configs[target] = copy;
         fromDefaults.remove(target);
+        checkFollowing(target);
     }
     emitChanged(targets);
 }
@@ -644,6 +703,202 @@ bool GameLibrary::saveMemory(const AccountMemory &memory, QString *error)
         return false;
     }
     return memories.write(steamScan.accountId, memory, error);
+}
+
+const Profile *GameLibrary::profile(const QString &id) const
+{
+    if (id.isEmpty())
+        return nullptr;
+    for (const Profile &candidate : profileList) {
+        if (candidate.id == id)
+            return &candidate;
+    }
+    return nullptr;
+}
+
+const Profile *GameLibrary::profileNamed(const QString &name) const
+{
+    for (const Profile &candidate : profileList) {
+        if (candidate.name == name)
+            return &candidate;
+    }
+    return nullptr;
+}
+
+QStringList GameLibrary::followers(const QString &profileId) const
+{
+    QStringList ids;
+    for (int row = 0; row < listed.size(); ++row) {
+        const QString &appId = listed[row].appId;
+        if (rowOf(appId) == row && following.value(appId) == profileId)
+            ids.append(appId);
+    }
+    return ids;
+}
+
+void GameLibrary::followProfile(const QString &appId, const QString &profileId)
+{
+    const Profile *followed = profile(profileId);
+    if (!followed || !game(appId))
+        return;
+    GameConfig config = followed->settings;
+    config.ownOptions = configs.value(appId).ownOptions;
+    configs.insert(appId, config);
+    following.insert(appId, profileId);
+    fromDefaults.remove(appId);
+    emitChanged({appId});
+}
+
+void GameLibrary::followNoProfile(const QString &appId)
+{
+    if (following.remove(appId))
+        emitChanged({appId});
+}
+
+void GameLibrary::checkFollowing(const QString &appId)
+{
+    const auto it = following.constFind(appId);
+    if (it == following.cend())
+        return;
+    const Profile *followed = profile(*it);
+    GameConfig settings = configs.value(appId);
+    settings.ownOptions.clear();
+    if (!followed || followed->settings != settings)
+        following.erase(it);
+}
+
+bool GameLibrary::storeProfiles(const QList<Profile> &profiles, QString *error)
+{
+    if (!profileFileError.isEmpty()) {
+        if (error)
+            *error = profileFileError;
+        return false;
+    }
+    if (!profileFile.write(profiles, error))
+        return false;
+    profileList = profiles;
+    return true;
+}
+
+QStringList GameLibrary::applyProfile(const Profile &changed)
+{
+    const auto take = [&changed](GameConfig &config) {
+        GameConfig next = changed.settings;
+        next.ownOptions = config.ownOptions;
+        config = next;
+    };
+    for (auto it = following.cbegin(); it != following.cend(); ++it) {
+        if (*it == changed.id)
+            take(configs[it.key()]);
+    }
+    for (auto account = otherAccountFollowing.cbegin(); account != otherAccountFollowing.cend(); ++account) {
+        auto &records = otherAccountEdits[account.key()].first;
+        for (auto it = account->cbegin(); it != account->cend(); ++it) {
+            if (*it == changed.id)
+                take(records[it.key()]);
+        }
+    }
+    return followers(changed.id);
+}
+
+QString GameLibrary::saveProfileFrom(const QString &appId, const QString &name, QString *error)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty()) {
+        if (error)
+            *error = tr("a profile needs a name");
+        return {};
+    }
+    GameConfig settings = LaunchOptionsCodec::clampToEditorRanges(configs.value(appId));
+    settings.ownOptions.clear();
+    QList<Profile> next = profileList;
+    const Profile *existing = profileNamed(trimmed);
+    Profile made{existing ? existing->id : QUuid::createUuid().toString(QUuid::WithoutBraces), trimmed,
+                 settings};
+    if (existing)
+        next[int(existing - profileList.constData())] = made;
+    else
+        next.append(made);
+    if (!storeProfiles(next, error))
+        return {};
+    QStringList changed = applyProfile(made);
+    emit profilesChanged();
+    if (game(appId)) {
+        GameConfig config = made.settings;
+        config.ownOptions = configs.value(appId).ownOptions;
+        configs.insert(appId, config);
+        following.insert(appId, made.id);
+        fromDefaults.remove(appId);
+        if (!changed.contains(appId))
+            changed.append(appId);
+    }
+    emitChanged(changed);
+    return made.id;
+}
+
+bool GameLibrary::editProfile(const QString &profileId, const GameConfig &settings, QString *error)
+{
+    const Profile *existing = profile(profileId);
+    if (!existing)
+        return false;
+    Profile edited = *existing;
+    edited.settings = LaunchOptionsCodec::clampToEditorRanges(settings);
+    edited.settings.ownOptions.clear();
+    if (edited == *existing)
+        return true;
+    QList<Profile> next = profileList;
+    next[int(existing - profileList.constData())] = edited;
+    if (!storeProfiles(next, error))
+        return false;
+    const QStringList changed = applyProfile(edited);
+    emit profilesChanged();
+    emitChanged(changed);
+    return true;
+}
+
+bool GameLibrary::renameProfile(const QString &profileId, const QString &name, QString *error)
+{
+    const Profile *existing = profile(profileId);
+    const QString trimmed = name.trimmed();
+    if (!existing)
+        return false;
+    if (existing->name == trimmed)
+        return true;
+    if (trimmed.isEmpty() || profileNamed(trimmed)) {
+        if (error)
+            *error = trimmed.isEmpty() ? tr("a profile needs a name")
+                                       : tr("another profile is called %1").arg(trimmed);
+        return false;
+    }
+    QList<Profile> next = profileList;
+    next[int(existing - profileList.constData())].name = trimmed;
+    if (!storeProfiles(next, error))
+        return false;
+    emit profilesChanged();
+    return true;
+}
+
+bool GameLibrary::deleteProfile(const QString &id, QString *error)
+{
+    const QString profileId = id; // the caller's may be the profile's own, which goes
+    const Profile *existing = profile(profileId);
+    if (!existing)
+        return false;
+    QList<Profile> next = profileList;
+    next.removeAt(int(existing - profileList.constData()));
+    const QStringList changed = followers(profileId);
+    if (!storeProfiles(next, error))
+        return false;
+    // The followers keep the values they have: their records are their own now.
+    const auto forget = [&profileId](QHash<QString, QString> &byApp) {
+        byApp.removeIf([&profileId](const auto &entry) { return entry.value() == profileId; });
+    };
+    forget(following);
+    for (auto &account : otherAccountFollowing)
+        forget(account);
+    emit profilesChanged();
+    emitChanged(changed);
+    return true;
 }
 
 QStringList GameLibrary::listedIds() const

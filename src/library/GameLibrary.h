@@ -2,6 +2,7 @@
 
 #include "config/AccountMemory.h"
 #include "config/CompositorCheck.h"
+#include "config/ProfileFile.h"
 #include "library/AccountMemories.h"
 #include "library/FirstRecords.h"
 #include "library/MachineFacts.h"
@@ -9,6 +10,7 @@
 #include "records/GameConfig.h"
 #include "records/GameEntry.h"
 #include "records/GpuInfo.h"
+#include "records/Profile.h"
 #include "steam/LocalConfigWriter.h"
 #include "steam/SteamScan.h"
 
@@ -48,8 +50,10 @@ class GameLibrary : public QObject
     Q_OBJECT
 
 public:
-    // The accounts' memories are files in memoryDirectory.
+    // The accounts' memories are files in memoryDirectory; the profiles are a file in
+    // profileDirectory (ProfileFile), read here once.
     explicit GameLibrary(const QString &memoryDirectory = AccountMemoryFiles::defaultDirectory(),
+                         const QString &profileDirectory = ProfileFile::defaultDirectory(),
                          QObject *parent = nullptr);
     ~GameLibrary() override;
 
@@ -136,8 +140,8 @@ public:
     // Whether the game's line would change: it is one of pendingChanges().
     bool isPending(const GameEntry &game) const { return desiredLine(game) != game.launchOptions; }
 
-    // The user's edits not applied yet. A game is edited while its check or record differs from
-    // what Steam's file and the store give it, as when it was last listed or applied.
+    // The user's edits not applied yet. A game is edited while its check, record or profile differs
+    // from what Steam's file and the store give it, as when it was last listed or applied.
     bool isEdited(const QString &appId) const;
     // The listed games whose edits would change their line, in list order: what closing the window
     // would lose and Discard drops. (A pending game need not be edited: its line may be built
@@ -187,6 +191,37 @@ public:
     void resetDefaults();
     bool hasDefaults() const { return defaults.has_value(); }
 
+    // The desktop user's profiles, in the order they were made. A game that follows one has the
+    // profile's settings with its own options as its record: its line is the line of that record.
+    const QList<Profile> &profiles() const { return profileList; }
+    // The profile with that id, or that name; null when there is none.
+    const Profile *profile(const QString &id) const;
+    const Profile *profileNamed(const QString &name) const;
+    // Why the profiles file could not be read; empty when it could. While it could not, no profile
+    // is known and none can be made or changed: the file is never written over.
+    const QString &profilesError() const { return profileFileError; }
+    // The id of the profile the game follows; empty while it has settings of its own ("This game
+    // only").
+    QString followedProfile(const QString &appId) const { return following.value(appId); }
+    // The listed games that follow the profile, each once, in list order.
+    QStringList followers(const QString &profileId) const;
+    // The game takes the profile's settings and follows it from now on, keeping its own options.
+    void followProfile(const QString &appId, const QString &profileId);
+    // The game stops following its profile and keeps the profile's values as its own record.
+    void followNoProfile(const QString &appId);
+    // Saves the game's settings, without its own options, as the profile of that name: a new one,
+    // or in place of the settings of the one with that name, whose followers take them. The game
+    // follows it. Returns the profile's id; empty, with *error saying why and nothing changed, when
+    // the file could not be written or the name is blank.
+    QString saveProfileFrom(const QString &appId, const QString &name, QString *error = nullptr);
+    // Gives the profile other settings (own options are dropped); every follower takes them. False,
+    // with *error, when the file could not be written (nothing changed then).
+    bool editProfile(const QString &profileId, const GameConfig &settings, QString *error = nullptr);
+    // False, with *error, for a blank name, a name another profile has, or a file not written.
+    bool renameProfile(const QString &profileId, const QString &name, QString *error = nullptr);
+    // Each follower keeps the profile's values as its own record.
+    bool deleteProfile(const QString &profileId, QString *error = nullptr);
+
     // The listed managed games other than appId, each once, in list order.
     QStringList copyTargets(const QString &appId) const;
     // Gives each of copyTargets(appId) a copy of the game's record; each keeps its own options.
@@ -219,6 +254,8 @@ signals:
     void gamesChanged(const QStringList &appIds);
     // The compositor on PATH or its option list changed (setCompositor).
     void compositorChanged();
+    // A profile was made, changed, renamed or deleted.
+    void profilesChanged();
 
 private:
     void followDefaults();
@@ -227,7 +264,17 @@ private:
     // The game's line changed from `before` to `now` (both as Steam's file holds them) outside the
     // tool: a record still as it was taken from the line follows it.
     void followLine(const QString &appId, const QString &before, const QString &now);
-    FirstRecord firstRecordOf(const GameEntry &game) const;
+    // The first record, and in *profileId the profile the game follows: the one its memory names,
+    // while its line still says what the record stored beside it says.
+    FirstRecord firstRecordOf(const GameEntry &game, QString *profileId = nullptr) const;
+    void takeProfile(const GameEntry &game, FirstRecord &first, QString *profileId) const;
+    // A follower whose record no longer has its profile's settings has settings of its own.
+    void checkFollowing(const QString &appId);
+    // Writes the profiles, then keeps them; false, with *error, when that failed.
+    bool storeProfiles(const QList<Profile> &profiles, QString *error);
+    // Every follower of the profile, in every account, takes its settings; the listed ones in list
+    // order.
+    QStringList applyProfile(const Profile &profile);
     QStringList listedIds() const;
     // Reads again what Steam's file and the store give these games.
     void rereadSaved(const QStringList &appIds);
@@ -247,6 +294,12 @@ private:
     QHash<QString, std::pair<QMap<QString, GameConfig>, QSet<QString>>> otherAccountEdits;
     AccountMemories memories;
     const AccountMemory *shownMemory;
+    ProfileFile profileFile;
+    QList<Profile> profileList;
+    QString profileFileError;
+    QHash<QString, QString> following;      // app id -> profile id, for the account shown
+    QHash<QString, QString> savedFollowing; // what the account's memory and Steam's file give
+    QHash<QString, QHash<QString, QString>> otherAccountFollowing;
     QSet<QString> fromDefaults; // see startsFromDefaults()
     QHash<QString, QSet<QString>> otherAccountFromDefaults;
     mutable QSettings store;
