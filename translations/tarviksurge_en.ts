@@ -126,6 +126,36 @@ Install a game in Steam, then press Refresh.</numerusform>
     </message>
 </context>
 <context>
+    <name>GameSettingsPane</name>
+    <message numerus="yes">
+        <source>A profile called %1 exists already, and %n game(s) follow it. Replace its settings with these?</source>
+        <translation>
+            <numerusform>A profile called %1 exists already, and %n game follows it. Replace its settings with these?</numerusform>
+            <numerusform>A profile called %1 exists already, and %n games follow it. Replace its settings with these?</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>ProfileEditDialog</name>
+    <message numerus="yes">
+        <source>%n game(s) follow this profile; each one&apos;s launch line changes with it.</source>
+        <translation>
+            <numerusform>%n game follows this profile; its launch line changes with it.</numerusform>
+            <numerusform>%n games follow this profile; each one&apos;s launch line changes with it.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>ProfilesDialog</name>
+    <message numerus="yes">
+        <source>%n game(s) follow %1. Delete it? They keep its settings as their own.</source>
+        <translation>
+            <numerusform>%n game follows %1. Delete it? It keeps its settings as its own.</numerusform>
+            <numerusform>%n games follow %1. Delete it? They keep its settings as their own.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>StatusLine</name>
     <message numerus="yes">
         <source>%n game(s) with pending changes. Steam must close briefly to apply.</source>

@@ -72,6 +72,7 @@ GameSettingsPane::GameSettingsPane(GameLibrary &library, QWidget *underLine, QWi
     }
     manageHintLabel->hide();
     layout->addWidget(manageHintLabel);
+    buildProfileRow(layout);
     upscaleCheck = named(new QCheckBox(tr("&Upscaling (FSR)")), "upscaleCheck");
     layout->addWidget(upscaleCheck);
     const MachineFacts &machine = library.machine();
@@ -204,8 +205,9 @@ void GameSettingsPane::buildLaunchLine(QVBoxLayout *layout)
 
 QList<QWidget *> GameSettingsPane::tabOrder() const
 {
-    return {upscaleCheck,  renderResCombo, outputResCombo, frameGenCheck,  fgMethodCombo, holdBackCombo,
-            frameCapCheck, ownOptionsEdit, noteLabel,      copyLineButton, advancedButton};
+    return {profileCombo,  editProfileButton, upscaleCheck,  renderResCombo, outputResCombo,
+            frameGenCheck, fgMethodCombo,     holdBackCombo, frameCapCheck,  ownOptionsEdit,
+            noteLabel,     copyLineButton,    advancedButton};
 }
 
 void GameSettingsPane::showGame(const QString &appId)
@@ -265,6 +267,7 @@ void GameSettingsPane::showGameConfig()
     }
     updatingControls = false;
 
+    showProfile();
     showResolutionCheck();
     showLaunchPreview();
 }
@@ -314,7 +317,8 @@ void GameSettingsPane::onControlChanged()
 void GameSettingsPane::onGamesChanged(const QStringList &appIds)
 {
     if (!current.isEmpty() && appIds.contains(current)) {
-        if (library.config(current) != shownConfig || library.isManaged(current) != shownManaged) {
+        if (library.config(current) != shownConfig || library.isManaged(current) != shownManaged ||
+            library.followedProfile(current) != shownProfile) {
             updateGameSettings();
             return;
         }

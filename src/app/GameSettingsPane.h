@@ -41,6 +41,14 @@ protected:
 
 private:
     void buildLaunchLine(QVBoxLayout *layout);
+    // "Settings: [This game only | <profile>… | Save as profile… | Profiles…]" and Edit profile….
+    void buildProfileRow(QVBoxLayout *layout);
+    // The profile choice for the current game; a follower's settings read-only.
+    void showProfile();
+    void onProfileChosen(int index);
+    void editProfile();
+    void saveAsProfile();
+    void openProfiles();
     const GameEntry *currentGame() const;
     // The title, whether the box can be edited, and the record in the controls.
     void updateGameSettings();
@@ -64,9 +72,12 @@ private:
     bool updatingControls = false; // the pane itself fills the controls
     GameConfig shownConfig;        // the record the controls show (or the pane just wrote)
     bool shownManaged = false;     // whether the box was enabled for it
+    QString shownProfile;          // the profile it followed
     bool iconLookedUp = false;     // the Advanced button's icon was asked of the theme
 
     QLabel *manageHintLabel = nullptr;
+    QComboBox *profileCombo = nullptr;
+    QPushButton *editProfileButton = nullptr;
     QCheckBox *upscaleCheck = nullptr;
     QComboBox *renderResCombo = nullptr;
     QComboBox *outputResCombo = nullptr;

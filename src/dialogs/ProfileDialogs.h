@@ -1,0 +1,68 @@
+#pragma once
+
+#include "records/Profile.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QString>
+
+class GameLibrary;
+class QCheckBox;
+class QComboBox;
+class QListWidget;
+class QPushButton;
+
+// The settings of one profile, as the settings pane shows a game's, with Advanced… for the rest.
+// Own options are a game's, so a profile has none. It says how many games follow the profile.
+class ProfileEditDialog : public QDialog
+{
+    Q_DECLARE_TR_FUNCTIONS(ProfileEditDialog)
+
+public:
+    ProfileEditDialog(const Profile &profile, qsizetype followers, int refreshHz, bool lsfgAvailable,
+                      QWidget *parent = nullptr);
+    ~ProfileEditDialog() override;
+
+    GameConfig settings() const;
+
+private:
+    void show(const GameConfig &config);
+    void openAdvanced();
+
+    GameConfig edited;
+    int refreshHz = 0;
+    bool lsfgAvailable = false;
+    QCheckBox *upscaleCheck = nullptr;
+    QComboBox *renderResCombo = nullptr;
+    QComboBox *outputResCombo = nullptr;
+    QCheckBox *frameGenCheck = nullptr;
+    QComboBox *fgMethodCombo = nullptr;
+    QComboBox *holdBackCombo = nullptr;
+    QCheckBox *frameCapCheck = nullptr;
+    QPushButton *advancedButton = nullptr;
+};
+
+// "Profiles…": the desktop user's profiles, renamed and deleted here. Deleting says how many games
+// follow the profile first; they keep its settings as their own.
+class ProfilesDialog : public QDialog
+{
+    Q_DECLARE_TR_FUNCTIONS(ProfilesDialog)
+
+public:
+    explicit ProfilesDialog(GameLibrary &library, QWidget *parent = nullptr);
+    ~ProfilesDialog() override;
+
+private:
+    void fill();
+    QString currentId() const;
+    void renameCurrent();
+    void deleteCurrent();
+
+    GameLibrary &library;
+    QListWidget *profileList = nullptr;
+    QPushButton *renameButton = nullptr;
+    QPushButton *deleteButton = nullptr;
+};
+
+// Asks for a profile's name; empty when the user cancelled or gave none.
+QString askProfileName(QWidget *parent, const QString &title, const QString &initial = QString());
