@@ -2,6 +2,7 @@
 // cannot be read and is never written over), the library's rules for following, leaving, editing
 // and deleting a profile and what becomes pending, and what a follower is when it is listed again.
 
+#include "config/GameConfigStore.h"
 #include "config/LaunchOptionsCodec.h"
 #include "config/ProfileFile.h"
 #include "library/ApplyJob.h"
@@ -16,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -454,6 +456,130 @@ private slots:
         library.setManaged("10", true);
         QCOMPARE(ApplyJob(library, steam).apply().result, ApplyOutcome::Result::Applied);
         QCOMPARE(rememberedForAccount()->profile("10"), QStringLiteral("p-id"));
+    }
+
+    // What games checked from now on follow. Game 40 has no line and nothing stored; game 10 is
+    // managed with the default line. `stored` is a defaults record left by earlier versions.
+    void newGameProfile_data()
+    {
+        QTest::addColumn<QString>("stored");     // "none" or a record's name
+        QTest::addColumn<bool>("defaultsTaken"); // a profile "Defaults" with the "slow" record exists
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("chosen");  // the profile's name; empty for the built-in record
+        QTest::addColumn<QString>("record");  // game 40's record; "display" for the display's
+        QTest::addColumn<QString>("follows"); // what 40 follows once checked
+        QTest::newRow("nothing chosen") << "none" << false << QStringList() << ""
+                                        << "display"
+                                        << "";
+        QTest::newRow("stored defaults become the profile Defaults")
+            << "hdr" << false << QStringList() << "Defaults"
+            << "hdr"
+            << "Defaults";
+        QTest::newRow("beside a Defaults of other settings") << "hdr" << true << QStringList() << "Defaults 2"
+                                                             << "hdr"
+                                                             << "Defaults 2";
+        QTest::newRow("a profile chosen") << "none" << false << QStringList{"choose P"} << "P"
+                                          << "fast"
+                                          << "P";
+        QTest::newRow("back to the built-in record") << "hdr" << false << QStringList{"choose -"} << ""
+                                                     << "display"
+                                                     << "";
+        QTest::newRow("the chosen profile edited")
+            << "none" << false << QStringList{"choose P", "edit P slow"} << "P"
+            << "slow"
+            << "P";
+        QTest::newRow("the chosen profile deleted")
+            << "none" << false << QStringList{"choose P", "delete P"} << ""
+            << "display"
+            << "";
+        QTest::newRow("from a follower: its profile")
+            << "none" << false << QStringList{"follow 10 P", "defaults from 10"} << "P"
+            << "fast"
+            << "P";
+        QTest::newRow("from a game's own settings: the profile Defaults")
+            << "none" << false << QStringList{"set 10 slow", "defaults from 10"} << "Defaults"
+            << "slow"
+            << "Defaults";
+        QTest::newRow("reset") << "hdr" << false << QStringList{"reset"} << ""
+                               << "display"
+                               << "";
+    }
+
+    void newGameProfile()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, defaultsTaken);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, chosen);
+        QFETCH(QString, record);
+        QFETCH(QString, follows);
+        QList<Profile> profiles{{"p-id", "P", named("fast")}};
+        if (defaultsTaken)
+            profiles.append({"d-id", "Defaults", named("slow")});
+        writeProfiles(profiles);
+        if (stored != "none") {
+            QSettings settings("TarvikSurge", "TarvikSurge");
+            GameConfigStore(settings).saveDefaults(named(stored));
+        }
+        GameLibrary library;
+        library.setDisplaySize(2560, 1440);
+        setUp(library);
+        library.load(scanOf({{"10", built(named("default"))}, {"40", QString()}}));
+        const auto id = [&](const QString &name) {
+            const Profile *p = library.profileNamed(name);
+            return p ? p->id : QString();
+        };
+        for (const QString &step : steps) {
+            const QStringList w = step.split(' ');
+            if (w[0] == "choose")
+                library.setNewGameProfile(id(w[1]));
+            else if (w[0] == "edit")
+                QVERIFY(library.editProfile(id(w[1]), named(w[2])));
+            else if (w[0] == "delete")
+                QVERIFY(library.deleteProfile(id(w[1])));
+            else if (w[0] == "follow")
+                library.followProfile(w[1], id(w[2]));
+            else if (w[0] == "set")
+                library.setConfig(w[1], named(w[2]));
+            else if (w[0] == "defaults")
+                library.setDefaultsFrom(w[2]);
+            else if (w[0] == "reset")
+                library.resetDefaults();
+            else
+                QFAIL(qPrintable("unknown step " + step));
+        }
+        const Profile *newGames = library.profile(library.newGameProfile());
+        QCOMPARE(newGames ? newGames->name : QString(), chosen);
+        QCOMPARE(library.hasDefaults(), !chosen.isEmpty());
+        const GameConfig expected = record == "display" ? recordForDisplay(2560, 1440) : named(record);
+        QCOMPARE(library.config("40"), expected);
+        QVERIFY(!library.isEdited("40"));
+        library.setManaged("40", true);
+        const Profile *followed = library.profile(library.followedProfile("40"));
+        QCOMPARE(followed ? followed->name : QString(), follows);
+        // The store holds the choice, and no record of its own beside a profile.
+        QSettings settings("TarvikSurge", "TarvikSurge");
+        QCOMPARE(GameConfigStore(settings).loadDefaults(), std::nullopt);
+        GameLibrary next;
+        QCOMPARE(next.newGameProfile(), library.newGameProfile());
+    }
+
+    // While the profiles cannot be read, stored defaults stay a record of their own.
+    void storedDefaultsWithoutProfiles()
+    {
+        QVERIFY(QDir().mkpath(ProfileFile(profileDirectory()).path()));
+        {
+            QSettings settings("TarvikSurge", "TarvikSurge");
+            GameConfigStore(settings).saveDefaults(named("hdr"));
+        }
+        GameLibrary library;
+        setUp(library);
+        library.load(scanOf({{"40", QString()}}));
+        QVERIFY(library.hasDefaults());
+        QCOMPARE(library.newGameProfile(), QString());
+        QCOMPARE(library.config("40"), named("hdr"));
+        QSettings settings("TarvikSurge", "TarvikSurge");
+        QCOMPARE(GameConfigStore(settings).loadDefaults(), named("hdr"));
     }
 
     void namesAreChecked_data()

@@ -65,12 +65,12 @@ void GameSettingsPane::showProfile()
                               tr("Save this game's settings, without its own options, as a profile that "
                                  "other games can follow."),
                               Qt::ToolTipRole);
-    if (!library.profiles().isEmpty()) {
-        profileCombo->addItem(tr("Profiles\u2026"));
-        profileCombo->setItemData(profileCombo->count() - 1, ManageAction, actionRole);
-        profileCombo->setItemData(profileCombo->count() - 1, tr("Rename or delete profiles."),
-                                  Qt::ToolTipRole);
-    }
+    profileCombo->addItem(tr("Profiles\u2026"));
+    profileCombo->setItemData(profileCombo->count() - 1, ManageAction, actionRole);
+    profileCombo->setItemData(profileCombo->count() - 1,
+                              tr("Rename or delete profiles, and choose the one that games you check "
+                                 "from now on follow."),
+                              Qt::ToolTipRole);
     // A follower shows the profile's settings; they are changed through Edit profile…. Its own
     // options stay its own.
     const bool own = followed.isEmpty();

@@ -1,6 +1,7 @@
 #include "app/StartupWork.h"
 
 #include "config/GameConfigStore.h"
+#include "config/ProfileFile.h"
 #include "probe/GpuProbe.h"
 #include "probe/HostEnvironment.h"
 #include "probe/RefreshRate.h"
@@ -127,5 +128,12 @@ std::optional<CachedCompositorHelp> rememberedCompositorHelp()
 std::optional<GameConfig> rememberedDefaults()
 {
     QSettings settings(settingsStoreName, settingsStoreName);
-    return GameConfigStore(settings).loadDefaults();
+    const GameConfigStore store(settings);
+    if (const QString id = store.newGameProfile(); !id.isEmpty()) {
+        for (const Profile &profile : ProfileFile().read().value_or(QList<Profile>())) {
+            if (profile.id == id)
+                return profile.settings;
+        }
+    }
+    return store.loadDefaults();
 }

@@ -111,5 +111,6 @@ private:
 SteamAccountChoice rememberedSteamAccount();
 // The compositor's option list read last time ("compositor" in the settings store).
 std::optional<CachedCompositorHelp> rememberedCompositorHelp();
-// The record for new games the user stored ("defaults" in the settings store).
+// The record for new games: the settings of the profile that games checked from now on follow, or
+// the record stored by earlier versions ("defaults" in the settings store).
 std::optional<GameConfig> rememberedDefaults();

@@ -28,6 +28,7 @@ const QString mostRecentLoginKey = QStringLiteral("steam/mostRecentLogin");
 // The record that games checked from now on start from.
 const QString defaultsGroup = QStringLiteral("defaults");
 const QString defaultsKey = QStringLiteral("defaults/record");
+const QString newGameProfileKey = QStringLiteral("newgames/profile");
 // The compositor's option list, with the program file it was read from.
 const QString compositorGroup = QStringLiteral("compositor/");
 // The display's mode the last Apply built its lines for.
@@ -145,6 +146,19 @@ void GameConfigStore::saveDefaults(const GameConfig &config)
 void GameConfigStore::removeDefaults()
 {
     settings.remove(defaultsGroup);
+}
+
+QString GameConfigStore::newGameProfile() const
+{
+    return settings.value(newGameProfileKey).toString();
+}
+
+void GameConfigStore::saveNewGameProfile(const QString &profileId)
+{
+    if (profileId.isEmpty())
+        settings.remove(newGameProfileKey);
+    else
+        settings.setValue(newGameProfileKey, profileId);
 }
 
 std::optional<CachedCompositorHelp> GameConfigStore::compositorHelp() const

@@ -53,6 +53,10 @@ public:
     std::optional<GameConfig> loadDefaults() const;
     void saveDefaults(const GameConfig &config);
     void removeDefaults();
+    // The id of the profile that games checked from now on follow, under "newgames/profile"; empty
+    // for the record the tool makes for the display.
+    QString newGameProfile() const;
+    void saveNewGameProfile(const QString &profileId);
 
     // The compositor's option list as last read, with the program file it was read from, under
     // "compositor"; none when nothing usable is kept.

@@ -131,7 +131,14 @@ ProfilesDialog::ProfilesDialog(GameLibrary &library, QWidget *parent) : QDialog(
 {
     setObjectName(QStringLiteral("profilesDialog"));
     setWindowTitle(tr("Profiles"));
-    auto *layout = new QHBoxLayout(this);
+    auto *outer = new QVBoxLayout(this);
+    newGameProfileCombo = named(new QComboBox, "newGameProfileCombo");
+    newGameProfileCombo->setToolTip(tr("What a game starts from when you check it and it has no settings "
+                                       "of its own yet: TarvikSurge's own record for your display, or a "
+                                       "profile, which the game then follows."));
+    addRow(outer, tr("&Games I check from now on follow:"), newGameProfileCombo);
+    auto *layout = new QHBoxLayout;
+    outer->addLayout(layout);
     profileList = named(new QListWidget, "profileList");
     layout->addWidget(profileList, 1);
     auto *side = new QVBoxLayout;
@@ -148,6 +155,9 @@ ProfilesDialog::ProfilesDialog(GameLibrary &library, QWidget *parent) : QDialog(
     connect(renameButton, &QPushButton::clicked, this, [this] { renameCurrent(); });
     connect(deleteButton, &QPushButton::clicked, this, [this] { deleteCurrent(); });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(newGameProfileCombo, &QComboBox::activated, this, [this](int index) {
+        this->library.setNewGameProfile(newGameProfileCombo->itemData(index).toString());
+    });
     connect(profileList, &QListWidget::currentRowChanged, this, [this](int row) {
         renameButton->setEnabled(row >= 0);
         deleteButton->setEnabled(row >= 0);
@@ -171,6 +181,14 @@ void ProfilesDialog::fill()
     const bool any = profileList->currentRow() >= 0;
     renameButton->setEnabled(any);
     deleteButton->setEnabled(any);
+
+    newGameProfileCombo->clear();
+    newGameProfileCombo->addItem(tr("built-in (display size)"));
+    for (const Profile &profile : library.profiles()) {
+        newGameProfileCombo->addItem(profile.name, profile.id);
+        if (profile.id == library.newGameProfile())
+            newGameProfileCombo->setCurrentIndex(newGameProfileCombo->count() - 1);
+    }
 }
 
 QString ProfilesDialog::currentId() const

@@ -42,8 +42,9 @@ private:
     QPushButton *advancedButton = nullptr;
 };
 
-// "Profiles…": the desktop user's profiles, renamed and deleted here. Deleting says how many games
-// follow the profile first; they keep its settings as their own.
+// "Profiles…": the desktop user's profiles, renamed and deleted here, and the one that games checked
+// from now on follow. Deleting says how many games follow the profile first; they keep its settings
+// as their own.
 class ProfilesDialog : public QDialog
 {
     Q_DECLARE_TR_FUNCTIONS(ProfilesDialog)
@@ -59,6 +60,7 @@ private:
     void deleteCurrent();
 
     GameLibrary &library;
+    QComboBox *newGameProfileCombo = nullptr;
     QListWidget *profileList = nullptr;
     QPushButton *renameButton = nullptr;
     QPushButton *deleteButton = nullptr;

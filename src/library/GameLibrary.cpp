@@ -38,6 +38,47 @@ GameLibrary::GameLibrary(const QString &memoryDirectory, const QString &profileD
 {
     defaults = GameConfigStore(store).loadDefaults();
     profileList = profileFile.read(&profileFileError).value_or(QList<Profile>());
+    newGameProfileId = GameConfigStore(store).newGameProfile();
+    migrateDefaults();
+}
+
+void GameLibrary::migrateDefaults()
+{
+    if (!defaults || !profileFileError.isEmpty())
+        return;
+    QString name = QStringLiteral("Defaults");
+    for (int n = 2; profileNamed(name) && profileNamed(name)->settings != *defaults; ++n)
+        name = QStringLiteral("Defaults %1").arg(n);
+    const QString id = storeProfile(name, *defaults, nullptr);
+    if (id.isEmpty())
+        return; // they stay where they are, and count as before
+    GameConfigStore saved(store);
+    saved.saveNewGameProfile(id);
+    saved.removeDefaults();
+    saved.sync();
+    newGameProfileId = id;
+    defaults.reset();
+}
+
+QString GameLibrary::newGameProfile() const
+{
+    return profile(newGameProfileId) ? newGameProfileId : QString();
+}
+
+void GameLibrary::setNewGameProfile(const QString &profileId)
+{
+    const QString id = profile(profileId) ? profileId : QString();
+    if (id == newGameProfile() && (!id.isEmpty() || !defaults))
+        return;
+    newGameProfileId = id;
+    GameConfigStore saved(store);
+    saved.saveNewGameProfile(id);
+    if (defaults && !id.isEmpty()) {
+        defaults.reset();
+        saved.removeDefaults();
+    }
+    saved.sync();
+    followDefaults();
 }
 
 GameLibrary::~GameLibrary()
@@ -161,6 +202,8 @@ StartProblem GameLibrary::startProblem(const QList<LaunchOptionsChange> &changes
 
 GameConfig GameLibrary::newGameRecord() const
 {
+    if (const Profile *followed = profile(newGameProfileId))
+        return recordForNewGames(followed->settings, facts.displayWidth, facts.displayHeight);
     return recordForNewGames(defaults, facts.displayWidth, facts.displayHeight);
 }
 
@@ -169,6 +212,20 @@ void GameLibrary::setDefaultsFrom(const QString &appId)
     // The settings, not the game's own options: those belong to the game they were written for.
     GameConfig config = LaunchOptionsCodec::clampToEditorRanges(configs.value(appId));
     config.ownOptions.clear();
+    if (const QString followed = followedProfile(appId); profile(followed)) {
+        setNewGameProfile(followed);
+        return;
+    }
+    if (profileFileError.isEmpty()) {
+        const QString id = storeProfile(QStringLiteral("Defaults"), config, nullptr);
+        if (!id.isEmpty()) {
+            emit profilesChanged();
+            setNewGameProfile(id);
+            return;
+        }
+    }
+    // Without the profiles, as a record of their own.
+    newGameProfileId.clear();
     defaults = config;
     GameConfigStore saved(store);
     saved.saveDefaults(config);
@@ -178,11 +235,13 @@ void GameLibrary::setDefaultsFrom(const QString &appId)
 
 void GameLibrary::resetDefaults()
 {
-    if (!defaults)
+    if (!hasDefaults())
         return;
     defaults.reset();
+    newGameProfileId.clear();
     GameConfigStore saved(store);
     saved.removeDefaults();
+    saved.saveNewGameProfile({});
     saved.sync();
     followDefaults();
 }
@@ -361,7 +420,9 @@ void GameLibrary::setManaged(const QString &appId, bool on)
         return;
     if (on) {
         managed.insert(appId);
-        fromDefaults.remove(appId); // checked from now on: what it has now is its own
+        // Checked from now on: it follows the profile for new games, or what it has is its own.
+        if (fromDefaults.remove(appId) && profile(newGameProfileId))
+            following.insert(appId, newGameProfileId);
     } else {
         managed.remove(appId);
     }
@@ -801,6 +862,28 @@ QStringList GameLibrary::applyProfile(const Profile &changed)
     return followers(changed.id);
 }
 
+// Makes the profile, or gives the one of that name these settings (its followers take them, and
+// say so); returns its id, empty when the file could not be written.
+QString GameLibrary::storeProfile(const QString &name, const GameConfig &config, QString *error)
+{
+    GameConfig settings = LaunchOptionsCodec::clampToEditorRanges(config);
+    settings.ownOptions.clear();
+    QList<Profile> next = profileList;
+    const Profile *existing = profileNamed(name);
+    const Profile made{existing ? existing->id : QUuid::createUuid().toString(QUuid::WithoutBraces), name,
+                       settings};
+    if (existing)
+        next[int(existing - profileList.constData())] = made;
+    else
+        next.append(made);
+    if (!storeProfiles(next, error))
+        return {};
+    emitChanged(applyProfile(made));
+    if (made.id == newGameProfileId)
+        followDefaults();
+    return made.id;
+}
+
 QString GameLibrary::saveProfileFrom(const QString &appId, const QString &name, QString *error)
 {
     const QString trimmed = name.trimmed();
@@ -809,31 +892,12 @@ QString GameLibrary::saveProfileFrom(const QString &appId, const QString &name, 
             *error = tr("a profile needs a name");
         return {};
     }
-    GameConfig settings = LaunchOptionsCodec::clampToEditorRanges(configs.value(appId));
-    settings.ownOptions.clear();
-    QList<Profile> next = profileList;
-    const Profile *existing = profileNamed(trimmed);
-    Profile made{existing ? existing->id : QUuid::createUuid().toString(QUuid::WithoutBraces), trimmed,
-                 settings};
-    if (existing)
-        next[int(existing - profileList.constData())] = made;
-    else
-        next.append(made);
-    if (!storeProfiles(next, error))
+    const QString id = storeProfile(trimmed, configs.value(appId), error);
+    if (id.isEmpty())
         return {};
-    QStringList changed = applyProfile(made);
     emit profilesChanged();
-    if (game(appId)) {
-        GameConfig config = made.settings;
-        config.ownOptions = configs.value(appId).ownOptions;
-        configs.insert(appId, config);
-        following.insert(appId, made.id);
-        fromDefaults.remove(appId);
-        if (!changed.contains(appId))
-            changed.append(appId);
-    }
-    emitChanged(changed);
-    return made.id;
+    followProfile(appId, id);
+    return id;
 }
 
 bool GameLibrary::editProfile(const QString &profileId, const GameConfig &settings, QString *error)
@@ -853,6 +917,8 @@ bool GameLibrary::editProfile(const QString &profileId, const GameConfig &settin
     const QStringList changed = applyProfile(edited);
     emit profilesChanged();
     emitChanged(changed);
+    if (edited.id == newGameProfileId)
+        followDefaults();
     return true;
 }
 
@@ -898,6 +964,14 @@ bool GameLibrary::deleteProfile(const QString &id, QString *error)
         forget(account);
     emit profilesChanged();
     emitChanged(changed);
+    if (profileId == newGameProfileId) {
+        // Games checked from now on start from the display's size again.
+        newGameProfileId.clear();
+        GameConfigStore saved(store);
+        saved.saveNewGameProfile({});
+        saved.sync();
+        followDefaults();
+    }
     return true;
 }
 

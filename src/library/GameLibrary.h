@@ -178,18 +178,26 @@ public:
     // The record a game gets when it is first listed, and whether it starts managed. Its own
     // options are what its line holds for the game (LaunchOptionsCodec::takeOverOwnOptions).
     std::pair<GameConfig, bool> firstRecord(const GameEntry &game) const;
-    // The record of a game that has no stored record and no line to read: the defaults the user set
-    // for new games, else recordForDisplay of the display.
+    // The record of a game that has no stored record and no line to read: the settings of the
+    // profile that games checked from now on follow, else recordForDisplay of the display. (Defaults
+    // stored by earlier versions become the profile "Defaults" when the library is made, and stand
+    // in for it while the profiles cannot be read.)
     GameConfig newGameRecord() const;
+    // The id of the profile that games checked from now on follow; empty for the built-in record.
+    QString newGameProfile() const;
+    // Games that start from the record for new games take its settings; those checked from now on
+    // follow the profile. Kept in the settings store at once.
+    void setNewGameProfile(const QString &profileId);
     // Whether the game's record is still newGameRecord(): it had nothing else to start from, and it
     // has been neither checked nor edited since. Such a record follows the defaults and is not
     // stored by Apply, so that it never stands in the way of defaults set later.
     bool startsFromDefaults(const QString &appId) const { return fromDefaults.contains(appId); }
-    // Makes the game's record the default for games checked from now on, and stores it.
+    // Games checked from now on follow the profile the game follows; a game with settings of its
+    // own saves them as the profile "Defaults" (in place of the settings it had) for them to follow.
     void setDefaultsFrom(const QString &appId);
-    // Forgets the defaults; games checked from now on start from the display's size again.
+    // Games checked from now on start from the display's size again.
     void resetDefaults();
-    bool hasDefaults() const { return defaults.has_value(); }
+    bool hasDefaults() const { return defaults.has_value() || !newGameProfile().isEmpty(); }
 
     // The desktop user's profiles, in the order they were made. A game that follows one has the
     // profile's settings with its own options as its record: its line is the line of that record.
@@ -259,6 +267,9 @@ signals:
 
 private:
     void followDefaults();
+    // Defaults stored by earlier versions become a profile named "Defaults".
+    void migrateDefaults();
+    QString storeProfile(const QString &name, const GameConfig &settings, QString *error);
     void saveCompositorHelp();
     void list(SteamScan scan, std::optional<PreparedRecords> prepared);
     // The game's line changed from `before` to `now` (both as Steam's file holds them) outside the
@@ -297,6 +308,7 @@ private:
     ProfileFile profileFile;
     QList<Profile> profileList;
     QString profileFileError;
+    QString newGameProfileId;               // see newGameProfile()
     QHash<QString, QString> following;      // app id -> profile id, for the account shown
     QHash<QString, QString> savedFollowing; // what the account's memory and Steam's file give
     QHash<QString, QHash<QString, QString>> otherAccountFollowing;
