@@ -489,12 +489,31 @@ private slots:
     void tabOrderFollowsTheLayout()
     {
         MainWindow window(host);
-        const QStringList expected{
-            "renderGpuCombo", "accountCombo",      "searchEdit",     "managedOnlyCheck", "gameList",
-            "profileCombo",   "editProfileButton", "upscaleCheck",   "renderResCombo",   "outputResCombo",
-            "frameGenCheck",  "fgMethodCombo",     "holdBackCombo",  "frameCapCheck",    "ownOptionsEdit",
-            "noteLabel",      "copyLineButton",    "advancedButton", "againButton",      "backupsButton",
-            "refreshButton",  "discardButton",     "applyButton"};
+        const QStringList expected{"renderGpuCombo",
+                                   "accountCombo",
+                                   "searchEdit",
+                                   "managedOnlyCheck",
+                                   "gameList",
+                                   "selectionActionsLabel",
+                                   "selectionProfileCombo",
+                                   "profileCombo",
+                                   "editProfileButton",
+                                   "upscaleCheck",
+                                   "renderResCombo",
+                                   "outputResCombo",
+                                   "frameGenCheck",
+                                   "fgMethodCombo",
+                                   "holdBackCombo",
+                                   "frameCapCheck",
+                                   "ownOptionsEdit",
+                                   "noteLabel",
+                                   "copyLineButton",
+                                   "advancedButton",
+                                   "againButton",
+                                   "backupsButton",
+                                   "refreshButton",
+                                   "discardButton",
+                                   "applyButton"};
         QWidget *first = window.findChild<QWidget *>(expected.first());
         QStringList order;
         QWidget *widget = first;

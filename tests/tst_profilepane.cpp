@@ -15,7 +15,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -208,6 +210,80 @@ private slots:
         QCOMPARE(w.note(), line(alpha));
         w.select("20");
         QCOMPARE(w.note(), line(beta));
+    }
+
+    // Several games selected with the keyboard: the list says how many, Space checks them all, the
+    // bar unchecks them, makes them follow a profile or copies the current game's settings to them;
+    // typing still goes to the search.
+    void multiSelection()
+    {
+        QVERIFY(ProfileFile().write({{"q-id", "Quality", quality()}}));
+        writeSteamFixture(testHome(), {{"10", "Alpha", std::nullopt},
+                                       {"20", "Bravo", std::nullopt},
+                                       {"30", "Charlie", std::nullopt},
+                                       {"40", "Delta", std::nullopt}});
+        TestWindow w(host);
+        w.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        QListView *list = w.list();
+        w.select("10");
+        list->setFocus();
+        auto *bar = w.get<QWidget>("selectionBar");
+        QVERIFY(!bar->isVisible());
+        QTest::keyClick(list, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(list, Qt::Key_Down, Qt::ShiftModifier);
+        QVERIFY(bar->isVisible());
+        QCOMPARE(w.get<QLabel>("selectionLabel")->text(), QStringLiteral("3 games selected"));
+        const auto checks = [&] {
+            QString marks;
+            for (const char *appId : {"10", "20", "30", "40"})
+                marks += w.checked(appId) ? 'x' : '-';
+            return marks;
+        };
+        QTest::keyClick(list, Qt::Key_Space);
+        QCOMPARE(checks(), QStringLiteral("xxx-"));
+        QCOMPARE(w.current(), QStringLiteral("30"));
+        auto *actions = w.get<QLabel>("selectionActionsLabel");
+        QVERIFY(actions->text().contains("Copy the settings of Charlie to them"));
+        emit actions->linkActivated("uncheck");
+        QCOMPARE(checks(), QStringLiteral("----"));
+        emit actions->linkActivated("check");
+        QCOMPARE(checks(), QStringLiteral("xxx-"));
+
+        auto *follow = w.get<QComboBox>("selectionProfileCombo");
+        QCOMPARE(comboTexts(follow), (QStringList{"as they are", "follow Quality", "This game only"}));
+        follow->setCurrentIndex(1);
+        emit follow->activated(1);
+        QCOMPARE(follow->currentIndex(), 0);
+        auto *profile = w.get<QComboBox>("profileCombo");
+        for (const char *appId : {"10", "20", "30"}) {
+            w.select(appId);
+            QCOMPARE(profile->currentText(), QStringLiteral("Quality"));
+        }
+        w.select("40");
+        QCOMPARE(profile->currentText(), QStringLiteral("This game only"));
+
+        // Charlie gets settings of its own; copied to the selection, they are Alpha's and Bravo's.
+        w.select("30");
+        choose(w, "This game only");
+        w.get<QComboBox>("holdBackCombo")->setCurrentIndex(0);
+        w.select("10");
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(list, Qt::Key_Down, Qt::ShiftModifier);
+        emit actions->linkActivated("copy");
+        GameConfig charlie = quality();
+        charlie.holdback = 1;
+        for (const char *appId : {"10", "20"}) {
+            w.select(appId);
+            QCOMPARE(profile->currentText(), QStringLiteral("This game only"));
+            QCOMPARE(w.note(), built(charlie));
+        }
+
+        // Typing still searches, with several games selected too.
+        QTest::keyClick(list, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClicks(list, "de");
+        QCOMPARE(w.get<QLineEdit>("searchEdit")->text(), QStringLiteral("de"));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "app/GameFilterModel.h"
 #include "app/GameListModel.h"
 #include "app/PaneSupport.h"
+#include "app/SelectionBar.h"
 #include "dialogs/Question.h"
 #include "library/GameLibrary.h"
 #include "steam/NameCollation.h"
@@ -229,6 +230,28 @@ private:
     std::function<void()> open;
 };
 
+// Space in the list: with several games selected it is theirs (the callable says whether it took
+// it); otherwise the list's, which checks the current game.
+class SpaceChecksSelection : public QObject
+{
+public:
+    SpaceChecksSelection(QObject *parent, std::function<bool()> check)
+        : QObject(parent), check(std::move(check))
+    {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        return key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier && check();
+    }
+
+private:
+    std::function<bool()> check;
+};
+
 QString accountName(const SteamAccount &account)
 {
     return account.personaName.isEmpty() ? account.id : account.personaName;
@@ -328,11 +351,23 @@ GameListPane::GameListPane(GameLibrary &library, GameListModel &model, GameFilte
     gameList->setItemDelegate(new GameRowDelegate(gameList));
     gameList->setUniformItemSizes(true);
     gameList->installEventFilter(new TypeToSearch(searchEdit, gameList));
+    // Shift and Ctrl with a click or the arrows, and Ctrl+A, select several games; Space checks or
+    // unchecks them all, as the current one goes.
+    gameList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    gameList->installEventFilter(new SpaceChecksSelection(gameList, [this] { return checkSelection(); }));
     layout->addWidget(gameList, 1);
+    selectionBar = new SelectionBar(library, this);
+    layout->addWidget(selectionBar, 0);
 
     connect(gameList->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
         if (!followingFilter)
             announceCurrent();
+        selectionBar->showSelection(selectedAppIds(), currentAppId());
+    });
+    connect(gameList->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const QStringList selected = selectedAppIds();
+        selectionBar->showSelection(selected, currentAppId());
+        emit selectionChanged(selected);
     });
     connect(&library, &GameLibrary::gamesReset, this, [this] { onGamesReset(); });
     connect(&library, &GameLibrary::gamesChanged, this, [this] { showEmptyResult(); });
@@ -397,12 +432,42 @@ void GameListPane::setupSearch()
 
 QList<QWidget *> GameListPane::tabOrder() const
 {
-    return {accountCombo, searchEdit, managedOnlyCheck, gameList};
+    return {accountCombo,
+            searchEdit,
+            managedOnlyCheck,
+            gameList,
+            selectionBar->tabOrder()[0],
+            selectionBar->tabOrder()[1]};
 }
 
 QString GameListPane::currentAppId() const
 {
     return gameList->currentIndex().data(GameListModel::AppIdRole).toString();
+}
+
+QStringList GameListPane::selectedAppIds() const
+{
+    QModelIndexList rows = gameList->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    QStringList ids;
+    ids.reserve(rows.size());
+    for (const QModelIndex &row : rows)
+        ids.append(row.data(GameListModel::AppIdRole).toString());
+    return ids;
+}
+
+// Several games selected: Space gives them all the check the current one does not have.
+bool GameListPane::checkSelection()
+{
+    const QStringList selected = selectedAppIds();
+    const QString current = currentAppId();
+    if (selected.size() < 2 || current.isEmpty())
+        return false;
+    const bool on = !library.isManaged(current);
+    for (const QString &appId : selected)
+        library.setManaged(appId, on);
+    return true;
 }
 
 void GameListPane::showCurrentOrFirst(const QString &appId)

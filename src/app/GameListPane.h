@@ -14,6 +14,7 @@ class QLineEdit;
 class QListView;
 class QModelIndex;
 class QPoint;
+class SelectionBar;
 
 // The game list with the search field and "Managed only" above it, the Steam account choice, what
 // the list says when it lists nothing, and the context menu of a game. The list shows the library's
@@ -33,6 +34,8 @@ public:
 
     // The app id of the current row; empty for none.
     QString currentAppId() const;
+    // The selected games' app ids, in the order the list shows them.
+    QStringList selectedAppIds() const;
     // The "Steam account:" row, shown only while more than one account can be chosen.
     QWidget *accountChoice() const { return accountRow; }
     // The pane's controls, in the order Tab goes through them.
@@ -42,6 +45,8 @@ signals:
     // Another game is current (or the same one after the library listed its games anew); empty for
     // none.
     void currentGameChanged(const QString &appId);
+    // The selected games changed: their app ids in list order (the current one among them).
+    void selectionChanged(const QStringList &appIds);
     // What an entry of the game menu did, for the status line.
     void statusMessage(const QString &message);
 
@@ -67,6 +72,8 @@ private:
     // The menu of the game in the row, at a global position; nothing for an invalid row.
     void openGameMenu(const QModelIndex &row, const QPoint &at);
     void copySettingsToManagedGames(const QString &appId);
+    // Space with several games selected; false when it is not theirs.
+    bool checkSelection();
     // The record as the defaults for games checked from now on.
     void useAsDefaults(const QString &appId);
 
@@ -83,4 +90,5 @@ private:
     QCheckBox *managedOnlyCheck = nullptr;
     QListView *gameList = nullptr;
     QLabel *emptyStateLabel = nullptr;
+    SelectionBar *selectionBar = nullptr;
 };

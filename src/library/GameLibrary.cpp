@@ -712,7 +712,16 @@ QStringList GameLibrary::copyTargets(const QString &appId) const
 
 void GameLibrary::copySettings(const QString &appId)
 {
-    const QStringList targets = copyTargets(appId);
+    copySettingsTo(appId, copyTargets(appId));
+}
+
+void GameLibrary::copySettingsTo(const QString &appId, const QStringList &chosen)
+{
+    QStringList targets;
+    for (const QString &target : chosen) {
+        if (target != appId && game(target) && !targets.contains(target))
+            targets.append(target);
+    }
     if (targets.isEmpty())
         return;
     const GameConfig source = configs.value(appId);

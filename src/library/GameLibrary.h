@@ -234,6 +234,8 @@ public:
     QStringList copyTargets(const QString &appId) const;
     // Gives each of copyTargets(appId) a copy of the game's record; each keeps its own options.
     void copySettings(const QString &appId);
+    // The same for chosen listed games (the game itself among them is left as it is).
+    void copySettingsTo(const QString &appId, const QStringList &targets);
 
     // What Steam's file holds now for every listed game (absent apps have no launch options). A
     // record not edited since it was taken from a user's line follows the new line.
