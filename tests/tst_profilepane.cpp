@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -210,6 +211,65 @@ private slots:
         QCOMPARE(w.note(), line(alpha));
         w.select("20");
         QCOMPARE(w.note(), line(beta));
+    }
+
+    // Import… shows what the file would change and changes nothing until the user agrees; a file
+    // that cannot be taken says why and changes nothing.
+    void importPreview_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("alphaFollows");
+        QTest::newRow("imported")
+            << QByteArray(R"({"tarviksurge": 1, "profiles": [{"name": "Night", "settings": {"pacing": 22}}],
+                   "games": [{"appId": "10", "profile": "Night"}, {"appId": "77", "name": "Gone", "profile": "Night"}]})")
+            << QMessageBox::Yes
+            << "New profiles:\n  Night\n\nGames that would follow a profile:\n  Alpha (Night)\n\nGames not "
+               "installed here, left out:\n  Gone (77)\n\nNothing is written to Steam until you apply."
+            << "Night";
+        QTest::newRow("cancelled")
+            << QByteArray(R"({"tarviksurge": 1, "profiles": [{"name": "Night", "settings": {}}],
+                   "games": [{"appId": "10", "profile": "Night"}]})")
+            << QMessageBox::No
+            << "New profiles:\n  Night\n\nGames that would follow a profile:\n  Alpha "
+               "(Night)\n\nNothing is written to Steam until you apply."
+            << "This game only";
+        QTest::newRow("refused")
+            << QByteArray(
+                   R"({"tarviksurge": 1, "profiles": [{"name": "Night", "settings": {"holdback": 3}}]})")
+            << QMessageBox::Ok
+            << "The file cannot be imported.\n\nFILE: profiles[0].settings.holdback: 3 is "
+               "out of range"
+            << "This game only";
+    }
+
+    void importPreview()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QMessageBox::StandardButton, answer);
+        QFETCH(QString, shown);
+        QFETCH(QString, alphaFollows);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("shared.tarviksurge.json");
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(content);
+        out.close();
+        writeSteamFixture(testHome(), {{"10", "Alpha", built(GameConfig())}});
+        TestWindow w(host);
+        w.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        w.select("10");
+        QList<SeenBox> seen;
+        whenModalShows<ProfilesDialog>(&w.window, [&](ProfilesDialog *dialog) {
+            answerNextBox(answer, &seen);
+            dialog->importFile(path);
+            dialog->accept();
+        });
+        choose(w, QStringLiteral("Profiles\u2026"));
+        QCOMPARE(boxTexts(seen), QStringList{QString(shown).replace("FILE", path)});
+        QCOMPARE(w.get<QComboBox>("profileCombo")->currentText(), alphaFollows);
     }
 
     // Several games selected with the keyboard: the list says how many, Space checks them all, the

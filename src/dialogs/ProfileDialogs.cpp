@@ -1,6 +1,7 @@
 #include "dialogs/ProfileDialogs.h"
 
 #include "app/PaneSupport.h"
+#include "config/SettingsExchange.h"
 #include "dialogs/AdvancedDialog.h"
 #include "dialogs/Question.h"
 #include "library/GameLibrary.h"
@@ -9,6 +10,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
@@ -145,8 +148,16 @@ ProfilesDialog::ProfilesDialog(GameLibrary &library, QWidget *parent) : QDialog(
     renameButton = named(new QPushButton(tr("&Rename\u2026")), "renameButton");
     deleteButton = named(new QPushButton(tr("&Delete\u2026")), "deleteButton");
     auto *closeButton = named(new QPushButton(tr("Close")), "closeButton");
+    exportButton = named(new QPushButton(tr("E&xport\u2026")), "exportButton");
+    exportButton->setToolTip(tr("Write profiles and games' settings into a file to share or keep."));
+    importButton = named(new QPushButton(tr("&Import\u2026")), "importButton");
+    importButton->setToolTip(tr("Take profiles and games' settings from such a file. Nothing is written "
+                                "to Steam until you apply."));
     side->addWidget(renameButton);
     side->addWidget(deleteButton);
+    side->addSpacing(12);
+    side->addWidget(exportButton);
+    side->addWidget(importButton);
     side->addStretch(1);
     side->addWidget(closeButton);
     layout->addLayout(side);
@@ -155,6 +166,8 @@ ProfilesDialog::ProfilesDialog(GameLibrary &library, QWidget *parent) : QDialog(
     connect(renameButton, &QPushButton::clicked, this, [this] { renameCurrent(); });
     connect(deleteButton, &QPushButton::clicked, this, [this] { deleteCurrent(); });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(exportButton, &QPushButton::clicked, this, [this] { exportSettings(); });
+    connect(importButton, &QPushButton::clicked, this, [this] { chooseImport(); });
     connect(newGameProfileCombo, &QComboBox::activated, this, [this](int index) {
         this->library.setNewGameProfile(newGameProfileCombo->itemData(index).toString());
     });
@@ -234,6 +247,138 @@ void ProfilesDialog::deleteCurrent()
         return;
     }
     fill();
+}
+
+QString ProfilesDialog::previewText(const ImportPreview &preview)
+{
+    QStringList parts;
+    const auto add = [&parts](const QString &title, const QStringList &items) {
+        if (!items.isEmpty())
+            parts << title + QLatin1Char('\n') + QStringLiteral("  ") + items.join(QStringLiteral("\n  "));
+    };
+    add(tr("New profiles:"), preview.newProfiles);
+    add(tr("Profiles whose settings it replaces:"), preview.replacedProfiles);
+    add(tr("Games that would follow a profile:"), preview.followers);
+    add(tr("Games that would get settings of their own:"), preview.ownSettings);
+    add(tr("Games not installed here, left out:"), preview.notInstalled);
+    add(tr("Options the compositor here does not list:"), preview.lackingOptions);
+    if (parts.isEmpty())
+        return tr("The file changes nothing here.");
+    parts << tr("Nothing is written to Steam until you apply.");
+    return parts.join(QStringLiteral("\n\n"));
+}
+
+void ProfilesDialog::importFile(const QString &path)
+{
+    QString error;
+    const std::optional<SharedSettings> shared = SettingsExchange::read(path, &error);
+    if (!shared) {
+        QMessageBox::warning(this, boxTitle, tr("The file cannot be imported.\n\n%1").arg(error));
+        return;
+    }
+    const ImportPreview preview = library.previewImport(*shared);
+    if (askQuestion(this, boxTitle, previewText(preview),
+                    {{QMessageBox::Yes, tr("Import")}, {QMessageBox::No, tr("Cancel")}}) != QMessageBox::Yes)
+        return;
+    if (!library.importSettings(*shared, &error)) {
+        QMessageBox::warning(this, boxTitle, tr("Nothing was imported: %1.").arg(error));
+        return;
+    }
+    fill();
+}
+
+void ProfilesDialog::chooseImport()
+{
+    const QString path = QFileDialog::getOpenFileName(
+        this, tr("Import settings"), QDir::homePath(),
+        tr("TarvikSurge settings (*%1);;All files (*)").arg(SettingsExchange::fileSuffix));
+    if (!path.isEmpty())
+        importFile(path);
+}
+
+void ProfilesDialog::exportSettings()
+{
+    ExportDialog choice(library, this);
+    if (choice.exec() != QDialog::Accepted)
+        return;
+    QString path = QFileDialog::getSaveFileName(
+        this, tr("Export settings"),
+        QDir::homePath() + QStringLiteral("/settings") + SettingsExchange::fileSuffix,
+        tr("TarvikSurge settings (*%1)").arg(SettingsExchange::fileSuffix));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(SettingsExchange::fileSuffix))
+        path += SettingsExchange::fileSuffix;
+    QString error;
+    if (!SettingsExchange::write(
+            path, library.exportSettings(choice.profileIds(), choice.appIds(), choice.withOwnOptions()),
+            &error))
+        QMessageBox::warning(this, boxTitle, tr("The settings were not exported: %1.").arg(error));
+}
+
+ExportDialog::ExportDialog(const GameLibrary &library, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("exportDialog"));
+    setWindowTitle(tr("Export settings"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(tr("Profiles:")));
+    exportProfileList = named(new QListWidget, "exportProfileList");
+    for (const Profile &profile : library.profiles()) {
+        auto *item = new QListWidgetItem(profile.name, exportProfileList);
+        item->setData(Qt::UserRole, profile.id);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+    }
+    layout->addWidget(exportProfileList);
+    layout->addWidget(new QLabel(tr("Games (a game that follows a profile brings it along):")));
+    exportGameList = named(new QListWidget, "exportGameList");
+    for (const GameEntry &game : library.games()) {
+        if (!library.isManaged(game.appId) ||
+            library.rowOf(game.appId) != &game - library.games().constData())
+            continue;
+        auto *item = new QListWidgetItem(game.name, exportGameList);
+        item->setData(Qt::UserRole, game.appId);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    layout->addWidget(exportGameList);
+    ownOptionsCheck = named(new QCheckBox(tr("Include the games' &own options")), "ownOptionsCheck");
+    layout->addWidget(ownOptionsCheck);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+ExportDialog::~ExportDialog() = default;
+
+namespace {
+
+QStringList checkedData(const QListWidget *list)
+{
+    QStringList data;
+    for (int row = 0; row < list->count(); ++row) {
+        if (list->item(row)->checkState() == Qt::Checked)
+            data << list->item(row)->data(Qt::UserRole).toString();
+    }
+    return data;
+}
+
+} // namespace
+
+QStringList ExportDialog::profileIds() const
+{
+    return checkedData(exportProfileList);
+}
+
+QStringList ExportDialog::appIds() const
+{
+    return checkedData(exportGameList);
+}
+
+bool ExportDialog::withOwnOptions() const
+{
+    return ownOptionsCheck->isChecked();
 }
 
 QString askProfileName(QWidget *parent, const QString &title, const QString &initial)

@@ -7,6 +7,7 @@
 #include <QString>
 
 class GameLibrary;
+struct ImportPreview;
 class QCheckBox;
 class QComboBox;
 class QListWidget;
@@ -53,17 +54,47 @@ public:
     explicit ProfilesDialog(GameLibrary &library, QWidget *parent = nullptr);
     ~ProfilesDialog() override;
 
+    // Reads a settings file, shows what it would change and, when the user agrees, imports it; a
+    // file that cannot be taken says why. Import… asks for the file first.
+    void importFile(const QString &path);
+    // What a file would change, as the question before importing shows it.
+    static QString previewText(const ImportPreview &preview);
+
 private:
     void fill();
     QString currentId() const;
     void renameCurrent();
     void deleteCurrent();
+    void exportSettings();
+    void chooseImport();
 
     GameLibrary &library;
     QComboBox *newGameProfileCombo = nullptr;
     QListWidget *profileList = nullptr;
     QPushButton *renameButton = nullptr;
     QPushButton *deleteButton = nullptr;
+    QPushButton *exportButton = nullptr;
+    QPushButton *importButton = nullptr;
+};
+
+// Export…: the profiles and the games to put in a settings file, and whether with the games' own
+// options.
+class ExportDialog : public QDialog
+{
+    Q_DECLARE_TR_FUNCTIONS(ExportDialog)
+
+public:
+    explicit ExportDialog(const GameLibrary &library, QWidget *parent = nullptr);
+    ~ExportDialog() override;
+
+    QStringList profileIds() const;
+    QStringList appIds() const;
+    bool withOwnOptions() const;
+
+private:
+    QListWidget *exportProfileList = nullptr;
+    QListWidget *exportGameList = nullptr;
+    QCheckBox *ownOptionsCheck = nullptr;
 };
 
 // Asks for a profile's name; empty when the user cancelled or gave none.

@@ -984,6 +984,136 @@ bool GameLibrary::deleteProfile(const QString &id, QString *error)
     return true;
 }
 
+SharedSettings GameLibrary::exportSettings(const QStringList &profileIds, const QStringList &appIds,
+                                           bool ownOptions) const
+{
+    SharedSettings shared;
+    QStringList chosen = profileIds;
+    for (const QString &appId : appIds) {
+        const QString followed = followedProfile(appId);
+        if (profile(followed) && !chosen.contains(followed))
+            chosen.append(followed);
+    }
+    QList<GameConfig> records;
+    for (const Profile &candidate : profileList) {
+        if (!chosen.contains(candidate.id))
+            continue;
+        shared.profiles.append({QString(), candidate.name, candidate.settings});
+        records.append(candidate.settings);
+    }
+    for (const QString &appId : appIds) {
+        const GameEntry *entry = game(appId);
+        if (!entry)
+            continue;
+        SharedGame shown;
+        shown.appId = appId;
+        shown.name = entry->name;
+        const GameConfig config = configs.value(appId);
+        if (const Profile *followed = profile(followedProfile(appId))) {
+            shown.profile = followed->name;
+        } else {
+            shown.settings = config;
+            shown.settings.ownOptions.clear();
+            records.append(config);
+        }
+        if (ownOptions)
+            shown.ownOptions = config.ownOptions;
+        shared.games.append(shown);
+    }
+    for (const GameConfig &record : records)
+        mergeInLineOrder(shared.compositorOptions, LaunchOptionsCodec::compositorOptions(record));
+    return shared;
+}
+
+ImportPreview GameLibrary::previewImport(const SharedSettings &shared) const
+{
+    ImportPreview preview;
+    QList<GameConfig> records;
+    for (const Profile &incoming : shared.profiles) {
+        const Profile *here = profileNamed(incoming.name);
+        if (!here)
+            preview.newProfiles.append(incoming.name);
+        else if (here->settings != LaunchOptionsCodec::clampToEditorRanges(incoming.settings))
+            preview.replacedProfiles.append(incoming.name);
+        else
+            preview.unchangedProfiles.append(incoming.name);
+        records.append(incoming.settings);
+    }
+    for (const SharedGame &incoming : shared.games) {
+        const GameEntry *entry = game(incoming.appId);
+        if (!entry) {
+            preview.notInstalled.append(QStringLiteral("%1 (%2)").arg(incoming.name, incoming.appId));
+            continue;
+        }
+        if (incoming.profile.isEmpty()) {
+            preview.ownSettings.append(entry->name);
+            records.append(incoming.settings);
+        } else {
+            preview.followers.append(QStringLiteral("%1 (%2)").arg(entry->name, incoming.profile));
+        }
+    }
+    QStringList needed = shared.compositorOptions;
+    for (const GameConfig &record : records)
+        mergeInLineOrder(needed, LaunchOptionsCodec::compositorOptions(record));
+    preview.lackingOptions = facts.lacking(needed);
+    return preview;
+}
+
+bool GameLibrary::importSettings(const SharedSettings &shared, QString *error)
+{
+    QList<Profile> next = profileList;
+    QList<Profile> replaced;
+    QHash<QString, QString> idsByName;
+    for (const Profile &incoming : shared.profiles) {
+        GameConfig settings = LaunchOptionsCodec::clampToEditorRanges(incoming.settings);
+        settings.ownOptions.clear();
+        auto here = std::find_if(next.begin(), next.end(),
+                                 [&incoming](const Profile &p) { return p.name == incoming.name; });
+        if (here == next.end()) {
+            next.append({QUuid::createUuid().toString(QUuid::WithoutBraces), incoming.name, settings});
+            here = next.end() - 1;
+        } else if (here->settings != settings) {
+            here->settings = settings;
+            replaced.append(*here);
+        }
+        idsByName.insert(incoming.name, here->id);
+    }
+    if (!shared.profiles.isEmpty() && !storeProfiles(next, error))
+        return false;
+    QStringList changed;
+    for (const Profile &profile : std::as_const(replaced)) {
+        for (const QString &appId : applyProfile(profile)) {
+            if (!changed.contains(appId))
+                changed.append(appId);
+        }
+    }
+    if (!shared.profiles.isEmpty())
+        emit profilesChanged();
+    emitChanged(changed);
+    if (std::any_of(replaced.cbegin(), replaced.cend(),
+                    [this](const Profile &p) { return p.id == newGameProfileId; }))
+        followDefaults();
+    for (const SharedGame &incoming : shared.games) {
+        if (!game(incoming.appId))
+            continue;
+        const QString own = incoming.ownOptions.value_or(configs.value(incoming.appId).ownOptions);
+        if (!incoming.profile.isEmpty()) {
+            GameConfig config = configs.value(incoming.appId);
+            config.ownOptions = own;
+            configs.insert(incoming.appId, config); // its own options first: following keeps them
+            followProfile(incoming.appId, idsByName.value(incoming.profile));
+        } else {
+            following.remove(incoming.appId);
+            GameConfig config = LaunchOptionsCodec::clampToEditorRanges(incoming.settings);
+            config.ownOptions = own;
+            configs.insert(incoming.appId, config);
+            fromDefaults.remove(incoming.appId);
+            emitChanged({incoming.appId});
+        }
+    }
+    return true;
+}
+
 QStringList GameLibrary::listedIds() const
 {
     QStringList ids;

@@ -3,6 +3,7 @@
 #include "config/AccountMemory.h"
 #include "config/CompositorCheck.h"
 #include "config/ProfileFile.h"
+#include "config/SettingsExchange.h"
 #include "library/AccountMemories.h"
 #include "library/FirstRecords.h"
 #include "library/MachineFacts.h"
@@ -34,6 +35,20 @@ struct StartProblem
     qsizetype lines = 0;            // the managed lines among the changes that would not start
 
     bool any() const { return lines > 0; }
+};
+
+// What importing a settings file would change, as the user is asked about it first.
+struct ImportPreview
+{
+    QStringList newProfiles;       // names of the profiles it adds
+    QStringList replacedProfiles;  // names of profiles here whose settings it replaces
+    QStringList unchangedProfiles; // names of profiles here that already have its settings
+    QStringList followers;         // listed games that would follow a profile: "Name (profile)"
+    QStringList ownSettings;       // listed games that would get settings of their own
+    QStringList notInstalled;      // games of the file not listed here: "Name (app id)"
+    QStringList lackingOptions;    // options its lines need that the compositor here does not list
+
+    bool operator==(const ImportPreview &) const = default;
 };
 
 // One Steam account's games as the tool edits them: the games of the last scan, each game's record
@@ -229,6 +244,16 @@ public:
     bool renameProfile(const QString &profileId, const QString &name, QString *error = nullptr);
     // Each follower keeps the profile's values as its own record.
     bool deleteProfile(const QString &profileId, QString *error = nullptr);
+
+    // A settings file of these profiles and listed games: each game with the profile it follows
+    // (which the file then holds too) or its settings, and its own options when `ownOptions`.
+    SharedSettings exportSettings(const QStringList &profileIds, const QStringList &appIds,
+                                  bool ownOptions) const;
+    ImportPreview previewImport(const SharedSettings &shared) const;
+    // Takes the file's profiles (in place of the settings of those of the same names) in one write
+    // of the profiles, then gives the listed games what the file has for them, as edits that Apply
+    // writes. False, with *error and nothing changed, when the profiles could not be written.
+    bool importSettings(const SharedSettings &shared, QString *error = nullptr);
 
     // The listed managed games other than appId, each once, in list order.
     QStringList copyTargets(const QString &appId) const;
