@@ -3,9 +3,14 @@
 // pass that reads every value back, and one atomic save. Also times the in-memory edit of the 50
 // games and the writing of the account's memory on their own, to show their shares.
 //   bench_apply [runs]
+// With --profile: 500 managed games follow one profile, and each run edits the profile (in its
+// dialog) before Apply, so that all 500 lines are pending; against the same floor.
+//   bench_apply --profile [runs]
 
 #include "app/MainWindow.h"
 #include "config/AccountMemory.h"
+#include "config/ProfileFile.h"
+#include "dialogs/ProfileDialogs.h"
 #include "steam/LocalConfigReader.h"
 #include "steam/LocalConfigWriter.h"
 #include "support/LargeSteamFixture.h"
@@ -15,9 +20,11 @@
 
 #include "BenchStats.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -41,13 +48,107 @@ void removeBackups(const QString &config)
         dir.remove(name);
 }
 
+// The floor: one backup, one read, one read-back pass and one atomic save of the file.
+double floorOnce(const QString &config)
+{
+    QElapsedTimer timer;
+    timer.start();
+    backupLocalConfig(config);
+    const std::optional<QString> text = readLocalConfigForEdit(config);
+    const qsizetype values = text ? indexLaunchOptions(*text).size() : 0;
+    const bool saved = text && values > 0 && saveLocalConfig(config, *text);
+    const double ms = msSince(timer);
+    if (!saved)
+        std::fprintf(stderr, "the floor's save failed\n");
+    removeBackups(config);
+    return ms;
+}
+
+int profileRuns(const HostPaths &host, const QString &config, int runs)
+{
+    GameConfig quality;
+    quality.upscaling = false;
+    if (!ProfileFile().write({{QStringLiteral("bench"), QStringLiteral("Bench"), quality}})) {
+        std::fprintf(stderr, "cannot write the profiles\n");
+        return 1;
+    }
+    MainWindow window(host);
+    window.show();
+    auto *view = window.findChild<QListView *>(QStringLiteral("gameList"));
+    QAbstractItemModel *list = view->model();
+    auto *status = window.findChild<QLabel *>(QStringLiteral("statusLabel"));
+    auto *applyButton = window.findChild<QPushButton *>(QStringLiteral("applyButton"));
+    auto *editButton = window.findChild<QPushButton *>(QStringLiteral("editProfileButton"));
+    auto *follow = window.findChild<QComboBox *>(QStringLiteral("selectionProfileCombo"));
+    const int followers = 500;
+    if (list->rowCount() < followers) {
+        std::fprintf(stderr, "only %d games\n", list->rowCount());
+        return 1;
+    }
+    // 500 games checked and, selected together, made to follow the profile; applied untimed.
+    for (int i = 0; i < followers; ++i)
+        list->setData(list->index(i, 0), Qt::Checked, Qt::CheckStateRole);
+    view->setCurrentIndex(list->index(0, 0));
+    view->selectionModel()->select(QItemSelection(list->index(0, 0), list->index(followers - 1, 0)),
+                                   QItemSelectionModel::ClearAndSelect);
+    follow->setCurrentIndex(1);
+    emit follow->activated(1);
+    answerNextBox(QMessageBox::Ok);
+    applyButton->click();
+    stopAnsweringBoxes();
+    removeBackups(config);
+    view->setCurrentIndex(list->index(0, 0));
+
+    QList<double> applySamples;
+    QList<double> floorSamples;
+    int boxes = 0;
+    bool allApplied = true;
+    for (int run = 0; run < runs; ++run) {
+        // The profile's hold-back goes to 2 frames and back: every follower's line changes.
+        whenModalShows<ProfileEditDialog>(&window, [run](ProfileEditDialog *dialog) {
+            dialog->findChild<QComboBox *>(QStringLiteral("holdBackCombo"))
+                ->setCurrentIndex(run % 2 == 0 ? 1 : 0);
+            dialog->accept();
+        });
+        editButton->click();
+        if (status->text() != QStringLiteral("%1 game(s) with pending changes.").arg(followers) &&
+            status->text() != QStringLiteral("%1 games with pending changes.").arg(followers))
+            std::fprintf(stderr, "run %d: %s\n", run, qPrintable(status->text()));
+        QList<SeenBox> seen;
+        answerNextBox(QMessageBox::Ok, &seen);
+        QElapsedTimer timer;
+        timer.start();
+        applyButton->click();
+        applySamples.append(msSince(timer));
+        stopAnsweringBoxes();
+        boxes += int(seen.size());
+        allApplied = allApplied && status->text() == QStringLiteral("Changes applied.");
+        removeBackups(config);
+        floorSamples.append(floorOnce(config));
+    }
+    const double apply = median(applySamples);
+    const double floor = median(floorSamples);
+    std::printf("localconfig.vdf: %.1f MB, %lld games listed, %d follow the edited profile, %d runs\n",
+                QFileInfo(config).size() / 1e6, static_cast<long long>(list->rowCount()), followers, runs);
+    std::printf("Apply after editing the profile: median %.1f ms (min %.1f, max %.1f)%s\n", apply,
+                *std::min_element(applySamples.cbegin(), applySamples.cend()),
+                *std::max_element(applySamples.cbegin(), applySamples.cend()),
+                allApplied ? "" : "  [NOT ALL RUNS APPLIED]");
+    std::printf("floor (backup + read + read-back pass + atomic save): median %.1f ms\n", floor);
+    std::printf("Apply / floor: %.2f\n", floor > 0 ? apply / floor : 0.0);
+    std::printf("message boxes seen: %d\n", boxes);
+    return allApplied && boxes == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     TestEnvironment environment;
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    const bool profile = argc > 1 && QByteArray(argv[1]) == "--profile";
+    const int runArg = profile ? 2 : 1;
+    const int runs = argc > runArg ? std::max(1, std::atoi(argv[runArg])) : 9;
 
     QTemporaryDir fixtures;
     const HostPaths host = writeFakeMachine(fixtures.path());
@@ -56,6 +157,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot write the fixture\n");
         return 1;
     }
+
+    if (profile)
+        return profileRuns(host, config, runs);
 
     MainWindow window(host);
     QAbstractItemModel *list = window.findChild<QListView *>(QStringLiteral("gameList"))->model();

@@ -9,6 +9,7 @@
 #include "steam/ShortcutsFile.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSettings>
 
@@ -117,8 +118,9 @@ ApplyOutcome ApplyJob::apply()
         return outcome;
     }
     // The store holds the records now. A check or record that the file does not show yet stays an
-    // edit until the file is written.
-    library.recordsSaved();
+    // edit until the file is written. What the file gives the games written is read once they are
+    // (setWrittenLaunchOptions); the rest are read as the job ends, however it ends.
+    const auto reread = qScopeGuard([this] { library.recordsSaved(); });
 
     // A Steam started since it was closed would write its own copy over the edits when it exits.
     if (steam.isRunning()) {

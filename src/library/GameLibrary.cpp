@@ -462,11 +462,25 @@ QString GameLibrary::desiredLine(const QString &appId) const
     return entry ? desiredLine(*entry) : QString();
 }
 
+QString GameLibrary::desiredLine(const GameEntry &entry, LastBuilt &last) const
+{
+    if (!facts.hasGpu() || !managed.contains(entry.appId))
+        return desiredLine(entry);
+    const auto config = configs.constFind(entry.appId);
+    const GameConfig &record = config != configs.cend() ? *config : GameConfig();
+    if (last.config != record) {
+        last.config = record;
+        last.line = buildLine(record);
+    }
+    return last.line;
+}
+
 QList<LaunchOptionsChange> GameLibrary::pendingChanges() const
 {
     QList<LaunchOptionsChange> changes;
+    LastBuilt last;
     for (const GameEntry &entry : listed) {
-        QString line = desiredLine(entry);
+        QString line = desiredLine(entry, last);
         if (line != entry.launchOptions)
             changes.append({entry.appId, std::move(line)});
     }
@@ -476,8 +490,9 @@ QList<LaunchOptionsChange> GameLibrary::pendingChanges() const
 qsizetype GameLibrary::pendingCount() const
 {
     qsizetype count = 0;
+    LastBuilt last;
     for (const GameEntry &entry : listed) {
-        if (desiredLine(entry) != entry.launchOptions)
+        if (desiredLine(entry, last) != entry.launchOptions)
             ++count;
     }
     return count;
@@ -590,12 +605,26 @@ void GameLibrary::recordsSaved()
 
 void GameLibrary::rereadSaved(const QStringList &appIds)
 {
+    // firstRecordFor is a function of the line and the stored record: games given the same line
+    // and record (the followers of a profile, just applied) are worked out once.
+    const GameConfig forNewGames = newGameRecord();
+    struct Known
+    {
+        QString line;
+        std::optional<GameConfig> stored;
+        FirstRecord first;
+    };
+    std::optional<Known> last;
     for (const QString &appId : appIds) {
         const GameEntry *entry = game(appId);
         if (!entry)
             continue;
+        std::optional<GameConfig> stored = memory().record(appId);
+        if (!last || last->line != entry->launchOptions || last->stored != stored)
+            last = Known{entry->launchOptions, stored, firstRecordFor(*entry, stored, forNewGames)};
+        FirstRecord first = last->first;
         QString profileId;
-        const FirstRecord first = firstRecordOf(*entry, &profileId);
+        takeProfile(*entry, first, &profileId);
         saved.insert(appId, {first.config, first.managed});
         if (profileId.isEmpty())
             savedFollowing.remove(appId);

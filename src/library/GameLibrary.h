@@ -294,6 +294,14 @@ signals:
 
 private:
     void followDefaults();
+    // The line last built while going through the games: games that follow one profile, or were
+    // given one record, mostly stand side by side and have the same line.
+    struct LastBuilt
+    {
+        std::optional<GameConfig> config;
+        QString line;
+    };
+    QString desiredLine(const GameEntry &game, LastBuilt &last) const;
     // Defaults stored by earlier versions become a profile named "Defaults".
     void migrateDefaults();
     QString storeProfile(const QString &name, const GameConfig &settings, QString *error);
