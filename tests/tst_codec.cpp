@@ -811,6 +811,71 @@ private slots:
         }
     }
 
+    // Words the user put in Steam's box before the tool's line: commands wrap the compositor and
+    // the game in it, so they become the game's first wrappers, with the variables before them;
+    // what the game's command cannot carry is refused, and named. The tool's settings are read as
+    // if they were not there (a wrapper's -r is no frame cap).
+    void wordsBeforeTheLine_data()
+    {
+        QTest::addColumn<QString>("before"); // put in front of the tool's line
+        QTest::addColumn<QString>("own");    // the tool's line's own options
+        QTest::addColumn<QString>("back");   // the own options parse reads
+        QTest::addColumn<bool>("refused");   // ownOptionsProblem refuses them
+
+        QTest::newRow("a wrapper") << "gamemoderun"
+                                   << ""
+                                   << "gamemoderun %command%" << false;
+        QTest::newRow("a wrapper before the game's own wrappers and variables")
+            << "gamemoderun"
+            << "PROTON_LOG=1 mangohud %command% -dx11"
+            << "PROTON_LOG=1 gamemoderun mangohud %command% -dx11" << false;
+        QTest::newRow("a variable, then a wrapper with its options")
+            << "DXVK_HUD=fps nice -n 5"
+            << "%command% -dx11"
+            << "DXVK_HUD=fps nice -n 5 %command% -dx11" << false;
+        QTest::newRow("a wrapper's option that reads like the tool's") << "chrt -r 10"
+                                                                       << ""
+                                                                       << "chrt -r 10 %command%" << false;
+        QTest::newRow("an env with options") << "env -u DISPLAY"
+                                             << ""
+                                             << "env -u DISPLAY %command%" << false;
+        QTest::newRow("variables alone") << "PROTON_LOG=1"
+                                         << ""
+                                         << "PROTON_LOG=1 %command%" << false;
+        QTest::newRow("a second command") << "ionice -c3 ;"
+                                          << "%command% -dx11"
+                                          << "ionice -c3 ; %command% -dx11" << true;
+        QTest::newRow("a subshell") << "("
+                                    << ""
+                                    << "( %command%" << true;
+    }
+
+    void wordsBeforeTheLine()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, own);
+        QFETCH(QString, back);
+        QFETCH(bool, refused);
+        GameConfig c;
+        c.upscaling = true;
+        c.ownOptions = own;
+        const QString toolLine = LaunchOptionsCodec::build(c, radeon, nvidia, {}, {}, 144);
+        const QString line = before + QLatin1Char(' ') + toolLine;
+        QVERIFY(LaunchOptionsCodec::isManaged(line));
+
+        GameConfig parsed = LaunchOptionsCodec::parse(line);
+        QCOMPARE(parsed.ownOptions, back);
+        QCOMPARE(LaunchOptionsCodec::ownOptionsProblem(parsed.ownOptions).isEmpty(), !refused);
+        GameConfig settings = parsed;
+        settings.ownOptions = LaunchOptionsCodec::parse(toolLine).ownOptions;
+        QCOMPARE(settings, LaunchOptionsCodec::parse(toolLine));
+        // Built again, the wrappers are the game's, after the compositor's "--".
+        const QString again = LaunchOptionsCodec::build(parsed, radeon, nvidia, {}, {}, 144);
+        QVERIFY2(again.startsWith(LaunchOptionsCodec::managedMarker), qPrintable(again));
+        if (!refused)
+            QCOMPARE(LaunchOptionsCodec::parse(again).ownOptions, back);
+    }
+
     // Steam runs the line with sh: a library path with other characters than these is quoted, and a
     // path that no quoting can carry is left out. The path never changes what parse reads.
     void libraryPathForTheShell_data()

@@ -219,6 +219,7 @@ struct LineLayout
     qsizetype command = -1;   // the word "%command%"
     qsizetype program = -1;   // the compositor program before it
     qsizetype separator = -1; // the "--" that ends the compositor's options
+    qsizetype marker = -1;    // the tool's marker before the compositor; words before it are the user's
     qsizetype end() const { return command >= 0 ? command : words.size(); }
 };
 
@@ -258,6 +259,10 @@ LineLayout layoutOf(const QString &line)
             break;
         }
     }
+    for (qsizetype i = 0; i < layout.program && layout.marker < 0; ++i) {
+        if (word(i) == managedMarker)
+            layout.marker = i;
+    }
     return layout;
 }
 
@@ -273,7 +278,8 @@ QString settingsText(const QString &line, const LineLayout &layout)
     QString text = end < layout.words.size() ? line.left(layout.words[end].start) : line;
     for (qsizetype i = 0; i < end; ++i) {
         const ShellWord &w = layout.words[i];
-        if (assignmentName(QStringView(line).mid(w.start, w.end - w.start)) == libraryPathName)
+        if (i < layout.marker ||
+            assignmentName(QStringView(line).mid(w.start, w.end - w.start)) == libraryPathName)
             text.replace(w.start, w.end - w.start, QString(w.end - w.start, QLatin1Char(' ')));
     }
     return text;
@@ -474,7 +480,21 @@ ParsedLine parseLine(const QString &launchOptions)
         return !toolGameVariableNames.contains(name) && !(hdr && name == hdrGameVariable);
     };
     if (layout.program >= 0) {
+        // Commands the user put in front of the tool's line wrap the compositor, and the game
+        // inside it: they are the game's outermost wrappers. Variables before them set the
+        // environment of both, like any other before the compositor.
+        qsizetype firstWrapper = layout.marker;
+        for (qsizetype i = 0; i < layout.marker; ++i) {
+            if (assignmentName(word(i)).isEmpty()) {
+                firstWrapper = i;
+                break;
+            }
+        }
+        for (qsizetype i = std::max<qsizetype>(firstWrapper, 0); i < layout.marker; ++i)
+            own.wrappers << word(i).toString();
         for (qsizetype i = 0; i < layout.program; ++i) {
+            if (i == firstWrapper)
+                i = layout.marker;
             const QStringView name = assignmentName(word(i));
             if (hdr && name == hdrGameVariable)
                 continue; // the tool's line sets it for HDR itself

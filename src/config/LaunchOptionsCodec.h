@@ -48,8 +48,9 @@ bool isUnmarkedGamescopeLine(const QString &launchOptions);
 // The tool's settings are read from what stands before the compositor's "--" (before "%command%"
 // in a line without a compositor), the path after LD_LIBRARY_PATH= left out; ownOptions from what
 // follows it: the variables of a leading `env` other than the rendering GPU's and any variable
-// before the compositor that is not one of the tool's, then the wrapper commands, "%command%" and
-// the game's arguments. Besides the tool's own options, a gamescope line's long forms
+// before the compositor that is not one of the tool's, then the wrapper commands (first the
+// commands the user put in front of the tool's marker, which wrap the compositor and the game in
+// it), "%command%" and the game's arguments. Besides the tool's own options, a gamescope line's long forms
 // (--nested-width, --output-width, ..., --filter fsr, --nested-refresh) and the older -U
 // (--fsr-upscaling) are read, so a line in any spelling (see CompositorSpelling) reads the same.
 // The words the tool's line puts after "--" to give the game Steam's LD_LIBRARY_PATH back are the
