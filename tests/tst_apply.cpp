@@ -6,7 +6,10 @@
 #include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
 
+#include <QCheckBox>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -338,6 +341,107 @@ private slots:
         // The list now holds what the file holds: unchecking Alpha would give Steam's new options back.
         w.setChecked("10", false);
         QCOMPARE(w.note(), steamsAlpha);
+        QCOMPARE(w.status(), pendingStatus(1));
+    }
+
+    // Own options the line cannot carry are never dropped unasked: typed in the pane, or found in
+    // the file Steam wrote as it closed, Apply names the game and why before writing.
+    void ownOptionsLeftOutAreAskedAbout_data()
+    {
+        QTest::addColumn<bool>("inSteam"); // added in Steam's box while the window is open
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::newRow("typed, written without them") << false << QMessageBox::Ok;
+        QTest::newRow("typed, cancelled") << false << QMessageBox::Cancel;
+        QTest::newRow("in Steam, written without them") << true << QMessageBox::Ok;
+        QTest::newRow("in Steam, cancelled") << true << QMessageBox::Cancel;
+    }
+
+    void ownOptionsLeftOutAreAskedAbout()
+    {
+        QFETCH(bool, inSteam);
+        QFETCH(QMessageBox::StandardButton, answer);
+        const QString managed = built(withOwnOptions("%command% -novid"));
+        const QString config =
+            writeSteamFixture(testHome(), {{"10", "Alpha", managed}, {"20", "Bravo", std::nullopt}});
+        const QString refused = QStringLiteral("%command% -novid 2>~/game.log");
+        const QString leftBySteam = fixtures.path() + "/refused-by-steam.vdf";
+        QVERIFY(writeTree(fixtures.path(), {{"refused-by-steam.vdf",
+                                             localConfigText({{"10", "Alpha", managed + " 2>~/game.log"},
+                                                              {"20", "Bravo", std::nullopt}})}}));
+        FakeSteamClient steam(FakeSteamClient::OnShutdown::Exit);
+        if (inSteam) {
+            steam.setShutdownCommands("cp '" + QFile::encodeName(leftBySteam) + "' '" +
+                                      QFile::encodeName(config) + "'");
+            QVERIFY(steam.start());
+        }
+        TestWindow w(host);
+        w.setChecked("20", true); // something to apply either way
+        w.select("10");
+        if (!inSteam) {
+            w.get<QLineEdit>("ownOptionsEdit")->setText(refused);
+            QCOMPARE(w.note(), built(GameConfig()));
+        }
+        const QByteArray before = readFileBytes(inSteam ? leftBySteam : config);
+
+        QList<SeenBox> seen;
+        QList<QMessageBox::StandardButton> answers{answer};
+        if (inSteam)
+            answers = {QMessageBox::Yes, answer, QMessageBox::No}; // close Steam, this, no restart
+        answerBoxes(answers, &seen);
+        w.apply();
+        QCOMPARE(seen.size(), answers.size());
+        const SeenBox &asked = seen[inSteam ? 1 : 0];
+        QCOMPARE(asked.text,
+                 QStringLiteral("The launch line of 1 game cannot carry its own options, so Apply "
+                                "would write it without any:\nAlpha: Not used: > outside quotes "
+                                "would end the compositor's command. Put it in quotes if it belongs "
+                                "to a value."));
+        QCOMPARE(asked.buttonTexts, (QMap<QMessageBox::StandardButton, QString>{
+                                        {QMessageBox::Ok, QStringLiteral("&Write without them")},
+                                        {QMessageBox::Cancel, QStringLiteral("&Cancel")}}));
+        if (answer == QMessageBox::Cancel) {
+            QCOMPARE(readFileBytes(config), before);
+            QCOMPARE(localConfigBackups(config), QStringList());
+            QCOMPARE(w.status(), QStringLiteral("Apply cancelled; nothing was changed."));
+        } else {
+            QCOMPARE(vdfValue(config, "10"), built(GameConfig()));
+            QCOMPARE(vdfValue(config, "20"), built(GameConfig()));
+            QCOMPARE(w.status(), QStringLiteral("Changes applied."));
+        }
+        // The text stays as typed, with its red note.
+        QCOMPARE(w.get<QLineEdit>("ownOptionsEdit")->text(), refused);
+        QVERIFY(w.get<QLabel>("ownOptionsNoteLabel")->text().startsWith(QStringLiteral("Not used: >")));
+    }
+
+    // A line edited in Steam while the window is open is what Apply keeps, and the pane shows what
+    // was written: the next edit carries the new own options.
+    void paneShowsWhatWasWritten()
+    {
+        const QString config =
+            writeSteamFixture(testHome(), {{"10", "Alpha", built(withOwnOptions("%command% -dx11"))}});
+        const QString inSteam = built(withOwnOptions("%command% -dx12"));
+        const QString leftBySteam = fixtures.path() + "/edited-in-steam.vdf";
+        QVERIFY(writeTree(fixtures.path(),
+                          {{"edited-in-steam.vdf", localConfigText({{"10", "Alpha", inSteam}})}}));
+        FakeSteamClient steam(FakeSteamClient::OnShutdown::Exit);
+        steam.setShutdownCommands("cp '" + QFile::encodeName(leftBySteam) + "' '" +
+                                  QFile::encodeName(config) + "'");
+        QVERIFY(steam.start());
+        TestWindow w(host);
+        w.select("10");
+        w.get<QCheckBox>("frameGenCheck")->setChecked(false);
+        GameConfig edited = withOwnOptions("%command% -dx12");
+        edited.framegen = false;
+
+        QList<SeenBox> seen;
+        answerBoxes({QMessageBox::Yes, QMessageBox::No}, &seen);
+        w.apply();
+        QCOMPARE(boxTexts(seen), (QStringList{closeSteamQuestion(), restartQuestion}));
+        QCOMPARE(vdfValue(config, "10"), built(edited));
+        QCOMPARE(w.get<QLineEdit>("ownOptionsEdit")->text(), QStringLiteral("%command% -dx12"));
+        QCOMPARE(w.note(), built(edited));
+        w.get<QCheckBox>("frameGenCheck")->setChecked(true);
+        QCOMPARE(w.note(), inSteam);
         QCOMPARE(w.status(), pendingStatus(1));
     }
 

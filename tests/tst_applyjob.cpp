@@ -194,6 +194,105 @@ private slots:
         QCOMPARE(vdfLaunchOptions(files[1]).value("10"), QStringLiteral("-bob %command%"));
     }
 
+    // Own options the line cannot carry, typed in the tool or found in the file Steam wrote as it
+    // closed for Apply: Apply stops before writing anything and names the game and why; agreed to,
+    // it writes the line without them, and the typed text stays the record's, after a restart too.
+    // Words before the tool's line that the game's command can carry are simply kept.
+    void ownOptionsLeftOut_data()
+    {
+        QTest::addColumn<std::optional<QString>>("typed"); // own options typed in the tool
+        QTest::addColumn<QString>("steamAdds"); // put before (ending in a blank) or after the line in Steam
+        QTest::addColumn<QString>("reason");    // the question's; empty: none asked
+        QTest::addColumn<QString>("kept");      // the record's own options after
+        QTest::addColumn<QString>("written");   // the own options the written line carries
+        using O = std::optional<QString>;
+        QTest::newRow("a quote never closed, typed") << O("FOO=\"unterminated %command%") << ""
+                                                     << "Not used: a quote is not closed."
+                                                     << "FOO=\"unterminated %command%"
+                                                     << "";
+        QTest::newRow("a second command, typed")
+            << O("%command% ; echo hi") << ""
+            << "Not used: ; outside quotes would end the compositor's command. Put it in quotes if it "
+               "belongs to a value."
+            << "%command% ; echo hi"
+            << "";
+        QTest::newRow("output redirected in Steam")
+            << O() << " 2>~/game.log"
+            << "Not used: > outside quotes would end the compositor's command. Put it in quotes if it "
+               "belongs to a value."
+            << "%command% -novid 2>~/game.log"
+            << "";
+        QTest::newRow("a wrapper before the line in Steam") << O() << "gamemoderun "
+                                                            << ""
+                                                            << "gamemoderun %command% -novid"
+                                                            << "gamemoderun %command% -novid";
+        QTest::newRow("a second command before the line in Steam")
+            << O() << "ionice -c3 ; "
+            << "Not used: ; outside quotes would end the compositor's command. Put it in quotes if it "
+               "belongs to a value."
+            << "ionice -c3 ; %command% -novid"
+            << "";
+    }
+
+    void ownOptionsLeftOut()
+    {
+        QFETCH(std::optional<QString>, typed);
+        QFETCH(QString, steamAdds);
+        QFETCH(QString, reason);
+        QFETCH(QString, kept);
+        QFETCH(QString, written);
+        GameConfig taken;
+        taken.ownOptions = QStringLiteral("%command% -novid");
+        const QString config = writeSteamFixture(testHome(), {{"10", "Alpha", built(taken)}});
+        QVERIFY(rememberForAccount([&](AccountMemory &m) {
+            m.setPreviousLaunchOptions("10", "-novid");
+            m.setRecord("10", taken);
+        }));
+        GameLibrary library;
+        list(library);
+        if (typed) {
+            GameConfig edited = library.config("10");
+            edited.ownOptions = *typed;
+            library.setConfig("10", edited);
+        }
+        FakeSteamControl steam(true);
+        const QString inSteam = steamAdds.endsWith(' ') ? steamAdds + built(taken) : built(taken) + steamAdds;
+        if (!steamAdds.isEmpty()) {
+            steam.onExit = [&] {
+                QVERIFY(writeTree(QFileInfo(config).absolutePath(),
+                                  {{"localconfig.vdf", localConfigText({{"10", "Alpha", inSteam}})}}));
+            };
+        }
+        ApplyJob job(library, steam);
+        QCOMPARE(job.closeSteam(90, [] { return true; }), SteamShutdown::Exited);
+        const QByteArray before = readFileBytes(config);
+
+        ApplyOutcome outcome = job.apply();
+        if (!reason.isEmpty()) {
+            QCOMPARE(outcome.result, ApplyOutcome::Result::OwnOptionsLeftOut);
+            QCOMPARE(outcome.leftOut, (QList<LeftOutOwnOptions>{{"10", "Alpha", kept, reason}}));
+            QCOMPARE(readFileBytes(config), before);
+            QCOMPARE(localConfigBackups(config), QStringList());
+            QCOMPARE(rememberedForAccount()->record("10"), std::optional(taken));
+            outcome = job.apply(outcome.leftOut);
+        }
+        QCOMPARE(outcome.result, ApplyOutcome::Result::Applied);
+        QCOMPARE(outcome.leftOut, QList<LeftOutOwnOptions>());
+        GameConfig line = taken;
+        line.ownOptions = written;
+        QCOMPARE(vdfLaunchOptions(config).value("10"), built(line));
+        QCOMPARE(library.config("10").ownOptions, kept);
+        QCOMPARE(library.pendingCount(), 0);
+        // Never the "previous options": unchecked, the game gets back the line from before.
+        library.setManaged("10", false);
+        QCOMPARE(library.desiredLine("10"), QStringLiteral("-novid"));
+
+        GameLibrary restarted;
+        list(restarted);
+        QCOMPARE(restarted.config("10").ownOptions, kept);
+        QCOMPARE(restarted.pendingCount(), 0);
+    }
+
     // Where a run stops, Steam's file is as it was, and a run that writes nothing leaves no backup. Alpha can
     // be written; Bravo's block has no key at all, so no entry can be inserted into it.
     void stops_data()

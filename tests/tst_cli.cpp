@@ -442,6 +442,37 @@ private slots:
         QCOMPARE(launchOptionsIn(config).value("10").startsWith("TARVIK"), written);
     }
 
+    // Own options that a line cannot carry (added in Steam's box) are left out only when told to,
+    // and the games are named with why.
+    void applyLeavingOutOwnOptions_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("refused without a terminal") << QStringList{} << 1 << false;
+        QTest::newRow("written with --yes") << QStringList{"--yes"} << 0 << true;
+    }
+
+    void applyLeavingOutOwnOptions()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(int, status);
+        QFETCH(bool, written);
+        QVERIFY(runAll({{"manage", "10"}, {"apply"}}));
+        const QString line = launchOptionsIn(config).value("10");
+        QVERIFY(line.startsWith("TARVIKSURGE=1 "));
+        QList<FixtureGame> edited = fixtureGames;
+        edited[0].launchOptions = line + " 2>~/game.log";
+        QVERIFY(writeTree(QFileInfo(config).absolutePath(), {{"localconfig.vdf", localConfigText(edited)}}));
+
+        const Outcome outcome = run(QStringList{"apply"} + options);
+        QVERIFY2(outcome.status == status, qPrintable(outcome.err));
+        QVERIFY2(outcome.err.contains("cannot carry their own options") &&
+                     outcome.err.contains("Alpha: Not used: > outside quotes"),
+                 qPrintable(outcome.err));
+        QCOMPARE(launchOptionsIn(config).value("10") == line, written);
+    }
+
     // Apply on a terminal asks before it closes Steam, and whether to start it again.
     void applyOnTerminal_data()
     {

@@ -911,6 +911,104 @@ private slots:
         QCOMPARE(library.config("30").ownOptions, QStringLiteral("-mine"));
     }
 
+    // A line edited in Steam while the window is open (as Apply finds it in the file Steam left)
+    // speaks for the game as it would at start-up: each kind of edit, on a game as listed, checked
+    // or unchecked in the tool. "BUILT <own>" is the tool's line of the default record with those
+    // own options; `width` the record's output width after.
+    void steamEditsWhileOpen_data()
+    {
+        QTest::addColumn<QString>("listed");     // the line when the game was listed
+        QTest::addColumn<QString>("remembered"); // the user's line from before the tool's
+        QTest::addColumn<int>("toggle");         // 0 nothing, 1 checked, -1 unchecked, 2 width 2560 set
+        QTest::addColumn<QString>("steam");      // the line Steam's file holds now
+        QTest::addColumn<bool>("managed");       // checked after
+        QTest::addColumn<QString>("own");        // the record's own options after
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("desired"); // "STEAM": the line Steam holds, so nothing is pending
+
+        const auto tool = [this](const QString &own, int width = 1920) {
+            GameConfig c;
+            c.ownOptions = own;
+            c.outputW = width;
+            return built(c);
+        };
+        const QString dx11 = tool("%command% -dx11");
+        QTest::newRow("the tool's line, an argument changed")
+            << dx11 << "-dx11" << 0 << tool("%command% -dx12") << true << "%command% -dx12" << 1920
+            << "STEAM";
+        QTest::newRow("the tool's line, an argument added")
+            << dx11 << "-dx11" << 0 << dx11 + " -skipintro" << true << "%command% -dx11 -skipintro" << 1920
+            << "STEAM";
+        QTest::newRow("the tool's line, its settings changed")
+            << dx11 << "-dx11" << 0 << tool("%command% -dx11", 2560) << true << "%command% -dx11" << 2560
+            << "STEAM";
+        QTest::newRow("the tool's line, an argument changed, settings edited here")
+            << dx11 << "-dx11" << 2 << tool("%command% -dx12") << true << "%command% -dx12" << 2560
+            << tool("%command% -dx12", 2560);
+        QTest::newRow("the tool's line, an argument changed, unchecked here")
+            << dx11 << "-dx11" << -1 << tool("%command% -dx12") << false << "%command% -dx12" << 1920
+            << "-dx11";
+        QTest::newRow("the tool's line replaced by the user's")
+            << dx11 << "-dx11" << 0 << "mangohud %command%" << false << "mangohud %command%" << 1920
+            << "STEAM";
+        QTest::newRow("the tool's line pasted into an unchecked game")
+            << "-novid"
+            << "" << 0 << tool("%command% -dx12", 2560) << true << "%command% -dx12" << 2560 << "STEAM";
+        QTest::newRow("the tool's line pasted into a game checked here")
+            << "-novid"
+            << "" << 1 << tool("%command% -dx12") << true << "%command% -dx12" << 1920 << "STEAM";
+        QTest::newRow("the user's line changed, unchecked")
+            << "-novid"
+            << "" << 0 << "-novid -x" << false << "-novid -x" << 1920 << "STEAM";
+        QTest::newRow("the user's line changed, checked here")
+            << "-novid"
+            << "" << 1 << "-dx12" << true << "-dx12" << 1920 << tool("-dx12");
+    }
+
+    void steamEditsWhileOpen()
+    {
+        QFETCH(QString, listed);
+        QFETCH(QString, remembered);
+        QFETCH(int, toggle);
+        QFETCH(QString, steam);
+        QFETCH(bool, managed);
+        QFETCH(QString, own);
+        QFETCH(int, width);
+        QFETCH(QString, desired);
+        if (!remembered.isEmpty()) {
+            QVERIFY(rememberForAccount(
+                [&](AccountMemory &m) {
+                    m.setPreviousLaunchOptions("10", remembered);
+                    m.setRecord("10", with([&](GameConfig &c) { c.ownOptions = "%command% " + remembered; }));
+                },
+                "111"));
+        }
+        GameLibrary library;
+        setUp(library);
+        library.load(scanOf({{"10", listed}}));
+        if (toggle == 1 || toggle == -1)
+            library.setManaged("10", toggle > 0);
+        if (toggle == 2) {
+            GameConfig edited = library.config("10");
+            edited.outputW = 2560;
+            library.setConfig("10", edited);
+        }
+
+        library.setCurrentLaunchOptions({{"10", steam}});
+        QCOMPARE(library.isManaged("10"), managed);
+        QCOMPARE(library.config("10").ownOptions, own);
+        QCOMPARE(library.config("10").outputW, width);
+        QCOMPARE(library.desiredLine("10"), desired == "STEAM" ? steam : desired);
+        // What the game follows is what a start with that line would give it.
+        if (toggle == 0) {
+            GameLibrary restarted;
+            setUp(restarted);
+            restarted.load(scanOf({{"10", steam}}));
+            QCOMPARE(restarted.config("10"), library.config("10"));
+            QCOMPARE(restarted.isManaged("10"), managed);
+        }
+    }
+
     // A library path that no launch line can carry is left out of every line.
     void unusablePrefixIsLeftOut()
     {

@@ -125,14 +125,16 @@ private slots:
         QCOMPARE(pendingRows(w), QStringList());
         QCOMPARE(w.toolTip("20"), QStringLiteral("Beta\nApp id 20"));
 
-        // Someone puts other options on Beta in Steam: after Refresh it is pending again.
+        // Someone puts their own options back on Beta in Steam: after Refresh it is theirs again, as
+        // after a restart, and nothing is pending.
         QVERIFY(writeTree(QFileInfo(config).absolutePath(),
                           {{"localconfig.vdf", localConfigText({{"10", "Alpha", built(GameConfig())},
                                                                 {"20", "Beta", userOptions},
                                                                 {"30", "Gamma", std::nullopt}})}}));
         w.refresh();
-        QCOMPARE(pendingRows(w), QStringList{"20"});
-        QCOMPARE(w.toolTip("20"), shownToolTip("Beta\nApp id 20\n\nSteam will get:\n" + built(edited)));
+        QCOMPARE(pendingRows(w), QStringList());
+        QVERIFY(!w.checked("20"));
+        QVERIFY(!w.toolTip("20").contains(QStringLiteral("Steam will get")));
     }
 
     // Discard asks once and then gives back what Steam's file and the store hold.

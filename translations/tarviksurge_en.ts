@@ -56,6 +56,13 @@ Giving up in %n seconds.</numerusform>
             <numerusform>Restore the launch options of %n games from the backup of %1?</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>The launch line of %n game(s) cannot carry their own options, so Apply would write it without any:</source>
+        <translation>
+            <numerusform>The launch line of %n game cannot carry its own options, so Apply would write it without any:</numerusform>
+            <numerusform>The launch lines of %n games cannot carry their own options, so Apply would write them without any:</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>BackupsDialog</name>

@@ -54,14 +54,19 @@ void ApplyFlow::apply()
         emit statusMessage(tr("Apply cancelled; nothing was changed."));
         return;
     }
+    QList<LeftOutOwnOptions> agreed = library.leftOutOwnOptions(library.pendingChanges());
+    if (!agreed.isEmpty() && !confirmOwnOptionsLeftOut(agreed)) {
+        emit statusMessage(tr("Apply cancelled; nothing was changed."));
+        return;
+    }
 
     // Steam rewrites localconfig.vdf when it exits, so it must be gone before the file is read.
     switch (closeSteamForWriting(job, tr("Close Steam and &apply"))) {
     case SteamStop::NotRunning:
-        showApplyOutcome(job, job.apply(), false);
+        showApplyOutcome(job, applyAsAgreed(job, agreed), false);
         return;
     case SteamStop::Closed:
-        showApplyOutcome(job, job.apply(), true);
+        showApplyOutcome(job, applyAsAgreed(job, agreed), true);
         return;
     case SteamStop::Cancelled:
         emit statusMessage(tr("Apply cancelled; nothing was changed."));
@@ -70,6 +75,19 @@ void ApplyFlow::apply()
     case SteamStop::Failed:
         return;
     }
+}
+
+// Steam's file, as Steam left it, may hold own options the line cannot carry that the user was not
+// asked about: the run stops before writing, the user is asked, and it runs again.
+ApplyOutcome ApplyFlow::applyAsAgreed(ApplyJob &job, QList<LeftOutOwnOptions> agreed)
+{
+    ApplyOutcome outcome = job.apply(agreed);
+    while (outcome.result == ApplyOutcome::Result::OwnOptionsLeftOut &&
+           confirmOwnOptionsLeftOut(outcome.leftOut)) {
+        agreed += outcome.leftOut;
+        outcome = job.apply(agreed);
+    }
+    return outcome;
 }
 
 // Tells the user how the run ended. The list already shows what the file holds; a run that did
@@ -100,6 +118,9 @@ void ApplyFlow::showApplyOutcome(ApplyJob &job, const ApplyOutcome &outcome, boo
         return;
     case Result::AlreadyThere:
         finish(tr("Steam's file already holds these launch options; nothing was changed."));
+        return;
+    case Result::OwnOptionsLeftOut:
+        finish(tr("Apply cancelled; nothing was changed."));
         return;
     case Result::BackupFailed:
         warn(tr("Could not write a backup of Steam's config; nothing was changed."));
@@ -213,6 +234,26 @@ bool ApplyFlow::confirmLinesThatWillNotStart()
     QMessageBox box(QMessageBox::Warning, boxTitle, text, QMessageBox::Ok | QMessageBox::Cancel, window);
     box.setInformativeText(tr("Write the launch lines anyway?"));
     box.button(QMessageBox::Ok)->setText(tr("&Write anyway"));
+    box.button(QMessageBox::Cancel)->setText(tr("&Cancel"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
+}
+
+bool ApplyFlow::confirmOwnOptionsLeftOut(const QList<LeftOutOwnOptions> &games)
+{
+    QStringList lines;
+    for (const LeftOutOwnOptions &game : games) {
+        //: One game whose own options the line leaves out: its name and why.
+        lines << tr("%1: %2").arg(game.name, game.reason);
+    }
+    QMessageBox box(QMessageBox::Warning, boxTitle,
+                    tr("The launch line of %n game(s) cannot carry their own options, so Apply would "
+                       "write it without any:",
+                       nullptr, int(games.size())) +
+                        QLatin1Char('\n') + lines.join(QLatin1Char('\n')),
+                    QMessageBox::Ok | QMessageBox::Cancel, window);
+    box.setInformativeText(tr("Write the launch lines without them?"));
+    box.button(QMessageBox::Ok)->setText(tr("&Write without them"));
     box.button(QMessageBox::Cancel)->setText(tr("&Cancel"));
     box.setDefaultButton(QMessageBox::Cancel);
     return box.exec() == QMessageBox::Ok;

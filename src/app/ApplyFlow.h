@@ -10,6 +10,7 @@ class GameLibrary;
 class QWidget;
 class SteamControl;
 struct ApplyOutcome;
+struct LeftOutOwnOptions;
 struct RestoreRequest;
 
 // Apply and the restores of a backup as the user goes through them: the question before lines
@@ -58,6 +59,12 @@ private:
     // Before Apply writes lines that will not start (the compositor is missing, or lacks options
     // they use): asks whether to write them anyway. True to go on.
     bool confirmLinesThatWillNotStart();
+    // Before Apply writes managed lines without the games' own options, which the lines cannot
+    // carry: names each game and why, and asks whether to write them without. True to go on.
+    bool confirmOwnOptionsLeftOut(const QList<LeftOutOwnOptions> &games);
+    // Runs the job with the games the user agreed to write without their own options, asking
+    // about any more that Steam's file brings; stops with OwnOptionsLeftOut when the user cancels.
+    ApplyOutcome applyAsAgreed(ApplyJob &job, QList<LeftOutOwnOptions> agreed);
     void showApplyOutcome(ApplyJob &job, const ApplyOutcome &outcome, bool closedSteam);
     // The changes the edit of Steam's file refused, one line each, in a box over `parent`; nothing
     // when there are none.

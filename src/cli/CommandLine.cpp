@@ -642,11 +642,29 @@ int Run::apply()
             return ExitFailed;
         }
     }
+    // Own options a line cannot carry are left out only when the user agrees, also those that the
+    // file Steam writes as it closes brings.
+    const auto writeWithout = [&](const QList<LeftOutOwnOptions> &games) {
+        complain(Texts::tr("These games' launch lines cannot carry their own options, so Apply would write "
+                           "them without any:"));
+        for (const LeftOutOwnOptions &game : games)
+            complain(QStringLiteral("%1: %2").arg(game.name, game.reason));
+        return flag("yes") || (onTerminal() && askYesNo(Texts::tr("Write the launch lines without them?")));
+    };
+    QList<LeftOutOwnOptions> agreed = library.leftOutOwnOptions(library.pendingChanges());
+    if (!agreed.isEmpty() && !writeWithout(agreed)) {
+        complain(Texts::tr("Apply cancelled; nothing was changed."));
+        return ExitFailed;
+    }
     bool closed = false;
     if (const std::optional<int> stop = closeSteam(job, Texts::tr("Close Steam and apply?"), &closed))
         return *stop;
 
-    const ApplyOutcome outcome = job.apply();
+    ApplyOutcome outcome = job.apply(agreed);
+    while (outcome.result == ApplyOutcome::Result::OwnOptionsLeftOut && writeWithout(outcome.leftOut)) {
+        agreed += outcome.leftOut;
+        outcome = job.apply(agreed);
+    }
     // The edits that were not written wait for the next apply, as before it.
     const std::optional<int> notKept = keepEdits();
     using Result = ApplyOutcome::Result;
@@ -659,6 +677,9 @@ int Run::apply()
     case Result::AlreadyThere:
         say(Texts::tr("Steam's file already holds these launch options; nothing was changed."));
         status = ExitDone;
+        break;
+    case Result::OwnOptionsLeftOut:
+        complain(Texts::tr("Apply cancelled; nothing was changed."));
         break;
     case Result::BackupFailed:
         complain(Texts::tr("Could not write a backup of Steam's config; nothing was changed."));
@@ -694,7 +715,7 @@ int Run::apply()
         break;
     }
     if (outcome.result == Result::Applied || outcome.result == Result::AlreadyThere ||
-        outcome.result == Result::AllRefused)
+        outcome.result == Result::AllRefused || outcome.result == Result::OwnOptionsLeftOut)
         offerRestart(job, closed);
     return notKept && status == ExitDone ? *notKept : status;
 }

@@ -70,7 +70,7 @@ void ApplyJob::startSteam()
     steam.start();
 }
 
-ApplyOutcome ApplyJob::apply()
+ApplyOutcome ApplyJob::apply(const QList<LeftOutOwnOptions> &agreed)
 {
     using Result = ApplyOutcome::Result;
     ApplyOutcome outcome;
@@ -92,6 +92,15 @@ ApplyOutcome ApplyJob::apply()
     outcome.planned = changes.size();
     if (changes.isEmpty()) {
         outcome.result = Result::AlreadyThere;
+        return outcome;
+    }
+    // Own options that Steam's file brought since the user was asked are asked about too.
+    for (const LeftOutOwnOptions &game : library.leftOutOwnOptions(changes)) {
+        if (!agreed.contains(game))
+            outcome.leftOut.append(game);
+    }
+    if (!outcome.leftOut.isEmpty()) {
+        outcome.result = Result::OwnOptionsLeftOut;
         return outcome;
     }
     QList<LaunchOptionsChange> steamChanges;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/GameLibrary.h"
 #include "steam/LocalConfigBackups.h"
 #include "steam/LocalConfigWriter.h"
 #include "steam/SteamProcess.h"
@@ -10,7 +11,6 @@
 
 #include <functional>
 
-class GameLibrary;
 class SteamControl;
 
 // A change that the edit of Steam's file refused.
@@ -28,6 +28,8 @@ struct ApplyOutcome
 {
     enum class Result {
         ReadFailed,        // Steam's file could not be read for editing (error says why)
+        OwnOptionsLeftOut, // lines would leave out own options the user has not agreed to leave out
+                           // (leftOut); nothing written
         AlreadyThere,      // the file as Steam left it holds every desired line; nothing written
         SettingsNotSaved,  // the account's memory or the settings store could not be written (error:
                            // the file, and why when that is known); nothing written
@@ -40,6 +42,7 @@ struct ApplyOutcome
     Result result = Result::ReadFailed;
     QString error;
     QList<ApplyFailure> failures;
+    QList<LeftOutOwnOptions> leftOut;
     qsizetype planned = 0;              // the changes planned from the file as Steam left it
     qsizetype applied = 0;              // of those, the ones written
     QList<LaunchOptionsChange> written; // the lines written, in list order
@@ -75,7 +78,9 @@ struct RestoreOutcome
 //
 //   if (job.localConfigPath().isEmpty() || !job.hasPendingChanges()) ...
 //   if (job.steamRunning()) { ask; job.closeSteam(timeout, tick); }
-//   const ApplyOutcome outcome = job.apply();       // or job.restore(backup, appIds)
+//   ask about library.leftOutOwnOptions(library.pendingChanges())
+//   const ApplyOutcome outcome = job.apply(agreed); // or job.restore(backup, appIds)
+//   while it is OwnOptionsLeftOut: ask about outcome.leftOut, apply again with those agreed too
 //   if (closed by the job) { ask; job.startSteam(); }
 class ApplyJob
 {
@@ -93,7 +98,9 @@ public:
     void startSteam();
 
     // With Steam not running: reads the file as Steam left it, plans every change from that text,
-    // edits every game in one pass, saves the tool's own settings (the account's memory of the
+    // stops when a line would leave out own options that are not in `agreed` (the games as
+    // leftOutOwnOptions names them, which the user agreed to write without), edits every game in
+    // one pass, saves the tool's own settings (the account's memory of the
     // user's previous launch options and every record but those still at the defaults for new games,
     // the rendering GPU), checks that Steam has
     // not come back, and, when at least one edit was accepted, makes the one backup and replaces
@@ -103,7 +110,7 @@ public:
     // Applied with each shortcut among the failures, with why. A run that stops before writes no
     // backup. The library then holds what the files hold, and the backups are pruned to the oldest
     // and the newest (pruneLocalConfigBackups).
-    ApplyOutcome apply();
+    ApplyOutcome apply(const QList<LeftOutOwnOptions> &agreed = {});
 
     // With Steam not running: writes into the file as it is now the launch options that the backup
     // holds for those of `appIds` whose options differ, in one batch edit, and changes nothing

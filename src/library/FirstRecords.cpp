@@ -11,6 +11,15 @@ GameConfig recordForNewGames(const std::optional<GameConfig> &storedDefaults, in
                           : recordForDisplay(displayWidth, displayHeight);
 }
 
+QString ownOptionsOfToolLine(const GameConfig &parsedLine, const QString &recordOwnOptions)
+{
+    // Own options the line could not carry left it without any: the record keeps them as they
+    // were typed, to be shown again with why they are not used.
+    if (parsedLine.ownOptions.isEmpty() && !LaunchOptionsCodec::ownOptionsProblem(recordOwnOptions).isEmpty())
+        return recordOwnOptions;
+    return parsedLine.ownOptions;
+}
+
 FirstRecord firstRecordFor(const GameEntry &entry, const std::optional<GameConfig> &stored,
                            const GameConfig &newGameRecord)
 {
@@ -31,7 +40,7 @@ FirstRecord firstRecordFor(const GameEntry &entry, const std::optional<GameConfi
             GameConfig config = Codec::clampToEditorRanges(*stored);
             // Options the user changed in Steam, around the tool's part of the line, are the
             // game's own options now; the rest of the record is still what Apply stored.
-            config.ownOptions = parsed.ownOptions;
+            config.ownOptions = ownOptionsOfToolLine(parsed, stored->ownOptions);
             if (Codec::lineAgreesWithRecord(parsed, config))
                 return {config, true, false};
         }

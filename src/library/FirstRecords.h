@@ -25,11 +25,17 @@ struct FirstRecord
 GameConfig recordForNewGames(const std::optional<GameConfig> &storedDefaults, int displayWidth,
                              int displayHeight);
 
+// The own options of a game whose line is the tool's, read with parse(), and whose record holds
+// `recordOwnOptions`: the line's, unless the line holds none because the record's are a text it
+// cannot carry; those stay, as typed.
+QString ownOptionsOfToolLine(const GameConfig &parsedLine, const QString &recordOwnOptions);
+
 // The first record of a game with its current launch options (as Steam's file holds them), the
 // record the account's memory holds for it, and the record for games with nothing else to start
 // from. The tool's line gives the record it carries (the stored one while the line agrees with
-// it); the user's own gamescope line gives its settings, unchecked; otherwise the stored record or
-// the one for new games, with the game's own options taken over from its line.
+// it, keeping own options typed that the line could not carry); the user's own gamescope line gives its
+// settings, unchecked; otherwise the stored record or the one for new games, with the game's own options
+// taken over from its line.
 FirstRecord firstRecordFor(const GameEntry &game, const std::optional<GameConfig> &stored,
                            const GameConfig &newGameRecord);
 

@@ -361,7 +361,7 @@ void GameLibrary::list(SteamScan scan, std::optional<PreparedRecords> prepared)
     steamScan.games.clear();
     rows.clear();
     rows.reserve(listed.size());
-    saved.clear();
+    const QHash<QString, std::pair<GameConfig, bool>> savedBefore = std::exchange(saved, {});
     saved.reserve(listed.size());
     savedFollowing.clear();
     for (int row = 0; row < listed.size(); ++row) {
@@ -381,8 +381,12 @@ void GameLibrary::list(SteamScan scan, std::optional<PreparedRecords> prepared)
         // Records and checks of games listed before stay: Refresh keeps what was not applied.
         if (configs.contains(entry.appId)) {
             const auto before = linesBefore.constFind(entry.appId);
-            if (before != linesBefore.cend())
-                followLine(entry.appId, *before, entry.launchOptions);
+            if (before != linesBefore.cend()) {
+                const auto listedAs = savedBefore.constFind(entry.appId);
+                followLine(entry.appId, *before, entry.launchOptions,
+                           listedAs != savedBefore.cend() ? std::optional(listedAs->first) : std::nullopt);
+                checkFollowing(entry.appId);
+            }
             continue;
         }
         configs.insert(entry.appId, first.config);
@@ -454,6 +458,21 @@ QString GameLibrary::desiredLine(const GameEntry &entry) const
     if (LaunchOptionsCodec::isManaged(entry.launchOptions))
         return memory().previousLaunchOptions(entry.appId);
     return entry.launchOptions;
+}
+
+QList<LeftOutOwnOptions> GameLibrary::leftOutOwnOptions(const QList<LaunchOptionsChange> &changes) const
+{
+    QList<LeftOutOwnOptions> leftOut;
+    for (const LaunchOptionsChange &change : changes) {
+        const GameEntry *entry = game(change.appId);
+        if (!entry || !managed.contains(change.appId))
+            continue;
+        const QString ownOptions = configs.value(change.appId).ownOptions;
+        const QString problem = LaunchOptionsCodec::ownOptionsProblem(ownOptions);
+        if (!problem.isEmpty())
+            leftOut.append({change.appId, entry->name, ownOptions, problem});
+    }
+    return leftOut;
 }
 
 QString GameLibrary::desiredLine(const QString &appId) const
@@ -697,19 +716,49 @@ void GameLibrary::takeProfile(const GameEntry &entry, FirstRecord &first, QStrin
     *profileId = followed->id;
 }
 
-void GameLibrary::followLine(const QString &appId, const QString &before, const QString &now)
+void GameLibrary::followLine(const QString &appId, const QString &before, const QString &now,
+                             const std::optional<GameConfig> &listedRecord)
 {
     namespace Codec = LaunchOptionsCodec;
     if (before == now)
         return;
+    const auto it = configs.find(appId);
+    const GameEntry *entry = game(appId);
+    if (it == configs.end() || !entry)
+        return;
     const QString shownBefore = unescapedVdfValue(before);
     const QString shownNow = unescapedVdfValue(now);
-    // The tool's own lines are matched to their records when the games are first listed.
-    if (Codec::isManaged(shownBefore) || Codec::isManaged(shownNow))
+    const bool toolBefore = Codec::isManaged(shownBefore);
+    const bool toolNow = Codec::isManaged(shownNow);
+    GameEntry fresh = *entry;
+    fresh.launchOptions = now;
+
+    if (toolNow) {
+        // The user edited the tool's line in Steam (or put one there): its own options are the
+        // game's now. The settings edited here stay while the line says what they say, or what
+        // the game was listed with (Steam changed only what is around the tool's part); a line
+        // that says something else speaks for itself, as at start-up.
+        const GameConfig parsed = Codec::parse(shownNow);
+        const bool settingsStay = Codec::lineAgreesWithRecord(parsed, *it) ||
+                                  (listedRecord && Codec::lineAgreesWithRecord(parsed, *listedRecord));
+        if (settingsStay)
+            it->ownOptions = ownOptionsOfToolLine(parsed, it->ownOptions);
+        else
+            *it = parsed;
+        if (!toolBefore)
+            managed.insert(appId);
+        fromDefaults.remove(appId);
         return;
-    const auto it = configs.find(appId);
-    if (it == configs.end())
+    }
+    if (toolBefore) {
+        // The tool's line is gone from Steam: the game is the user's again, with what they wrote as
+        // its own options (or, for their own gamescope line, its settings), as at start-up.
+        *it = firstRecordFor(fresh, *it, newGameRecord()).config;
+        managed.remove(appId);
+        fromDefaults.remove(appId);
         return;
+    }
+
     // A record the user has not edited since it was taken from the line takes the new line; a
     // checked game keeps the settings chosen for it, and only its own options follow.
     if (managed.contains(appId)) {
@@ -717,16 +766,10 @@ void GameLibrary::followLine(const QString &appId, const QString &before, const 
             it->ownOptions = Codec::takeOverOwnOptions(shownNow);
         return;
     }
-    const GameEntry *entry = game(appId);
-    if (!entry)
-        return;
     GameEntry old = *entry;
     old.launchOptions = before;
-    if (*it == firstRecord(old).first) {
-        GameEntry fresh = *entry;
-        fresh.launchOptions = now;
+    if (*it == firstRecord(old).first)
         *it = firstRecord(fresh).first;
-    }
 }
 
 QStringList GameLibrary::copyTargets(const QString &appId) const
@@ -772,7 +815,10 @@ void GameLibrary::setCurrentLaunchOptions(const QHash<QString, QString> &byAppId
         QString now = byAppId.value(entry.appId);
         if (now != entry.launchOptions) {
             const QString before = std::exchange(entry.launchOptions, std::move(now));
-            followLine(entry.appId, before, entry.launchOptions);
+            const auto listedAs = saved.constFind(entry.appId);
+            followLine(entry.appId, before, entry.launchOptions,
+                       listedAs != saved.cend() ? std::optional(listedAs->first) : std::nullopt);
+            checkFollowing(entry.appId);
             changed.append(entry.appId);
         }
     }

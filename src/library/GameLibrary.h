@@ -51,6 +51,17 @@ struct ImportPreview
     bool operator==(const ImportPreview &) const = default;
 };
 
+// A game whose managed line leaves out its own options, because the line cannot carry them.
+struct LeftOutOwnOptions
+{
+    QString appId;
+    QString name;       // the game's name
+    QString ownOptions; // its own options, as the record holds them
+    QString reason;     // why the line cannot carry them (LaunchOptionsCodec::ownOptionsProblem)
+
+    bool operator==(const LeftOutOwnOptions &) const = default;
+};
+
 // One Steam account's games as the tool edits them: the games of the last scan, each game's record
 // and whether the tool manages it (is checked). It uses the machine facts that a managed line is
 // built from (MachineFacts), what the tool remembers for each account (AccountMemories) and the
@@ -148,6 +159,9 @@ public:
     // changes.
     QString desiredLine(const GameEntry &game) const;
     QString desiredLine(const QString &appId) const; // empty for a game that is not listed
+    // The managed lines among the changes that leave out the game's own options, because those
+    // are a text the line cannot carry, in the order of the changes.
+    QList<LeftOutOwnOptions> leftOutOwnOptions(const QList<LaunchOptionsChange> &changes) const;
     // Every listed game whose desired line differs from its current one, in list order: what the
     // window counts and what Apply writes.
     QList<LaunchOptionsChange> pendingChanges() const;
@@ -263,7 +277,7 @@ public:
     void copySettingsTo(const QString &appId, const QStringList &targets);
 
     // What Steam's file holds now for every listed game (absent apps have no launch options). A
-    // record not edited since it was taken from a user's line follows the new line.
+    // game whose line changed follows it as at start-up (see followLine).
     void setCurrentLaunchOptions(const QHash<QString, QString> &byAppId);
     // Lines that were just written into Steam's file.
     void setWrittenLaunchOptions(const QList<LaunchOptionsChange> &written);
@@ -308,8 +322,15 @@ private:
     void saveCompositorHelp();
     void list(SteamScan scan, std::optional<PreparedRecords> prepared);
     // The game's line changed from `before` to `now` (both as Steam's file holds them) outside the
-    // tool: a record still as it was taken from the line follows it.
-    void followLine(const QString &appId, const QString &before, const QString &now);
+    // tool, and `listedRecord` is the record Steam's file and the store gave it with `before`. Where
+    // either is the tool's line, the game follows the new line as firstRecordFor does at start-up,
+    // with its record now as the stored one: a tool line gives its own options (and the record,
+    // unless it says what the record or `listedRecord` says) and makes the game managed when it
+    // was not the tool's before; the tool's line gone leaves the game unchecked with the new line
+    // as its own options. Between the user's own lines, a record still as it was taken from the
+    // line follows it.
+    void followLine(const QString &appId, const QString &before, const QString &now,
+                    const std::optional<GameConfig> &listedRecord);
     // The first record, and in *profileId the profile the game follows: the one its memory names,
     // while its line still says what the record stored beside it says.
     FirstRecord firstRecordOf(const GameEntry &game, QString *profileId = nullptr) const;
