@@ -285,7 +285,7 @@ private slots:
         QCOMPARE(library.pendingCount(), 0);
         // Never the "previous options": unchecked, the game gets back the line from before.
         library.setManaged("10", false);
-        QCOMPARE(library.desiredLine("10"), QStringLiteral("-novid"));
+        QCOMPARE(library.desiredLine("10"), reason.isEmpty() ? kept : QStringLiteral("-novid"));
 
         GameLibrary restarted;
         list(restarted);

@@ -947,7 +947,7 @@ private slots:
             << tool("%command% -dx12", 2560);
         QTest::newRow("the tool's line, an argument changed, unchecked here")
             << dx11 << "-dx11" << -1 << tool("%command% -dx12") << false << "%command% -dx12" << 1920
-            << "-dx11";
+            << "%command% -dx12";
         QTest::newRow("the tool's line replaced by the user's")
             << dx11 << "-dx11" << 0 << "mangohud %command%" << false << "mangohud %command%" << 1920
             << "STEAM";
@@ -1007,6 +1007,72 @@ private slots:
             QCOMPARE(restarted.config("10"), library.config("10"));
             QCOMPARE(restarted.isManaged("10"), managed);
         }
+    }
+
+    // Unchecking a game with the tool's line gives back the line from before byte for byte only
+    // while its own options are still those taken over (as the line carries them); once changed,
+    // in the tool or in Steam, the own options as they are now, as a plain line; never a text the
+    // line could not carry.
+    void giveBack_data()
+    {
+        QTest::addColumn<QString>(
+            "remembered"); // the user's line before the tool's, as Steam's file holds it
+        QTest::addColumn<std::optional<QString>>("edited");  // own options typed in the tool
+        QTest::addColumn<std::optional<QString>>("inSteam"); // own options of the tool's line Steam holds now
+        QTest::addColumn<int>("kind");                       // GiveBack
+        QTest::addColumn<QString>("desired");
+        using O = std::optional<QString>;
+        const int remembered = int(GiveBack::RememberedLine);
+        const int own = int(GiveBack::OwnOptions);
+        const QString spaced = QStringLiteral("gamemoderun  %command%   -novid");
+
+        QTest::newRow("unchanged: byte for byte") << spaced << O() << O() << remembered << spaced;
+        QTest::newRow("typed again as the line carries them")
+            << spaced << O("gamemoderun %command% -novid") << O() << remembered << spaced;
+        QTest::newRow("changed in the tool") << spaced << O("gamemoderun %command% -skipintro") << O() << own
+                                             << "gamemoderun %command% -skipintro";
+        QTest::newRow("changed in Steam") << spaced << O() << O("gamemoderun %command% -novid -skipintro")
+                                          << own << "gamemoderun %command% -novid -skipintro";
+        QTest::newRow("cleared in the tool") << spaced << O("") << O() << own << "";
+        QTest::newRow("quotes written with Steam's escapes")
+            << spaced << O(unescapedCustom) << O() << own << custom;
+        QTest::newRow("a text the line cannot carry is no line either")
+            << spaced << O("%command% ; echo hi") << O() << remembered << spaced;
+        QTest::newRow("variables the tool sets itself were never carried")
+            << "DRI_PRIME=1 %command%" << O() << O() << remembered << "DRI_PRIME=1 %command%";
+    }
+
+    void giveBack()
+    {
+        QFETCH(QString, remembered);
+        QFETCH(std::optional<QString>, edited);
+        QFETCH(std::optional<QString>, inSteam);
+        QFETCH(int, kind);
+        QFETCH(QString, desired);
+        const QString takenOver = LaunchOptionsCodec::takeOverOwnOptions(unescapedVdfValue(remembered));
+        const QString line = built(with([&](GameConfig &c) { c.ownOptions = takenOver; }));
+        QVERIFY(rememberForAccount(
+            [&](AccountMemory &m) {
+                m.setPreviousLaunchOptions("10", remembered);
+                m.setRecord("10", with([&](GameConfig &c) { c.ownOptions = takenOver; }));
+            },
+            "111"));
+        GameLibrary library;
+        setUp(library);
+        library.load(scanOf({{"10", line}}));
+        QVERIFY(library.isManaged("10"));
+        if (edited) {
+            GameConfig config = library.config("10");
+            config.ownOptions = *edited;
+            library.setConfig("10", config);
+        }
+        if (inSteam)
+            library.setCurrentLaunchOptions(
+                {{"10", built(with([&](GameConfig &c) { c.ownOptions = *inSteam; }))}});
+        QCOMPARE(library.giveBack(*library.game("10")), GiveBack::Nothing);
+        library.setManaged("10", false);
+        QCOMPARE(int(library.giveBack(*library.game("10"))), kind);
+        QCOMPARE(library.desiredLine("10"), desired);
     }
 
     // A library path that no launch line can carry is left out of every line.

@@ -74,7 +74,7 @@ private slots:
     }
 
     // A game with variables and arguments is taken over; the user adds -dx11 in Steam's box; after
-    // a restart nothing is pending; unchecked, the file is as it was, byte for byte.
+    // a restart nothing is pending; unchecked, Steam gets the own options as the user changed them.
     void story()
     {
         config = writeSteamFixture(testHome(), {{"10", "Alpha", stored}, {"20", "Beta", std::nullopt}});
@@ -110,13 +110,16 @@ private slots:
             QCOMPARE(w.own()->text(), shownOptions + QStringLiteral(" -dx11"));
             QCOMPARE(w.note(), built(shownOptions + QStringLiteral(" -dx11")));
             w.setChecked("10", false);
-            QCOMPARE(w.note(), shownOptions);
+            QCOMPARE(w.note(), shownOptions + QStringLiteral(" -dx11"));
+            QCOMPARE(w.get<QLabel>("noteCaptionLabel")->text(),
+                     QStringLiteral("Steam will get your changed own options:"));
             QCOMPARE(w.status(), pendingStatus(1));
             w.apply();
             QCOMPARE(w.status(), QStringLiteral("Changes applied."));
         }
-        QCOMPARE(fileValue("10"), stored);
-        QCOMPARE(readFileBytes(config), original);
+        QCOMPARE(fileValue("10"), stored + QStringLiteral(" -dx11"));
+        QCOMPARE(readFileBytes(config),
+                 QByteArray(original).replace(stored.toUtf8(), fileValue("10").toUtf8()));
     }
 
     // Every change in the field updates the grey line and the pending count; the note says why a

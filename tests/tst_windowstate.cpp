@@ -303,7 +303,7 @@ private slots:
 
         // Unchecked, the tool's line goes and nothing of the user's comes back: still said.
         w.setChecked("10", false);
-        QCOMPARE(caption->text(), QStringLiteral("Steam will get:"));
+        QCOMPARE(caption->text(), QStringLiteral("Steam will get back your launch options from before:"));
         QCOMPARE(w.note(), QString());
         QVERIFY(!copy->isEnabled());
         w.window.hide();

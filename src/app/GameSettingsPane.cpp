@@ -383,9 +383,20 @@ void GameSettingsPane::showLaunchPreview()
 {
     const GameEntry *game = currentGame();
     const QString line = game ? library.desiredLine(*game) : QString();
-    noteCaptionLabel->setText(!game                         ? QString()
-                              : line != game->launchOptions ? tr("Steam will get:")
-                                                            : tr("In Steam now:"));
+    // What an unchecked game gets back is said: the line from before, or the own options the
+    // user has changed since.
+    QString caption;
+    if (!game)
+        caption = QString();
+    else if (line == game->launchOptions)
+        caption = tr("In Steam now:");
+    else if (const GiveBack back = library.giveBack(*game); back == GiveBack::RememberedLine)
+        caption = tr("Steam will get back your launch options from before:");
+    else if (back == GiveBack::OwnOptions)
+        caption = tr("Steam will get your changed own options:");
+    else
+        caption = tr("Steam will get:");
+    noteCaptionLabel->setText(caption);
     // As Steam's launch options box shows it, without the escapes of Steam's file.
     noteLabel->setLine(unescapedVdfValue(line));
     noteLabel->setVisible(game != nullptr);

@@ -455,9 +455,49 @@ QString GameLibrary::desiredLine(const GameEntry &entry) const
         return buildLine(configs.value(entry.appId));
 
     // Unchecked: only the tool's own line is taken back; a line the user wrote stays theirs.
-    if (LaunchOptionsCodec::isManaged(entry.launchOptions))
+    switch (giveBack(entry)) {
+    case GiveBack::RememberedLine:
         return memory().previousLaunchOptions(entry.appId);
+    case GiveBack::OwnOptions:
+        return escapedVdfValue(configs.value(entry.appId).ownOptions);
+    case GiveBack::Nothing:
+        break;
+    }
     return entry.launchOptions;
+}
+
+GiveBack GameLibrary::giveBack(const GameEntry &entry) const
+{
+    namespace Codec = LaunchOptionsCodec;
+    if (!entry.readOnly.isEmpty() || !facts.hasGpu() || managed.contains(entry.appId) ||
+        !Codec::isManaged(entry.launchOptions))
+        return GiveBack::Nothing;
+    const GameConfig config = configs.value(entry.appId);
+    // A text the line cannot carry is no line to give Steam either.
+    if (!Codec::ownOptionsProblem(config.ownOptions).isEmpty())
+        return GiveBack::RememberedLine;
+    const QString takenOver =
+        Codec::takeOverOwnOptions(unescapedVdfValue(memory().previousLaunchOptions(entry.appId)));
+    if (config.ownOptions == takenOver)
+        return GiveBack::RememberedLine;
+    // After a restart the record holds what the tool's line carried of them: blanks made single,
+    // the variables the tool sets itself left out. Both as the line carries them tell.
+    const auto carried = [&](const QString &ownOptions) {
+        GameConfig withThem = config;
+        withThem.ownOptions = ownOptions;
+        return Codec::parse(unescapedVdfValue(buildLine(withThem))).ownOptions;
+    };
+    const QString now = carried(config.ownOptions);
+    if (now == carried(takenOver))
+        return GiveBack::RememberedLine;
+    // A line of earlier versions carries none of the remembered options, and neither does the record
+    // Apply stored with it: no own options then are none taken out since.
+    if (now.isEmpty()) {
+        const std::optional<GameConfig> stored = memory().record(entry.appId);
+        if (!stored || carried(stored->ownOptions).isEmpty())
+            return GiveBack::RememberedLine;
+    }
+    return GiveBack::OwnOptions;
 }
 
 QList<LeftOutOwnOptions> GameLibrary::leftOutOwnOptions(const QList<LaunchOptionsChange> &changes) const

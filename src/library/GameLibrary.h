@@ -62,6 +62,13 @@ struct LeftOutOwnOptions
     bool operator==(const LeftOutOwnOptions &) const = default;
 };
 
+// What an unchecked game whose line is the tool's gets back from Apply.
+enum class GiveBack {
+    Nothing,        // it is not such a game
+    RememberedLine, // the line it had before the tool's, byte for byte
+    OwnOptions,     // its own options, changed since the tool took the line over, as a line
+};
+
 // One Steam account's games as the tool edits them: the games of the last scan, each game's record
 // and whether the tool manages it (is checked). It uses the machine facts that a managed line is
 // built from (MachineFacts), what the tool remembers for each account (AccountMemories) and the
@@ -155,10 +162,15 @@ public:
 
     // The line Apply would give the game. A managed game gets the line built from its record on
     // this machine; an unmanaged one gets back the user's own options when the tool's line is in
-    // Steam, and otherwise keeps what it has. Without a GPU, or for a read-only entry, nothing
-    // changes.
+    // Steam (see giveBack), and otherwise keeps what it has. Without a GPU, or for a read-only
+    // entry, nothing changes.
     QString desiredLine(const GameEntry &game) const;
     QString desiredLine(const QString &appId) const; // empty for a game that is not listed
+    // What an unchecked game with the tool's line gets back: the line remembered from before the
+    // tool's while its own options are still those taken over from it (or, as the tool's line
+    // carries them, read back), and also while its own options are a text the line cannot carry;
+    // otherwise its own options as they are now, as a plain line.
+    GiveBack giveBack(const GameEntry &game) const;
     // The managed lines among the changes that leave out the game's own options, because those
     // are a text the line cannot carry, in the order of the changes.
     QList<LeftOutOwnOptions> leftOutOwnOptions(const QList<LaunchOptionsChange> &changes) const;
