@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardItemModel>
@@ -130,6 +131,94 @@ private slots:
         combo->setCurrentIndex(1);
         QCOMPARE(w.checkState("10"), Qt::Checked);
         QCOMPARE(w.status(), pendingStatus(0));
+    }
+
+    // Alice's edit waits while Bob is shown; closing (the close button or Ctrl+Q) counts it, never
+    // drops it unasked, applies only Bob's (and says so, the window staying open), or shows Alice.
+    void closingWithAnotherAccountsEdits_data()
+    {
+        QTest::addColumn<bool>("bobEdits");
+        QTest::addColumn<bool>("byKey"); // Ctrl+Q instead of the close button
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QString>("shown"); // the account shown after, when the window stays
+        QTest::addColumn<QString>("status");
+
+        const QString applied = QStringLiteral("Changes applied to the account shown; other accounts still "
+                                               "have changes to 1 game that are not applied.");
+        QTest::newRow("only Alice's, stay")
+            << false << false << QMessageBox::Cancel << false << "Bob (222)" << pendingStatus(0);
+        QTest::newRow("only Alice's, by Ctrl+Q, stay")
+            << false << true << QMessageBox::Cancel << false << "Bob (222)" << pendingStatus(0);
+        QTest::newRow("only Alice's, show her")
+            << false << false << QMessageBox::Open << false << "Alice (111)" << pendingStatus(1);
+        QTest::newRow("only Alice's, discarded") << false << false << QMessageBox::Discard << true << ""
+                                                 << "";
+        QTest::newRow("both, Bob's applied")
+            << true << false << QMessageBox::Save << false << "Bob (222)" << applied;
+        QTest::newRow("both, show Alice")
+            << true << true << QMessageBox::Open << false << "Alice (111)" << pendingStatus(1);
+    }
+
+    void closingWithAnotherAccountsEdits()
+    {
+        QFETCH(bool, bobEdits);
+        QFETCH(bool, byKey);
+        QFETCH(QMessageBox::StandardButton, answer);
+        QFETCH(bool, closed);
+        QFETCH(QString, shown);
+        QFETCH(QString, status);
+        const QStringList files = writeTwoAccounts();
+        QCOMPARE(files.size(), 2);
+        const QByteArray aliceBefore = readFileBytes(files[0]);
+        const QByteArray bobBefore = readFileBytes(files[1]);
+        TestWindow w(host);
+        w.window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        auto *combo = w.get<QComboBox>("accountCombo");
+        w.setChecked("20", true); // Alice's
+        combo->setCurrentIndex(1);
+        if (bobEdits)
+            w.setChecked("10", true);
+
+        QList<SeenBox> seen;
+        answerNextBox(answer, &seen);
+        if (byKey)
+            QTest::keyClick(&w.window, Qt::Key_Q, Qt::ControlModifier);
+        else
+            w.window.close();
+        QTRY_COMPARE(seen.size(), 1);
+        QTRY_COMPARE(w.window.isVisible(), !closed);
+        const QString question =
+            bobEdits
+                ? QStringLiteral("Apply the changes to 1 game before closing?\n\u2026 and 1 game of Alice\n\n"
+                                 "Apply writes the changes of the account shown only; the window then "
+                                 "stays open for the others.")
+                : QStringLiteral("The changes to 1 game of Alice are not applied.\n\nShow the account to "
+                                 "apply them, or close and discard them.");
+        QCOMPARE(seen[0].text, question);
+        QMap<QMessageBox::StandardButton, QString> buttons{{QMessageBox::Open, QStringLiteral("&Show Alice")},
+                                                           {QMessageBox::Discard, QStringLiteral("&Discard")},
+                                                           {QMessageBox::Cancel, QStringLiteral("&Cancel")}};
+        if (bobEdits)
+            buttons.insert(QMessageBox::Save, QStringLiteral("&Apply"));
+        QCOMPARE(seen[0].buttonTexts, buttons);
+
+        QCOMPARE(readFileBytes(files[0]), aliceBefore); // Alice's edit is never written unshown
+        if (answer == QMessageBox::Save) {
+            GameConfig bobs;
+            bobs.ownOptions = QStringLiteral("-bob");
+            QCOMPARE(vdfLaunchOptions(files[1]).value("10"), built(bobs));
+        } else {
+            QCOMPARE(readFileBytes(files[1]), bobBefore);
+        }
+        if (!closed) {
+            QCOMPARE(combo->currentText(), shown);
+            QCOMPARE(w.status(), status);
+            if (shown == QStringLiteral("Alice (111)"))
+                QVERIFY(w.checked("20"));
+        }
+        w.window.hide();
     }
 
     void choiceIsRemembered()

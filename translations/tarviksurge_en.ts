@@ -57,6 +57,28 @@ Giving up in %n seconds.</numerusform>
         </translation>
     </message>
     <message numerus="yes">
+        <source>… and %n game(s) of %1</source>
+        <extracomment>One other account&apos;s edits in the question on closing: %1 is the account&apos;s name.</extracomment>
+        <translation>
+            <numerusform>… and %n game of %1</numerusform>
+            <numerusform>… and %n games of %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The changes to %n game(s) of %1 are not applied.</source>
+        <translation>
+            <numerusform>The changes to %n game of %1 are not applied.</numerusform>
+            <numerusform>The changes to %n games of %1 are not applied.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Changes applied to the account shown; other accounts still have changes to %n game(s) that are not applied.</source>
+        <translation>
+            <numerusform>Changes applied to the account shown; other accounts still have changes to %n game that are not applied.</numerusform>
+            <numerusform>Changes applied to the account shown; other accounts still have changes to %n games that are not applied.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
         <source>The launch line of %n game(s) cannot carry their own options, so Apply would write it without any:</source>
         <translation>
             <numerusform>The launch line of %n game cannot carry its own options, so Apply would write it without any:</numerusform>

@@ -261,19 +261,74 @@ bool ApplyFlow::confirmOwnOptionsLeftOut(const QList<LeftOutOwnOptions> &games)
 
 bool ApplyFlow::mayClose()
 {
-    if (!library.hasPendingEdits())
+    const QList<WaitingEdits> waiting = library.otherAccountsEdits();
+    const bool shownEdits = library.hasPendingEdits();
+    if (!shownEdits && waiting.isEmpty())
         return true;
-    const int count = int(library.pendingCount());
-    const auto answer =
-        askQuestion(window, boxTitle, tr("Apply the changes to %n game(s) before closing?", nullptr, count),
-                    {{QMessageBox::Save, tr("&Apply")},
-                     {QMessageBox::Discard, tr("&Discard")},
-                     {QMessageBox::Cancel, tr("&Cancel")}},
-                    QMessageBox::Save);
-    switch (answer) {
-    case QMessageBox::Save:
+    if (waiting.isEmpty()) {
+        const int count = int(library.pendingCount());
+        const auto answer = askQuestion(window, boxTitle,
+                                        tr("Apply the changes to %n game(s) before closing?", nullptr, count),
+                                        {{QMessageBox::Save, tr("&Apply")},
+                                         {QMessageBox::Discard, tr("&Discard")},
+                                         {QMessageBox::Cancel, tr("&Cancel")}},
+                                        QMessageBox::Save);
+        switch (answer) {
+        case QMessageBox::Save:
+            apply();
+            return library.pendingCount() == 0;
+        case QMessageBox::Discard:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // Edits of other accounts wait in this window only: closing without a word would lose them.
+    // Apply writes the account shown; the others are applied once their account is shown.
+    QStringList others;
+    for (const WaitingEdits &account : waiting) {
+        //: One other account's edits in the question on closing: %1 is the account's name.
+        others << tr("\u2026 and %n game(s) of %1", nullptr, int(account.games)).arg(account.accountName);
+    }
+    const WaitingEdits &next = waiting.first();
+    QString question;
+    QList<QuestionAnswer> answers;
+    if (shownEdits) {
+        question =
+            tr("Apply the changes to %n game(s) before closing?", nullptr, int(library.pendingCount())) +
+            QLatin1Char('\n') + others.join(QLatin1Char('\n')) + QStringLiteral("\n\n") +
+            tr("Apply writes the changes of the account shown only; the window then stays open "
+               "for the others.");
+        answers << QuestionAnswer{QMessageBox::Save, tr("&Apply")};
+    } else {
+        question = tr("The changes to %n game(s) of %1 are not applied.", nullptr, int(next.games))
+                       .arg(next.accountName);
+        if (waiting.size() > 1)
+            question += QLatin1Char('\n') + QStringList(others.mid(1)).join(QLatin1Char('\n'));
+        question += QStringLiteral("\n\n") + tr("Show the account to apply them, or close and discard them.");
+    }
+    //: The button that shows another account's games: %1 is the account's name.
+    answers << QuestionAnswer{QMessageBox::Open, tr("&Show %1").arg(next.accountName)}
+            << QuestionAnswer{QMessageBox::Discard, tr("&Discard")}
+            << QuestionAnswer{QMessageBox::Cancel, tr("&Cancel")};
+    switch (askQuestion(window, boxTitle, question, answers,
+                        shownEdits ? QMessageBox::Save : QMessageBox::Open)) {
+    case QMessageBox::Save: {
         apply();
-        return library.pendingCount() == 0;
+        if (library.pendingCount() == 0) {
+            qsizetype games = 0;
+            for (const WaitingEdits &account : waiting)
+                games += account.games;
+            emit statusMessage(tr("Changes applied to the account shown; other accounts still have "
+                                  "changes to %n game(s) that are not applied.",
+                                  nullptr, int(games)));
+        }
+        return false;
+    }
+    case QMessageBox::Open:
+        library.chooseAccount(next.accountId);
+        return false;
     case QMessageBox::Discard:
         return true;
     default:

@@ -35,8 +35,11 @@ public:
     void apply();
     // Puts back what the user chose from a backup, asking its questions over `dialog`.
     void restore(const RestoreRequest &request, QWidget *dialog);
-    // Whether the window may close now: at once without edits that Apply would write; otherwise as
-    // the user answers. Applying closes only once every change is in Steam's file.
+    // Whether the window may close now: at once without edits that Apply would write, of the
+    // account shown or of another; otherwise as the user answers, with the other accounts' edits
+    // counted. Applying writes the account shown and closes only once every change is in Steam's
+    // file and no other account's edits wait; the question can also show the next account that
+    // has some.
     bool mayClose();
 
 signals:

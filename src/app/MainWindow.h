@@ -53,7 +53,8 @@ public:
     void saveWindowState() const;
 
 protected:
-    // With edits that Apply would write, asks whether to apply them, drop them or stay open.
+    // With edits that Apply would write (of any account), asks whether to apply them, drop them or
+    // stay open.
     void closeEvent(QCloseEvent *event) override;
 
 private:

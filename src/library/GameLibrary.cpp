@@ -326,6 +326,8 @@ void GameLibrary::list(SteamScan scan, std::optional<PreparedRecords> prepared)
         // Another account has launch options of its own: what was edited for the one before waits
         // until that one is chosen again.
         if (!previousAccount.isEmpty()) {
+            if (const qsizetype pending = pendingEdits().size(); pending > 0)
+                otherAccountPending.insert(previousAccount, pending);
             otherAccountEdits.insert(previousAccount, {std::move(configs), std::move(managed)});
             otherAccountFromDefaults.insert(previousAccount, std::move(fromDefaults));
             otherAccountFollowing.insert(previousAccount, std::move(following));
@@ -335,6 +337,7 @@ void GameLibrary::list(SteamScan scan, std::optional<PreparedRecords> prepared)
         managed = std::move(edits.second);
         fromDefaults = otherAccountFromDefaults.take(steamScan.accountId);
         following = otherAccountFollowing.take(steamScan.accountId);
+        otherAccountPending.remove(steamScan.accountId);
     }
 
     // Records worked out beside the scan hold while they were made from what is used here: the
@@ -584,6 +587,26 @@ bool GameLibrary::hasPendingEdits() const
             return true;
     }
     return false;
+}
+
+QList<WaitingEdits> GameLibrary::otherAccountsEdits() const
+{
+    QList<WaitingEdits> waiting;
+    QSet<QString> named;
+    for (const SteamAccount &account : steamScan.accounts) {
+        const qsizetype games = otherAccountPending.value(account.id);
+        if (games > 0 && account.id != steamScan.accountId) {
+            waiting.append(
+                {account.id, account.personaName.isEmpty() ? account.id : account.personaName, games});
+            named.insert(account.id);
+        }
+    }
+    // An account that has left Steam's list since still has its edits.
+    for (auto it = otherAccountPending.cbegin(); it != otherAccountPending.cend(); ++it) {
+        if (!named.contains(it.key()) && it.key() != steamScan.accountId)
+            waiting.append({it.key(), it.key(), it.value()});
+    }
+    return waiting;
 }
 
 void GameLibrary::discardEdits()

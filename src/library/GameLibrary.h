@@ -62,6 +62,16 @@ struct LeftOutOwnOptions
     bool operator==(const LeftOutOwnOptions &) const = default;
 };
 
+// Edits not applied of an account other than the one shown, which wait until it is shown again.
+struct WaitingEdits
+{
+    QString accountId;
+    QString accountName; // its name in Steam; its id when Steam has none
+    qsizetype games = 0; // the games whose line those edits would change
+
+    bool operator==(const WaitingEdits &) const = default;
+};
+
 // What an unchecked game whose line is the tool's gets back from Apply.
 enum class GiveBack {
     Nothing,        // it is not such a game
@@ -189,6 +199,9 @@ public:
     // differently on this machine than the one Steam holds.)
     QStringList pendingEdits() const;
     bool hasPendingEdits() const;
+    // The accounts other than the one shown with edits that would change a line, in the order of
+    // the scan's accounts: what closing the window would lose besides pendingEdits().
+    QList<WaitingEdits> otherAccountsEdits() const;
     // Drops every edit of the account shown: each listed game's check and record go back to what
     // Steam's file and the store give it, and the records of games no longer listed go. Edits kept
     // in the account's memory (saveEdits) go from there too.
@@ -382,5 +395,6 @@ private:
     QHash<QString, QHash<QString, QString>> otherAccountFollowing;
     QSet<QString> fromDefaults; // see startsFromDefaults()
     QHash<QString, QSet<QString>> otherAccountFromDefaults;
+    QHash<QString, qsizetype> otherAccountPending; // their pendingEdits(), counted when put aside
     mutable QSettings store;
 };
