@@ -308,8 +308,10 @@ bool ApplyFlow::mayClose()
             question += QLatin1Char('\n') + QStringList(others.mid(1)).join(QLatin1Char('\n'));
         question += QStringLiteral("\n\n") + tr("Show the account to apply them, or close and discard them.");
     }
+    // An ampersand of the name is the name's own, not an access key.
+    const QString shownName = QString(next.accountName).replace(QLatin1Char('&'), QStringLiteral("&&"));
     //: The button that shows another account's games: %1 is the account's name.
-    answers << QuestionAnswer{QMessageBox::Open, tr("&Show %1").arg(next.accountName)}
+    answers << QuestionAnswer{QMessageBox::Open, tr("&Show %1").arg(shownName)}
             << QuestionAnswer{QMessageBox::Discard, tr("&Discard")}
             << QuestionAnswer{QMessageBox::Cancel, tr("&Cancel")};
     switch (askQuestion(window, boxTitle, question, answers,
