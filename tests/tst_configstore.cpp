@@ -13,8 +13,15 @@
 #include <QJsonObject>
 #include <QSettings>
 
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <functional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -344,6 +351,50 @@ private slots:
         QCOMPARE(files.read(account, &error), std::nullopt);
         QVERIFY2(error.startsWith("cannot read " + memoryFile() + ": "), qPrintable(error));
         QCOMPARE(readFileBytes(memoryFile()), content);
+    }
+
+    // Something other than a plain file where the memory would be: a FIFO (whose open would wait
+    // for a writer for as long as none comes), a folder, a device. Each is refused at once, as a
+    // memory that cannot be read, and stays as it is.
+    void oddMemoryFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("device") << "device";
+    }
+
+    void oddMemoryFiles()
+    {
+        QFETCH(QString, kind);
+        const QString file = memoryFile();
+        QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+        if (kind == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        else if (kind == "folder")
+            QVERIFY(QDir().mkpath(file));
+        else
+            QVERIFY(QFile::link(QStringLiteral("/dev/null"), file));
+        // Should the read wait on the FIFO after all, a writer that comes and goes ends the wait,
+        // and the test fails on what it read instead of hanging.
+        std::atomic<bool> done = false;
+        std::thread unblock([&] {
+            for (int i = 0; i < 200 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (done || kind != "fifo")
+                return;
+            const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        });
+        QString error;
+        const std::optional<AccountMemory> read = AccountMemoryFiles().read(account, &error);
+        done = true;
+        unblock.join();
+        QCOMPARE(read, std::nullopt);
+        QCOMPARE(error, "cannot read " + file + ": not a regular file");
+        QVERIFY(QFileInfo::exists(file) || QFileInfo(file).isSymLink());
+        QVERIFY(!QFileInfo(file).isFile());
     }
 
     void accountIdsNameFiles()

@@ -10,9 +10,15 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <tuple>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -304,11 +310,24 @@ std::optional<AccountMemory> AccountMemoryFiles::read(const QString &accountId, 
     const QString file = path(accountId);
     if (file.isEmpty())
         return fail(translated("%1 is not a Steam account id").arg(accountId));
-    QFile in(file);
-    if (!in.exists())
-        return AccountMemory();
-    if (!in.open(QIODevice::ReadOnly))
+    // Opened without waiting and looked at before it is read: a FIFO would hold the open (and the
+    // window's start) until something wrote into it, and a device could give anything.
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) // no such file
+            return AccountMemory();
+        return fail(translated("cannot read %1: %2").arg(file, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return fail(translated("cannot read %1: %2").arg(file, translated("not a regular file")));
+    }
+    QFile in;
+    if (!in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return fail(translated("cannot read %1: %2").arg(file, in.errorString()));
+    }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(in.readAll(), &parseError);
     if (parseError.error != QJsonParseError::NoError)
