@@ -13,6 +13,9 @@
 #include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
 
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -399,6 +402,106 @@ private slots:
         QVERIFY(library.saveMemory(memory));
         QCOMPARE(rememberedForAccount("111"), std::optional(memory));
         QCOMPARE(library.memory(), memory);
+    }
+
+    // Another TarvikSurge (or a command in a terminal) wrote the account's file after this one read
+    // it. Writing keeps what the other wrote for every game that this write leaves as it was read.
+    // Memories as JSON text: "10" and "20" with their previous options, "30" with a record.
+    void memoryMergedWithTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("read");     // the file when this instance read it
+        QTest::addColumn<QByteArray>("other");    // what the other wrote into it since; null: removed
+        QTest::addColumn<QByteArray>("written");  // what this instance writes
+        QTest::addColumn<QByteArray>("expected"); // the file then; null: as the other left it
+        const QByteArray both = R"({"games": {"10": {"previousLaunchOptions": "-a %command%"},
+                                              "20": {"previousLaunchOptions": "-b %command%"}}})";
+        QTest::newRow("another game changed there")
+            << both << QByteArray(R"({"games": {"10": {"previousLaunchOptions": "-a %command%"},
+                                                "20": {"previousLaunchOptions": "-B %command%"}}})")
+            << QByteArray(R"({"games": {"10": {"previousLaunchOptions": "-a2 %command%"},
+                                        "20": {"previousLaunchOptions": "-b %command%"}}})")
+            << QByteArray(R"({"games": {"10": {"previousLaunchOptions": "-a2 %command%"},
+                                        "20": {"previousLaunchOptions": "-B %command%"}}})");
+        QTest::newRow("a game added there")
+            << both << QByteArray(R"({"games": {"10": {"previousLaunchOptions": "-a %command%"},
+                                                "20": {"previousLaunchOptions": "-b %command%"},
+                                                "30": {"record": {"caphz": 72}}}})")
+            << QByteArray(R"({"games": {"10": {"previousLaunchOptions": "-a %command%"},
+                                        "20": {"previousLaunchOptions": ""}}})")
+            << QByteArray(R"({"games": {"10": {"previousLaunchOptions": "-a %command%"},
+                                        "20": {"previousLaunchOptions": ""},
+                                        "30": {"record": {"caphz": 72}}}})");
+        QTest::newRow("a game dropped there")
+            << both << QByteArray(R"({"games": {"20": {"previousLaunchOptions": "-b %command%"}}})")
+            << QByteArray(R"({"games": {"10": {"previousLaunchOptions": "-a %command%"},
+                                        "20": {"previousLaunchOptions": "-b2 %command%"}}})")
+            << QByteArray(R"({"games": {"20": {"previousLaunchOptions": "-b2 %command%"}}})");
+        QTest::newRow("the same game changed in both: this write's")
+            << both << QByteArray(R"({"games": {"10": {"previousLaunchOptions": "-other %command%"},
+                                                "20": {"previousLaunchOptions": "-b %command%"}}})")
+            << QByteArray(R"({"games": {"10": {"previousLaunchOptions": "-mine %command%"},
+                                        "20": {"previousLaunchOptions": "-b %command%"}}})")
+            << QByteArray(R"({"games": {"10": {"previousLaunchOptions": "-mine %command%"},
+                                        "20": {"previousLaunchOptions": "-b %command%"}}})");
+        QTest::newRow("a game dropped here")
+            << both << QByteArray(R"({"games": {"10": {"previousLaunchOptions": "-a %command%"},
+                                                "20": {"previousLaunchOptions": "-B %command%"}}})")
+            << QByteArray(R"({"games": {"20": {"previousLaunchOptions": "-b %command%"}}})")
+            << QByteArray(R"({"games": {"20": {"previousLaunchOptions": "-B %command%"}}})");
+        QTest::newRow("nothing changed here")
+            << both << QByteArray(R"({"games": {"20": {"previousLaunchOptions": "-B %command%"}}})") << both
+            << QByteArray();
+        QTest::newRow("the file removed: written whole")
+            << both << QByteArray()
+            << QByteArray(R"({"games": {"10": {"previousLaunchOptions": "-a2 %command%"},
+                                        "20": {"previousLaunchOptions": "-b %command%"}}})")
+            << QByteArray(R"({"games": {"10": {"previousLaunchOptions": "-a2 %command%"},
+                                        "20": {"previousLaunchOptions": "-b %command%"}}})");
+    }
+
+    void memoryMergedWithTheFile()
+    {
+        QFETCH(QByteArray, read);
+        QFETCH(QByteArray, other);
+        QFETCH(QByteArray, written);
+        QFETCH(QByteArray, expected);
+        const auto memory = [](const QByteArray &json) {
+            return AccountMemory::fromJson(QJsonDocument::fromJson(json).object());
+        };
+        const AccountMemoryFiles files;
+        const QString file = files.path("111");
+        QVERIFY(writeTree(QFileInfo(file).absolutePath(), {{"111.json", read}}));
+        AccountMemories memories;
+        QCOMPARE(memories.of("111"), memory(read));
+        if (other.isNull())
+            QVERIFY(QFile::remove(file));
+        else
+            QVERIFY(writeTree(QFileInfo(file).absolutePath(), {{"111.json", other}}));
+        QString error;
+        QVERIFY2(memories.write("111", memory(written), &error), qPrintable(error));
+        const AccountMemory result = expected.isNull() ? memory(other) : memory(expected);
+        QCOMPARE(files.read("111"), std::optional(result));
+        QCOMPARE(memories.of("111"), result);
+    }
+
+    // A file that another program made unreadable since it was read is not written over.
+    void memoryDamagedSinceItWasRead()
+    {
+        const AccountMemoryFiles files;
+        AccountMemory before;
+        before.setPreviousLaunchOptions("10", "-a %command%");
+        QVERIFY(files.write("111", before));
+        AccountMemories memories;
+        QCOMPARE(memories.of("111"), before);
+        const QByteArray damaged = "{\"games\": {\"10\": {\"previousLaunchOptions\": \"-a";
+        QVERIFY(writeTree(QFileInfo(files.path("111")).absolutePath(), {{"111.json", damaged}}));
+        AccountMemory changed = before;
+        changed.setPreviousLaunchOptions("20", "-b %command%");
+        QString error;
+        QVERIFY(!memories.write("111", changed, &error));
+        QVERIFY2(error.startsWith("cannot read " + files.path("111") + ": "), qPrintable(error));
+        QCOMPARE(readFileBytes(files.path("111")), damaged);
+        QCOMPARE(memories.of("111"), before);
     }
 
     // The entries earlier versions kept per app in the settings store go to the accounts that use

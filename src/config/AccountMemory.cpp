@@ -238,6 +238,27 @@ bool AccountMemory::hasPendingEdits() const
     return false;
 }
 
+AccountMemory AccountMemory::mergedOver(const AccountMemory &base, const AccountMemory &file) const
+{
+    AccountMemory merged = file;
+    const auto changedHere = [&](const QString &appId) {
+        const auto mine = games.constFind(appId);
+        const auto before = base.games.constFind(appId);
+        if (mine == games.cend() || before == base.games.cend())
+            return (mine == games.cend()) != (before == base.games.cend());
+        return *mine != *before;
+    };
+    for (auto it = games.cbegin(); it != games.cend(); ++it) {
+        if (changedHere(it.key()))
+            merged.games.insert(it.key(), it.value());
+    }
+    for (auto it = base.games.cbegin(); it != base.games.cend(); ++it) {
+        if (!games.contains(it.key()))
+            merged.games.remove(it.key());
+    }
+    return merged;
+}
+
 QJsonObject AccountMemory::toJson() const
 {
     QJsonObject byApp;

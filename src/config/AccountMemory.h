@@ -65,6 +65,11 @@ public:
     QStringList appIds() const { return games.keys(); }
     bool isEmpty() const { return games.isEmpty(); }
 
+    // What to keep when this memory was made from `base` and the file has come to hold `file` since
+    // (another TarvikSurge wrote it): each game whose entry here differs from base's as it is here,
+    // every other game as the file has it.
+    AccountMemory mergedOver(const AccountMemory &base, const AccountMemory &file) const;
+
     QJsonObject toJson() const;
     static AccountMemory fromJson(const QJsonObject &object);
 

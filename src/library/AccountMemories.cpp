@@ -43,10 +43,6 @@ bool AccountMemories::take(const QString &accountId, std::optional<AccountMemory
 bool AccountMemories::write(const QString &accountId, const AccountMemory &memory, QString *error)
 {
     AccountMemory &kept = memoryOf(accountId);
-    // The file holds it already: it was read or written as it is (and is still there).
-    if (memory == kept && !unreadable.contains(accountId) &&
-        (memory.isEmpty() || QFileInfo::exists(files.path(accountId))))
-        return true;
     // The file holds what the user cannot get back; one that could not be read is not replaced by
     // what is known without it. The user mends or removes it, and the next start reads it again.
     if (unreadable.contains(accountId)) {
@@ -54,9 +50,30 @@ bool AccountMemories::write(const QString &accountId, const AccountMemory &memor
             *error = unreadable.value(accountId);
         return false;
     }
-    if (!files.write(accountId, memory, error))
+    // Something else may have written the file since it was read here (another TarvikSurge, a
+    // command run from a terminal): the games this memory does not change are taken as the file
+    // holds them now. A file that is gone was not replaced by anyone; the memory is written whole.
+    AccountMemory merged = memory;
+    if (QFileInfo::exists(files.path(accountId))) {
+        QString problem;
+        const std::optional<AccountMemory> onDisk = files.read(accountId, &problem);
+        if (!onDisk) {
+            if (error)
+                *error = problem;
+            return false;
+        }
+        merged = memory.mergedOver(kept, *onDisk);
+        if (merged == *onDisk) {
+            kept = std::move(merged);
+            return true;
+        }
+    } else if (memory.isEmpty()) {
+        kept = memory;
+        return true;
+    }
+    if (!files.write(accountId, merged, error))
         return false;
-    kept = memory;
+    kept = std::move(merged);
     return true;
 }
 

@@ -33,8 +33,10 @@ public:
 
     // Writes `memory` into the account's file, atomically, and keeps it as the account's; false,
     // with *error saying which file and why, when it could not be written (the memory is then as it
-    // was). A file that could not be read when it was first needed is not written over: writing
-    // fails with why it could not be read.
+    // was). The file is read again first: each game `memory` changes against the account's memory
+    // here is written as `memory` has it, every other game as the file holds it now (what another
+    // TarvikSurge wrote since), and that is what is kept. A file that could not be read when it was
+    // first needed, or cannot be read now, is not written over: writing fails with why.
     bool write(const QString &accountId, const AccountMemory &memory, QString *error = nullptr);
 
     // Earlier versions kept the user's own launch options and the records per app in the settings
