@@ -52,6 +52,7 @@
 #include "app/Startup.h"
 #include "app/StartupChecks.h"
 #include "app/StartupWork.h"
+#include "config/DataDirectory.h"
 #include "support/LargeSteamFixture.h"
 #include "support/ShortcutsFixtures.h"
 #include "support/TestSupport.h"
@@ -109,8 +110,7 @@
 namespace {
 
 // Where the children's XDG_RUNTIME_DIR goes: a memory file system, as a desktop's /run/user/<uid>
-// is, when /dev/shm is one. The instance lock is written there and flushed, which costs nothing on
-// such a file system and a millisecond or two on a disk.
+// is, when /dev/shm is one. (The instance lock lies in the tool's data folder, in HOME.)
 QString runtimeDirectoryTemplate()
 {
     const QString shm = QStringLiteral("/dev/shm");
@@ -311,7 +311,7 @@ int runInstructionsChild(int argc, char **argv, const QString &mode, const HostP
     std::optional<InstanceLock> lock;
     std::optional<StartupWork> work;
     if (tool) {
-        lock.emplace(runtimeDirectory(environmentEntries()));
+        lock.emplace(toolDataDirectory());
         if (lock->state() == InstanceLock::State::HeldElsewhere)
             return 3;
         work.emplace(startupInputs(host));
@@ -610,7 +610,7 @@ public:
         child.waitForFinished(10000);
         // A tool that is killed leaves its instance lock behind, and the next start would take
         // over a stale lock, which a start after the window was closed does not do.
-        QFile::remove(runtimeDir.path() + QStringLiteral("/TarvikSurge.lock"));
+        QFile::remove(toolDataDirectory() + QStringLiteral("/TarvikSurge.lock"));
         for (Damage damage : damages)
             XDamageDestroy(display, damage);
         XSync(display, False);

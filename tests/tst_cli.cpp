@@ -567,7 +567,7 @@ private slots:
         window.start(QStringLiteral(TARVIK_BINARY), {});
         QVERIFY(window.waitForStarted(5000));
         // Until the lock names the window (an earlier window's may still lie there).
-        QLockFile lock(runtime.path() + "/TarvikSurge.lock");
+        QLockFile lock(testHome() + "/.local/share/TarvikSurge/TarvikSurge.lock");
         qint64 holder = 0;
         for (int i = 0;
              i < 200 && !(lock.getLockInfo(&holder, nullptr, nullptr) && holder == window.processId()); ++i)

@@ -5,7 +5,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-// The real binary starts, stays up, and writes nothing into the user's home.
+// The real binary starts, stays up, and writes nothing into the user's home but its instance lock
+// (in the tool's data folder, which a kill leaves behind).
 class TestSmoke : public QObject
 {
     Q_OBJECT
@@ -46,7 +47,7 @@ private slots:
         env.insert(QStringLiteral("PATH"), bin.path() + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
         QProcess tool;
         env.insert(QStringLiteral("HOME"), home.path());
-        // Its instance lock goes there, not into the session's runtime folder.
+        // A runtime folder of its own, not the session's.
         QTemporaryDir runtime;
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
@@ -69,8 +70,10 @@ private slots:
         QDirIterator it(home.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                         QDirIterator::Subdirectories);
         while (it.hasNext())
-            written << it.next();
-        QCOMPARE(written, QStringList());
+            written << it.next().mid(home.path().size());
+        written.sort();
+        QCOMPARE(written, (QStringList{"/.local", "/.local/share", "/.local/share/TarvikSurge",
+                                       "/.local/share/TarvikSurge/TarvikSurge.lock"}));
     }
 };
 

@@ -1,6 +1,6 @@
 // The checks before anything starts, on the real program: without a display it says so and ends;
-// while one TarvikSurge runs, a second one says so and ends; neither touches a file. A lock left by
-// a killed process does not keep the program from starting.
+// while one TarvikSurge runs on a home, a second one says so and ends, whatever its runtime folder;
+// neither touches a file. A lock left by a killed process does not keep the program from starting.
 
 #include "app/StartupChecks.h"
 #include "support/TestSupport.h"
@@ -59,6 +59,12 @@ class TestStartupChecks : public QObject
         return env;
     }
 
+    // The lock, in the tool's data folder.
+    static QString lockPath(const QString &home)
+    {
+        return home + "/.local/share/TarvikSurge/TarvikSurge.lock";
+    }
+
     // Starts the program and waits until it holds its lock.
     bool startFirst(QProcess &tool, const QString &home, const QString &runtime)
     {
@@ -67,7 +73,7 @@ class TestStartupChecks : public QObject
         tool.start(QStringLiteral(TARVIK_BINARY), {});
         if (!tool.waitForStarted(5000))
             return false;
-        const QString lock = runtime + "/TarvikSurge.lock";
+        const QString lock = lockPath(home);
         for (int i = 0; i < 200 && !QFileInfo::exists(lock); ++i)
             QTest::qWait(25);
         return QFileInfo::exists(lock) && tool.state() == QProcess::Running;
@@ -118,14 +124,6 @@ private slots:
         QCOMPARE(showsWindows(environment), seen);
     }
 
-    void runtimeDirectoryIsTheSessions()
-    {
-        QCOMPARE(runtimeDirectory({"XDG_RUNTIME_DIR=/run/user/1000"}), QStringLiteral("/run/user/1000"));
-        // Without it, Qt's per-user fallback, never an empty path (the lock would land in the
-        // working directory).
-        QVERIFY(!runtimeDirectory({}).isEmpty());
-    }
-
     void withoutDisplayItSaysSo()
     {
         QTemporaryDir home;
@@ -136,17 +134,29 @@ private slots:
         QCOMPARE(snapshot({home.path(), runtime.path()}), QStringList());
     }
 
+    // Two sessions of one user (a desktop and a nested or remote one) can have runtime folders of
+    // their own; they share the home, its Steam files and the tool's data.
+    void secondInstanceEndsAndWritesNothing_data()
+    {
+        QTest::addColumn<bool>("ownRuntime");
+        QTest::newRow("same runtime folder") << false;
+        QTest::newRow("runtime folder of its own") << true;
+    }
+
     void secondInstanceEndsAndWritesNothing()
     {
+        QFETCH(bool, ownRuntime);
         QTemporaryDir home;
         QTemporaryDir runtime;
+        QTemporaryDir otherRuntime;
         QProcess first;
         QVERIFY(startFirst(first, home.path(), runtime.path()));
-        const QStringList before = snapshot({home.path(), runtime.path()});
+        const QString secondRuntime = ownRuntime ? otherRuntime.path() : runtime.path();
+        const QStringList before = snapshot({home.path(), runtime.path(), otherRuntime.path()});
         QByteArray error;
-        QCOMPARE(runToEnd(environment(home.path(), runtime.path()), &error), 1);
+        QCOMPARE(runToEnd(environment(home.path(), secondRuntime), &error), 1);
         QVERIFY2(error.contains(alreadyRunningMessage), error.constData());
-        QCOMPARE(snapshot({home.path(), runtime.path()}), before);
+        QCOMPARE(snapshot({home.path(), runtime.path(), otherRuntime.path()}), before);
         QCOMPARE(first.state(), QProcess::Running);
         first.terminate();
         QVERIFY(first.waitForFinished(5000));
@@ -163,13 +173,13 @@ private slots:
             ::kill(pid_t(killed.processId()), SIGKILL);
             QVERIFY(killed.waitForFinished(5000));
         }
-        QVERIFY(QFileInfo::exists(runtime.path() + "/TarvikSurge.lock"));
+        QVERIFY(QFileInfo::exists(lockPath(home.path())));
         QProcess next;
         next.setProcessEnvironment(environment(home.path(), runtime.path()));
         next.start(QStringLiteral(TARVIK_BINARY), {});
         QVERIFY(next.waitForStarted(5000));
         QVERIFY2(!next.waitForFinished(2500), next.readAllStandardError().constData());
-        QFile lock(runtime.path() + "/TarvikSurge.lock");
+        QFile lock(lockPath(home.path()));
         QVERIFY(lock.open(QIODevice::ReadOnly));
         QCOMPARE(lock.readLine().trimmed(), QByteArray::number(next.processId()));
         next.terminate();

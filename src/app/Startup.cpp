@@ -4,6 +4,7 @@
 #include "app/StartupChecks.h"
 #include "app/StartupWork.h"
 #include "app/ToolTips.h"
+#include "config/DataDirectory.h"
 #include "probe/HostEnvironment.h"
 
 #include <QApplication>
@@ -98,7 +99,7 @@ int runTarvikSurge(int &argc, char **argv, const HostPaths &host, const QByteArr
         std::fprintf(stderr, "%s\n", noDisplayMessage);
         return 1;
     }
-    InstanceLock lock(runtimeDirectory(environment));
+    InstanceLock lock(toolDataDirectory());
     switch (lock.state()) {
     case InstanceLock::State::Held:
         break;

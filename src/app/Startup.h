@@ -5,8 +5,8 @@
 #include "probe/HostEnvironment.h"
 
 // The whole program: the checks that it can start (a display, no other instance; see
-// StartupChecks.h), the application object, the window on the given host, the event loop, and the
-// window's place and size saved once it has closed. `environment` is what the checks read. Returns
+// StartupChecks.h and InstanceLock), the application object, the window on the given host, the event loop,
+// and the window's place and size saved once it has closed. `environment` is what the checks read. Returns
 // the loop's exit code, or 1 when a check stopped the start, which then wrote nothing.
 int runTarvikSurge(int &argc, char **argv, const HostPaths &host = HostPaths(),
                    const QByteArrayList &environment = environmentEntries());

@@ -2,6 +2,7 @@
 
 #include "app/StartupChecks.h"
 #include "cli/SettingFields.h"
+#include "config/DataDirectory.h"
 #include "config/GameConfigStore.h"
 #include "config/GamescopePrefix.h"
 #include "config/LaunchOptionsCodec.h"
@@ -63,7 +64,7 @@ void complain(const QString &text)
 // The instance lock of the window, in the window's place.
 std::unique_ptr<InstanceLock> takeInstanceLock()
 {
-    return std::make_unique<InstanceLock>(runtimeDirectory(environmentEntries()));
+    return std::make_unique<InstanceLock>(toolDataDirectory());
 }
 
 // Whether a question can be asked: someone types on standard input.

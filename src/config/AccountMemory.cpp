@@ -1,5 +1,6 @@
 #include "config/AccountMemory.h"
 
+#include "config/DataDirectory.h"
 #include "config/LaunchOptionsCodec.h"
 
 #include <QCoreApplication>
@@ -8,7 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <climits>
@@ -309,8 +309,7 @@ AccountMemory AccountMemory::fromJson(const QJsonObject &object)
 
 QString AccountMemoryFiles::defaultDirectory()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/TarvikSurge/accounts");
+    return toolDataDirectory() + QStringLiteral("/accounts");
 }
 
 AccountMemoryFiles::AccountMemoryFiles(const QString &directory) : dir(directory) {}
