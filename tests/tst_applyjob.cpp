@@ -12,6 +12,7 @@
 #include "support/WindowDriver.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -532,9 +533,9 @@ private slots:
         GameConfig earlier; // Alpha's record when the backup was made
         earlier.upscaling = false;
         earlier.caphz = 90;
-        const QList<FixtureGame> then{{"10", "Alpha", built(earlier)},
-                                      {"20", "Beta", QStringLiteral("-beta-then %command%")},
-                                      {"30", "Gamma", QStringLiteral("-gamma-then")}};
+        QList<FixtureGame> then{{"10", "Alpha", built(earlier)},
+                                {"20", "Beta", QStringLiteral("-beta-then %command%")},
+                                {"30", "Gamma", QStringLiteral("-gamma-then")}};
         const QString config =
             writeSteamFixture(testHome(), {{"10", "Alpha", QStringLiteral("-alice %command%")},
                                            {"20", "Beta", built(GameConfig())},
@@ -611,6 +612,82 @@ private slots:
         QCOMPARE(library.pendingCount(), 0);
         library.setManaged("10", false);
         QCOMPARE(library.desiredLine("10"), QStringLiteral("-alice %command%"));
+    }
+
+    // What the tool remembers changes only with a restore that writes, and only by lines it can
+    // follow: a current file that is not UTF-8 or has no apps block (when users restore a whole
+    // file) has none, and a run that refuses every change or cannot write leaves it untouched.
+    void restoreKeepsTheMemory_data()
+    {
+        QTest::addColumn<QString>("current"); // "latin1", "no apps", "large", "refused"
+        QTest::addColumn<bool>("wholeFile");
+        QTest::addColumn<RestoreOutcome::Result>("result");
+        using R = RestoreOutcome::Result;
+        QTest::newRow("whole file over one not valid UTF-8") << "latin1" << true << R::Restored;
+        QTest::newRow("whole file over one without apps block") << "no apps" << true << R::Restored;
+        QTest::newRow("whole file, no backup possible") << "large" << true << R::Failed;
+        QTest::newRow("two games, no backup possible") << "large" << false << R::Failed;
+        QTest::newRow("two games, every change refused") << "refused" << false << R::AllRefused;
+    }
+
+    void restoreKeepsTheMemory()
+    {
+        QFETCH(QString, current);
+        QFETCH(bool, wholeFile);
+        QFETCH(RestoreOutcome::Result, result);
+        GameConfig earlier;
+        earlier.caphz = 90;
+        QList<FixtureGame> then{{"10", "Alpha", built(earlier)},
+                                {"20", "Beta", QStringLiteral("-beta-then %command%")},
+                                {"30", "Gamma", QStringLiteral("-gamma-then")}};
+        QList<FixtureGame> now{{"10", "Alpha", QStringLiteral("-alice %command%")},
+                               {"20", "Beta", built(GameConfig())},
+                               {"30", "Gamma", QStringLiteral("-gamma-now")}};
+        if (current == "large") {
+            // Apps that are not installed, alike in both: a file much larger than the memory.
+            for (int i = 0; i < 400; ++i) {
+                now.append({QString::number(50000 + i), QString(), QStringLiteral("%command% -windowed")});
+                then.append(now.last());
+            }
+        }
+        const QString config = writeSteamFixture(testHome(), now);
+        const QString dir = QFileInfo(config).absolutePath();
+        QString text = localConfigText(now);
+        if (current == "refused")
+            text.replace(QRegularExpression(R"((\t+"[12]0"\n\t+\{\n)[^}]*(\t+\}))"),
+                         QStringLiteral("\\1\\2"));
+        QByteArray bytes = text.toUtf8();
+        if (current == "latin1")
+            bytes = text.replace("\"Playtime\"", "\"Spielzeit f\u00fcr\"").toLatin1();
+        if (current == "no apps")
+            bytes = "\"UserLocalConfigStore\"\n{\n\t\"friends\"\n\t{\n\t}\n}\n";
+        QVERIFY(writeTree(dir, {{"localconfig.vdf", bytes},
+                                {"localconfig.vdf.bak-tarvik-1700000000", localConfigText(then).toUtf8()}}));
+        const QList<LocalConfigBackup> backups = listLocalConfigBackups(config);
+        QCOMPARE(backups.size(), 1);
+        QVERIFY(rememberForAccount([](AccountMemory &memory) {
+            memory.setPreviousLaunchOptions("20", QStringLiteral("-beta-own %command%"));
+            memory.setRecord("20", GameConfig());
+            memory.setPreviousLaunchOptions("30", QStringLiteral("-gamma-old"));
+        }));
+        const std::optional<AccountMemory> remembered = rememberedForAccount();
+        QVERIFY(remembered);
+
+        GameLibrary library;
+        list(library);
+        FakeSteamControl steam;
+        ApplyJob job(library, steam);
+        std::optional<FileSizeLimit> limit;
+        if (current == "large")
+            limit.emplace(bytes.size() / 2); // room for the memory, none for a copy of the file
+        const RestoreOutcome outcome =
+            wholeFile ? job.restoreWholeFile(backups[0]) : job.restore(backups[0], {"10", "20"});
+        limit.reset();
+        QCOMPARE(outcome.result, result);
+        QCOMPARE(rememberedForAccount(), remembered);
+        QCOMPARE(library.memory(), *remembered);
+        QCOMPARE(readFileBytes(config),
+                 result == RestoreOutcome::Result::Restored ? localConfigText(then).toUtf8() : bytes);
     }
 };
 

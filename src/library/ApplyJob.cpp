@@ -289,30 +289,32 @@ RestoreOutcome ApplyJob::restore(const LocalConfigBackup &backup, const QStringL
     const LaunchOptionsBatch batch = editInOnePass(library, *text, changes, &outcome.failures, &refused);
     differences.removeIf(
         [&](const LaunchOptionsDifference &difference) { return refused.contains(difference.appId); });
-
-    if (!rememberRestored(differences, &outcome.error)) {
-        outcome.result = Result::SettingsNotSaved;
-        return outcome;
-    }
-    if (steam.isRunning()) {
-        outcome.result = Result::SteamStartedAgain;
-        return outcome;
-    }
     if (differences.isEmpty()) {
         outcome.result = Result::AllRefused;
         return outcome;
     }
+
+    // The memory goes first, as in Apply; a run that then writes nothing puts it back.
+    const AccountMemory before = library.memory();
+    if (!rememberRestored(differences, &outcome.error)) {
+        outcome.result = Result::SettingsNotSaved;
+        return outcome;
+    }
+    const auto giveUp = [&](Result result) {
+        library.saveMemory(before);
+        outcome.result = result;
+        return outcome;
+    };
+    if (steam.isRunning())
+        return giveUp(Result::SteamStartedAgain);
     outcome.backup = backupLocalConfig(path);
     if (outcome.backup.isEmpty()) {
         outcome.error =
             QCoreApplication::translate("LocalConfigBackups", "could not write backup for %1").arg(path);
-        outcome.result = Result::Failed;
-        return outcome;
+        return giveUp(Result::Failed);
     }
-    if (!saveLocalConfigUtf8(path, batch.utf8, &outcome.error)) {
-        outcome.result = Result::Failed;
-        return outcome;
-    }
+    if (!saveLocalConfigUtf8(path, batch.utf8, &outcome.error))
+        return giveUp(Result::Failed);
     // Once the file holds the restored lines, the backups beyond the oldest and the newest go.
     pruneLocalConfigBackups(path);
     library.reloadFromSteam();
@@ -338,21 +340,28 @@ RestoreOutcome ApplyJob::restoreWholeFile(const LocalConfigBackup &backup)
         outcome.result = Result::Failed;
         return outcome;
     }
-    // A current file that cannot be read is replaced all the same; it has no options to follow.
-    const QHash<QString, QString> now = indexLaunchOptions(readLocalConfigForEdit(path).value_or(QString()));
-    const QList<LaunchOptionsDifference> differences = compareLaunchOptions(*inBackup, now);
-    if (!rememberRestored(differences, &outcome.error)) {
+    // A current file that cannot be read (not UTF-8) or indexed (no apps block) is replaced all the
+    // same. It has no lines to follow: what the memory holds of each game's options stays as it is,
+    // rather than every line counting as cleared.
+    const std::optional<QString> current = readLocalConfigForEdit(path);
+    const bool followed = current && findAppsBlock(*current).open >= 0;
+    const QList<LaunchOptionsDifference> differences =
+        compareLaunchOptions(*inBackup, followed ? indexLaunchOptions(*current) : QHash<QString, QString>());
+    const AccountMemory before = library.memory();
+    if (!rememberRestored(followed ? differences : QList<LaunchOptionsDifference>(), &outcome.error)) {
         outcome.result = Result::SettingsNotSaved;
         return outcome;
     }
-    if (steam.isRunning()) {
-        outcome.result = Result::SteamStartedAgain;
+    // A run that writes nothing puts the memory back.
+    const auto giveUp = [&](Result result) {
+        library.saveMemory(before);
+        outcome.result = result;
         return outcome;
-    }
-    if (!restoreLocalConfigBackup(path, backup.path, &outcome.backup, &outcome.error)) {
-        outcome.result = Result::Failed;
-        return outcome;
-    }
+    };
+    if (steam.isRunning())
+        return giveUp(Result::SteamStartedAgain);
+    if (!restoreLocalConfigBackup(path, backup.path, &outcome.backup, &outcome.error))
+        return giveUp(Result::Failed);
     // Once the file is the backup's copy, the backups beyond the oldest and the newest go.
     pruneLocalConfigBackups(path);
     library.reloadFromSteam();

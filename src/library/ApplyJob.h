@@ -114,14 +114,16 @@ public:
 
     // With Steam not running: writes into the file as it is now the launch options that the backup
     // holds for those of `appIds` whose options differ, in one batch edit, and changes nothing
-    // else. As Apply: the account's memory first (the user's own options that a restored line
-    // replaces, and records that agree with the restored lines), then, when at least one edit was
-    // accepted, the one backup and the atomic save, and the backups pruned as Apply does. The
-    // library then lists the games as at start-up, dropping the edits not applied.
+    // else. As Apply: when at least one edit was accepted, the account's memory first (the user's
+    // own options that a restored line replaces, and records that agree with the restored lines),
+    // then the one backup and the atomic save, and the backups pruned as Apply does; a run that
+    // stops after the memory was written (Steam back, no backup, no save) puts it back as it was.
+    // The library then lists the games as at start-up, dropping the edits not applied.
     RestoreOutcome restore(const LocalConfigBackup &backup, const QStringList &appIds);
     // The same for the whole file: the backup's bytes replace it (the current file backed up
     // first), every other setting Steam saved since included. The memory follows every game whose
-    // launch options change.
+    // launch options change, and is put back when nothing is written; a current file that cannot
+    // be read or has no apps block has no lines to follow, and the memory is left as it is.
     RestoreOutcome restoreWholeFile(const LocalConfigBackup &backup);
     // Both restores take a backup of the account's shortcuts.vdf as well (isShortcutsBackupOf): the
     // same steps on that file, the launch options keyed by the shortcuts' keys.
