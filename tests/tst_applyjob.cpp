@@ -505,6 +505,37 @@ private slots:
         QVERIFY(names.contains("localconfig.vdf.bak-tarvik-1700000024"));
     }
 
+    // The first Apply's backup is the original, and stays however the clock stood when later ones
+    // were made: one made while it was behind looks older, and 21 made since look newer.
+    void originalBackupOutlivesAClockBehind()
+    {
+        const QString config =
+            writeSteamFixture(testHome(), {{"10", "Alpha", userOptions}, {"20", "Bravo", {}}});
+        GameLibrary library;
+        list(library);
+        library.setManaged("10", true);
+        FakeSteamControl steam;
+        QCOMPARE(ApplyJob(library, steam).apply().result, ApplyOutcome::Result::Applied);
+        const QStringList first = localConfigBackups(config);
+        QCOMPARE(first.size(), 1);
+        qint64 madeAt = 0;
+        QVERIFY(isLocalConfigBackupName("localconfig.vdf", first[0], &madeAt));
+        const QByteArray bytes = readFileBytes(config);
+        const auto named = [](qint64 seconds) {
+            return "localconfig.vdf.bak-tarvik-" + QString::number(seconds);
+        };
+        TreeEntries later{{named(madeAt - 400 * 86400), bytes}};
+        for (int i = 1; i <= 21; ++i)
+            later.append({named(madeAt + 3600 * i), bytes});
+        QVERIFY(writeTree(QFileInfo(config).absolutePath(), later));
+        library.setManaged("20", true);
+        QCOMPARE(ApplyJob(library, steam).apply().result, ApplyOutcome::Result::Applied);
+        const QStringList kept = localConfigBackups(config);
+        QVERIFY2(kept.contains(first[0]), qPrintable(kept.join(", ")));
+        QCOMPARE(kept.size(), 21);
+        QVERIFY(!kept.contains(named(madeAt - 400 * 86400)));
+    }
+
     // A restore writes the launch options the backup holds for the games chosen, and nothing else
     // of it: Steam's play time and the games left out stay as they are now. The whole file can be
     // restored too. What the tool remembers follows the restored lines; a restore that writes

@@ -291,26 +291,33 @@ private slots:
         QVERIFY(QFile::exists(config));
     }
 
-    // Pruning keeps the oldest backup and the newest ones, by the time and number in their names,
-    // and leaves every other file alone.
+    // Pruning keeps the original backup and the newest ones, by the time and number in their names,
+    // and leaves every other file alone. The original is the one recorded, else the oldest.
     void prune_data()
     {
         QTest::addColumn<QStringList>("suffixes"); // after ".bak-tarvik-", oldest first
         QTest::addColumn<int>("keepNewest");
         QTest::addColumn<QStringList>("kept"); // oldest first
+        QTest::addColumn<QString>("original"); // the suffix of the one recorded; empty for none
         QStringList many;
         for (int i = 0; i < 25; ++i)
             many << QString::number(1700000000 + i);
-        QTest::newRow("within bounds") << many.mid(0, 21) << 20 << many.mid(0, 21);
+        QTest::newRow("within bounds") << many.mid(0, 21) << 20 << many.mid(0, 21) << QString();
         QTest::newRow("the oldest and the 20 newest of 25")
-            << many << 20 << QStringList{many.first()} + many.mid(5);
+            << many << 20 << QStringList{many.first()} + many.mid(5) << QString();
         QTest::newRow("numbers within one second")
             << QStringList{"1700000000", "1700000000-1", "1700000000-2", "1700000001", "1700000001-1"} << 2
-            << QStringList{"1700000000", "1700000001", "1700000001-1"};
+            << QStringList{"1700000000", "1700000001", "1700000001-1"} << QString();
         QTest::newRow("times, not name order") << QStringList{"999999999", "1000000000", "1000000001"} << 1
-                                               << QStringList{"999999999", "1000000001"};
-        QTest::newRow("only the oldest") << many.mid(0, 3) << 0 << QStringList{many.first()};
-        QTest::newRow("one backup") << many.mid(0, 1) << 0 << many.mid(0, 1);
+                                               << QStringList{"999999999", "1000000001"} << QString();
+        QTest::newRow("only the oldest") << many.mid(0, 3) << 0 << QStringList{many.first()} << QString();
+        QTest::newRow("one backup") << many.mid(0, 1) << 0 << many.mid(0, 1) << QString();
+        // A backup made while the clock was behind looks older than the original.
+        QTest::newRow("a recorded original that looks new") << many << 20 << many.mid(5) << many[22];
+        QTest::newRow("a recorded original beyond the newest")
+            << many << 20 << QStringList{many[2]} + many.mid(5) << many[2];
+        QTest::newRow("a recorded original that is gone")
+            << many.mid(0, 3) << 1 << QStringList{many[0], many[2]} << "1500000000";
     }
 
     void prune()
@@ -318,6 +325,7 @@ private slots:
         QFETCH(QStringList, suffixes);
         QFETCH(int, keepNewest);
         QFETCH(QStringList, kept);
+        QFETCH(QString, original);
         write("localconfig.vdf", localConfigText({}).toUtf8());
         write("localconfig.vdf.bak-tarvik-old", "not one of its backups");
         write("other.vdf.bak-tarvik-1600000000", "another file's backup");
@@ -328,7 +336,8 @@ private slots:
             if (!kept.contains(suffix))
                 expectedRemoved << dir.path() + "/localconfig.vdf.bak-tarvik-" + suffix;
         }
-        QStringList removed = pruneLocalConfigBackups(config, keepNewest);
+        QStringList removed = pruneLocalConfigBackups(
+            config, keepNewest, original.isEmpty() ? QString() : config + ".bak-tarvik-" + original);
         removed.sort();
         expectedRemoved.sort();
         QCOMPARE(removed, expectedRemoved);
@@ -340,6 +349,38 @@ private slots:
         QVERIFY(QFile::exists(dir.path() + "/localconfig.vdf.bak-tarvik-old"));
         QVERIFY(QFile::exists(dir.path() + "/other.vdf.bak-tarvik-1600000000"));
         QVERIFY(QFile::exists(config));
+    }
+
+    // The first backup noted is recorded as the original, and stays so; with backups from before
+    // the record was kept, the oldest of them is taken.
+    void originalRecorded_data()
+    {
+        QTest::addColumn<QStringList>("before"); // backups already there, by suffix
+        QTest::addColumn<QString>("original");
+        QTest::newRow("the first backup") << QStringList() << "1800000000";
+        QTest::newRow("backups from before the record")
+            << QStringList{"1700000005", "1700000001"} << "1700000001";
+    }
+
+    void originalRecorded()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QString, original);
+        QTemporaryDir data;
+        write("localconfig.vdf", localConfigText({}).toUtf8());
+        for (const QString &suffix : before)
+            write("localconfig.vdf.bak-tarvik-" + suffix, "a backup");
+        const OriginalBackups originals(data.path() + "/TarvikSurge");
+        QCOMPARE(originals.of(config), QString());
+        write("localconfig.vdf.bak-tarvik-1800000000", "the backup just made");
+        QVERIFY(originals.noteBackup(config));
+        QCOMPARE(originals.of(config), config + ".bak-tarvik-" + original);
+        // Later backups, older by their names (the clock was behind), change nothing.
+        write("localconfig.vdf.bak-tarvik-1600000000", "made with the clock behind");
+        QVERIFY(originals.noteBackup(config));
+        QCOMPARE(OriginalBackups(data.path() + "/TarvikSurge").of(config),
+                 config + ".bak-tarvik-" + original);
+        QCOMPARE(OriginalBackups(data.path() + "/TarvikSurge").of(dir.path() + "/other.vdf"), QString());
     }
 };
 

@@ -41,7 +41,22 @@ ApplyFailure failureOf(const GameLibrary &library, const QString &appId, const Q
 
 } // namespace
 
-ApplyJob::ApplyJob(GameLibrary &library, SteamControl &steam) : library(library), steam(steam) {}
+ApplyJob::ApplyJob(GameLibrary &library, SteamControl &steam, const QString &dataDirectory)
+    : library(library), steam(steam), originals(dataDirectory)
+{}
+
+QString ApplyJob::backUp(const QString &path)
+{
+    const QString backup = backupLocalConfig(path);
+    if (!backup.isEmpty())
+        originals.noteBackup(path);
+    return backup;
+}
+
+void ApplyJob::pruneBackups(const QString &path)
+{
+    pruneLocalConfigBackups(path, keptNewestBackups, originals.of(path));
+}
 
 QString ApplyJob::localConfigPath() const
 {
@@ -146,9 +161,9 @@ ApplyOutcome ApplyJob::apply(const QList<LeftOutOwnOptions> &agreed)
     const bool writeSteamFile = steamAccepted > 0;
     const bool writeShortcuts = !shortcuts.accepted().isEmpty();
     if (writeSteamFile)
-        outcome.backup = backupLocalConfig(path);
+        outcome.backup = backUp(path);
     if ((writeSteamFile && outcome.backup.isEmpty()) ||
-        (writeShortcuts && backupLocalConfig(shortcuts.path()).isEmpty())) {
+        (writeShortcuts && backUp(shortcuts.path()).isEmpty())) {
         outcome.result = Result::BackupFailed;
         return outcome;
     }
@@ -170,15 +185,15 @@ ApplyOutcome ApplyJob::apply(const QList<LeftOutOwnOptions> &agreed)
     // The files hold the new lines. Steps that follow a write belong here.
     library.setWrittenLaunchOptions(accepted);
     if (writeShortcuts && accepted.size() > steamAccepted)
-        pruneLocalConfigBackups(shortcuts.path());
+        pruneBackups(shortcuts.path());
     if (!writeSteamFile) {
         outcome.applied = accepted.size();
         outcome.written = accepted;
         outcome.result = Result::Applied;
         return outcome;
     }
-    // Once the file holds the changes, the backups beyond the oldest and the newest go.
-    pruneLocalConfigBackups(path);
+    // Once the file holds the changes, the backups beyond the original and the newest go.
+    pruneBackups(path);
     outcome.applied = accepted.size();
     outcome.written = accepted;
     outcome.result = Result::Applied;
@@ -307,7 +322,7 @@ RestoreOutcome ApplyJob::restore(const LocalConfigBackup &backup, const QStringL
     };
     if (steam.isRunning())
         return giveUp(Result::SteamStartedAgain);
-    outcome.backup = backupLocalConfig(path);
+    outcome.backup = backUp(path);
     if (outcome.backup.isEmpty()) {
         outcome.error =
             QCoreApplication::translate("LocalConfigBackups", "could not write backup for %1").arg(path);
@@ -315,8 +330,8 @@ RestoreOutcome ApplyJob::restore(const LocalConfigBackup &backup, const QStringL
     }
     if (!saveLocalConfigUtf8(path, batch.utf8, &outcome.error))
         return giveUp(Result::Failed);
-    // Once the file holds the restored lines, the backups beyond the oldest and the newest go.
-    pruneLocalConfigBackups(path);
+    // Once the file holds the restored lines, the backups beyond the original and the newest go.
+    pruneBackups(path);
     library.reloadFromSteam();
     outcome.restored = differences.size();
     outcome.result = Result::Restored;
@@ -360,10 +375,13 @@ RestoreOutcome ApplyJob::restoreWholeFile(const LocalConfigBackup &backup)
     };
     if (steam.isRunning())
         return giveUp(Result::SteamStartedAgain);
-    if (!restoreLocalConfigBackup(path, backup.path, &outcome.backup, &outcome.error))
+    const bool restored = restoreLocalConfigBackup(path, backup.path, &outcome.backup, &outcome.error);
+    if (!outcome.backup.isEmpty())
+        originals.noteBackup(path);
+    if (!restored)
         return giveUp(Result::Failed);
-    // Once the file is the backup's copy, the backups beyond the oldest and the newest go.
-    pruneLocalConfigBackups(path);
+    // Once the file is the backup's copy, the backups beyond the original and the newest go.
+    pruneBackups(path);
     library.reloadFromSteam();
     outcome.restored = differences.size();
     outcome.result = Result::Restored;
@@ -399,7 +417,7 @@ RestoreOutcome ApplyJob::restoreShortcuts(const LocalConfigBackup &backup, const
         outcome.result = Result::SteamStartedAgain;
         return outcome;
     }
-    outcome.backup = backupLocalConfig(path);
+    outcome.backup = backUp(path);
     if (outcome.backup.isEmpty()) {
         outcome.error =
             QCoreApplication::translate("LocalConfigBackups", "could not write backup for %1").arg(path);
@@ -410,7 +428,7 @@ RestoreOutcome ApplyJob::restoreShortcuts(const LocalConfigBackup &backup, const
         outcome.result = Result::Failed;
         return outcome;
     }
-    pruneLocalConfigBackups(path);
+    pruneBackups(path);
     library.reloadFromSteam();
     outcome.restored = edit->restored.size();
     outcome.result = Result::Restored;
@@ -440,11 +458,14 @@ RestoreOutcome ApplyJob::restoreShortcutsFile(const LocalConfigBackup &backup)
         outcome.result = Result::SteamStartedAgain;
         return outcome;
     }
-    if (!restoreShortcutsBackup(path, backup.path, &outcome.backup, &outcome.error)) {
+    const bool restored = restoreShortcutsBackup(path, backup.path, &outcome.backup, &outcome.error);
+    if (!outcome.backup.isEmpty())
+        originals.noteBackup(path);
+    if (!restored) {
         outcome.result = Result::Failed;
         return outcome;
     }
-    pruneLocalConfigBackups(path);
+    pruneBackups(path);
     library.reloadFromSteam();
     outcome.restored = differences.size();
     outcome.result = Result::Restored;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/DataDirectory.h"
 #include "library/GameLibrary.h"
 #include "steam/LocalConfigBackups.h"
 #include "steam/LocalConfigWriter.h"
@@ -85,7 +86,8 @@ struct RestoreOutcome
 class ApplyJob
 {
 public:
-    ApplyJob(GameLibrary &library, SteamControl &steam);
+    // The record of each file's original backup is kept in dataDirectory (OriginalBackups).
+    ApplyJob(GameLibrary &library, SteamControl &steam, const QString &dataDirectory = toolDataDirectory());
 
     // The file Apply and a restore write: the shown account's localconfig.vdf; empty when none.
     QString localConfigPath() const;
@@ -108,7 +110,7 @@ public:
     // (ShortcutEdits): each file that will be written is backed up before either is written,
     // localconfig.vdf is saved first, and when shortcuts.vdf cannot be saved after it the run is
     // Applied with each shortcut among the failures, with why. A run that stops before writes no
-    // backup. The library then holds what the files hold, and the backups are pruned to the oldest
+    // backup. The library then holds what the files hold, and the backups are pruned to the original
     // and the newest (pruneLocalConfigBackups).
     ApplyOutcome apply(const QList<LeftOutOwnOptions> &agreed = {});
 
@@ -129,6 +131,10 @@ public:
     // same steps on that file, the launch options keyed by the shortcuts' keys.
 
 private:
+    // A backup of the file, noted as its original when it is the first; empty when none was made.
+    QString backUp(const QString &path);
+    // The backups beyond the original and the newest go.
+    void pruneBackups(const QString &path);
     // addedKeys: the shortcuts whose LaunchOptions key the edits added (true) or took out (false).
     bool saveSettings(const QList<LaunchOptionsChange> &written, QString *error,
                       const QHash<QString, bool> &addedKeys = {});
@@ -139,4 +145,5 @@ private:
 
     GameLibrary &library;
     SteamControl &steam;
+    OriginalBackups originals;
 };

@@ -8,7 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <optional>
@@ -202,14 +205,68 @@ bool removeLocalConfigBackup(const QString &configPath, const QString &backupPat
     return true;
 }
 
-QStringList pruneLocalConfigBackups(const QString &configPath, int keepNewest)
+QStringList pruneLocalConfigBackups(const QString &configPath, int keepNewest, const QString &original)
 {
     const QList<LocalConfigBackup> backups = backupsByName(configPath);
+    if (backups.isEmpty())
+        return {};
+    // Newest first: the first keepNewest stay, and the original, the oldest when none is recorded.
+    const QString originalPath = QFileInfo(original).absoluteFilePath();
+    const auto recorded =
+        std::find_if(backups.cbegin(), backups.cend(), [&](const LocalConfigBackup &backup) {
+            return !original.isEmpty() && QFileInfo(backup.path).absoluteFilePath() == originalPath;
+        });
+    const QString kept = recorded != backups.cend() ? recorded->path : backups.last().path;
     QStringList removed;
-    // Newest first: the first keepNewest stay, and the last one, the oldest.
-    for (qsizetype i = std::max(keepNewest, 0); i + 1 < backups.size(); ++i) {
-        if (QFile::remove(backups[i].path))
+    for (qsizetype i = std::max(keepNewest, 0); i < backups.size(); ++i) {
+        if (backups[i].path != kept && QFile::remove(backups[i].path))
             removed << backups[i].path;
     }
     return removed;
+}
+
+namespace {
+
+const QString originalsKey = QStringLiteral("originals");
+
+QJsonObject readOriginals(const QString &file)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(in.readAll()).object().value(originalsKey).toObject();
+}
+
+} // namespace
+
+OriginalBackups::OriginalBackups(const QString &dataDirectory)
+    : file(QDir(dataDirectory).filePath(QStringLiteral("original-backups.json")))
+{}
+
+QString OriginalBackups::of(const QString &configPath) const
+{
+    const QFileInfo config(configPath);
+    const QString name = readOriginals(file).value(config.absoluteFilePath()).toString();
+    if (name.isEmpty() || !isLocalConfigBackupName(config.fileName(), name))
+        return {};
+    return config.absoluteDir().filePath(name);
+}
+
+bool OriginalBackups::noteBackup(const QString &configPath) const
+{
+    const QFileInfo config(configPath);
+    QJsonObject originals = readOriginals(file);
+    if (originals.contains(config.absoluteFilePath()))
+        return true;
+    const QList<LocalConfigBackup> backups = backupsByName(configPath);
+    if (backups.isEmpty())
+        return true;
+    originals.insert(config.absoluteFilePath(), QFileInfo(backups.last().path).fileName());
+    if (!QDir().mkpath(QFileInfo(file).absolutePath()))
+        return false;
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    out.write(QJsonDocument(QJsonObject{{originalsKey, originals}}).toJson(QJsonDocument::Indented));
+    return out.commit();
 }

@@ -69,10 +69,32 @@ bool restoreLocalConfigBackup(const QString &configPath, const QString &backupPa
 // Deletes one backup of configPath; refuses any other file. False with *error on failure.
 bool removeLocalConfigBackup(const QString &configPath, const QString &backupPath, QString *error = nullptr);
 
-// How many of the newest backups pruning keeps, besides the oldest one.
+// How many of the newest backups pruning keeps, besides the original one.
 inline constexpr int keptNewestBackups = 20;
 
-// Keeps the backups of configPath within bounds: the oldest one (normally the file as it was before
-// TarvikSurge first changed it) and the `keepNewest` newest stay, every other one is deleted. Only
-// the names are read. Returns the paths deleted; one that cannot be deleted stays for next time.
-QStringList pruneLocalConfigBackups(const QString &configPath, int keepNewest = keptNewestBackups);
+// Keeps the backups of configPath within bounds: the original one and the `keepNewest` newest stay,
+// every other one is deleted. The original is `original` (a path, as OriginalBackups records it)
+// when that is one of the backups, else the oldest by name. Only the names are read. Returns the
+// paths deleted; one that cannot be deleted stays for next time.
+QStringList pruneLocalConfigBackups(const QString &configPath, int keepNewest = keptNewestBackups,
+                                    const QString &original = QString());
+
+// Which backup of each localconfig.vdf is its original, the copy of the file as it was before
+// TarvikSurge first changed it: recorded in a file of the tool's data folder
+// (original-backups.json), since the time in a backup's name is the clock's, and a clock that was
+// behind (a dead RTC battery before NTP) makes a later backup look older than the original.
+class OriginalBackups
+{
+public:
+    explicit OriginalBackups(const QString &dataDirectory);
+
+    // The recorded original backup of configPath (its path); empty when none is recorded.
+    QString of(const QString &configPath) const;
+    // To be called once a backup of configPath was made. When no original is recorded for it yet,
+    // records the oldest of its backups by name: the one just made, unless there are backups from
+    // before the record was kept. False when the record could not be written.
+    bool noteBackup(const QString &configPath) const;
+
+private:
+    QString file;
+};
