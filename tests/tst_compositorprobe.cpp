@@ -9,8 +9,10 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <signal.h>
 #include <utime.h>
 
 Q_DECLARE_METATYPE(CompositorHelp)
@@ -189,6 +191,46 @@ private slots:
                  qPrintable(QString::number(timer.elapsed())));
         QVERIFY(facts.helpRan);
         QVERIFY(!facts.help.known);
+    }
+
+    // A build whose --help starts a process that stays behind with the output open, quiet or writing
+    // on and on: the probe ends within its time all the same, with the list, and leaves nothing it
+    // started running.
+    void processLeftBehind_data()
+    {
+        QTest::addColumn<QByteArray>("rest"); // what the process left behind does
+        QTest::newRow("quiet") << QByteArray("exec /bin/sleep 600");
+        QTest::newRow("writing on and on")
+            << QByteArray("trap \"\" PIPE; i=0; while [ $i -lt 2000000 ]; do echo \"  --more  $i\"; "
+                          "i=$((i+1)); done; exec /bin/sleep 600");
+    }
+
+    void processLeftBehind()
+    {
+        QFETCH(QByteArray, rest);
+        const QString pidFile = program() + ".writer";
+        QFile::remove(pidFile);
+        writeFakeCompositor(bin.path(), "3.16.4",
+                            "/bin/sh -c 'echo $$ > \"$0\"; " + rest +
+                                "' \"$0.writer\" &\n"
+                                "while [ ! -s \"$0.writer\" ]; do :; done");
+        const CompositorFacts facts = probe();
+        QVERIFY(facts.help.known);
+        QVERIFY(facts.help.options.contains("--backend"));
+        bool ok = false;
+        const pid_t left = pid_t(readFileBytes(pidFile).trimmed().toInt(&ok));
+        QVERIFY(ok && left > 0);
+        // Gone, or a zombie until its new parent reaps it.
+        const auto running = [left] {
+            const QByteArray stat = readFileBytes(QStringLiteral("/proc/%1/stat").arg(left));
+            const qsizetype end = stat.lastIndexOf(')');
+            return end > 0 && stat.size() > end + 2 && stat[end + 2] != 'Z';
+        };
+        const auto endIt = qScopeGuard([&] {
+            if (running())
+                ::kill(left, SIGKILL);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(!running(), 5000);
     }
 
     // A kept list stands for the program as long as its resolved path, size and modification time

@@ -82,7 +82,11 @@ ChildRun runProgram(const QByteArray &program, const QByteArrayList &arguments,
     sigfillset(&all);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // A process group of its own, led by the child: whatever it starts and leaves behind can be
+    // ended with it.
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
     std::vector<char *> argv;
     for (const QByteArray &argument : arguments)
         argv.push_back(const_cast<char *>(argument.constData()));
@@ -104,7 +108,9 @@ ChildRun runProgram(const QByteArray &program, const QByteArrayList &arguments,
     }
 
     // Until the child ends: what it writes is collected as it comes. The end of its output does not
-    // end the wait, nor does an output kept open by a process it left behind.
+    // end the wait, nor does an output kept open by a process it left behind. What is left of its
+    // output is then read until the deadline at most (a process left behind may write on and on),
+    // and the processes left in its group are killed, so that none outlives the run.
     ChildRun run;
     bool outputOpen = true;
     char buffer[16 * 1024];
@@ -123,9 +129,10 @@ ChildRun runProgram(const QByteArray &program, const QByteArrayList &arguments,
     for (;;) {
         const pid_t reaped = ::waitpid(pid, &status, WNOHANG);
         if (reaped == pid) {
-            while (outputOpen && readOutput(0)) {
+            while (outputOpen && millisecondsUntil(deadline) > 0 && readOutput(0)) {
             }
             ::close(output[0]);
+            ::kill(-pid, SIGKILL);
             run.finished = true;
             run.exitedNormally = WIFEXITED(status);
             run.exitCode = run.exitedNormally ? WEXITSTATUS(status) : -1;
@@ -146,8 +153,9 @@ ChildRun runProgram(const QByteArray &program, const QByteArrayList &arguments,
         }
     }
     ::close(output[0]);
-    // A hung program (xrandr on a stuck X server) is ended rather than left behind.
-    ::kill(pid, SIGKILL);
+    // A hung program (xrandr on a stuck X server) is ended rather than left behind, with what it
+    // started.
+    ::kill(-pid, SIGKILL);
     reapKilled(pid, Clock::now() + std::chrono::seconds(1));
     return {};
 }

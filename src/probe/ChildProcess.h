@@ -26,8 +26,10 @@ enum class ChildOutput {
 };
 
 // Runs `program` with the arguments (the first one its name) and the environment, standard input on
-// /dev/null, and collects its output until it ends, for at most `timeoutMs` and at most
-// `outputLimit` bytes (what comes beyond is read and dropped). A child still running then is killed.
+// /dev/null, in a process group of its own, and collects its output until it ends, for at most
+// `timeoutMs` and at most `outputLimit` bytes (what comes beyond is read and dropped); output that
+// processes it left behind write after it ended is read until then too. A child still running
+// then is killed, and so is every process left in its group when the run ends.
 ChildRun runProgram(const QByteArray &program, const QByteArrayList &arguments,
                     const QByteArrayList &environment, int timeoutMs,
                     ChildOutput collected = ChildOutput::StandardOutput, qsizetype outputLimit = 16 << 20);
