@@ -319,6 +319,35 @@ private slots:
         QCOMPARE(stripLines(again), QStringList());
     }
 
+    // A wrapper script keeps its size and time when the build behind it changes: the list kept for
+    // it is read again once the window has been painted, and the strip follows.
+    void wrapperReadAgainAfterTheFirstPaint()
+    {
+        // The build behind the wrapper: its help in a file beside it, once there is one.
+        install("3.11.49", "[ -e \"$0.build\" ] && { while IFS= read -r line; do printf '%s\\n' \"$line\"; "
+                           "done <\"$0.build\" >&2; exit 0; }");
+        ScopedPath path(bin, true);
+        {
+            MainWindow window(noGpus);
+            QCOMPARE(stripLines(window), QStringList{leftOutBy3_11});
+        }
+        QCOMPARE(runs(), QStringList{"--help"});
+        QVERIFY(writeTree(bin, {{"tarviksurge-gamescope.build", compositorHelpText("3.16.4")}}));
+        {
+            MainWindow window(noGpus);
+            QCOMPARE(stripLines(window), QStringList{leftOutBy3_11}); // the list kept
+            QCOMPARE(runs(), QStringList{"--help"});
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QTRY_COMPARE(stripLines(window), QStringList());
+            QCOMPARE(runs(), (QStringList{"--help", "--help"}));
+            window.close();
+        }
+        // Kept for the next start.
+        MainWindow next(noGpus);
+        QCOMPARE(stripLines(next), QStringList());
+    }
+
     // A list that could not be read is not read again at the next start, but "Check again" tries.
     void unknownListReadAgainOnCheckAgain()
     {

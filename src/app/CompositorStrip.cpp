@@ -9,10 +9,13 @@
 #include "probe/HostEnvironment.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QStyle>
+#include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <QVersionNumber>
 
@@ -95,7 +98,54 @@ CompositorStrip::CompositorStrip(GameLibrary &library, QWidget *parent) : QFrame
     connect(&library, &GameLibrary::compositorChanged, this, [this] { showCompositorState(); });
 }
 
-CompositorStrip::~CompositorStrip() = default;
+// The background run takes three seconds at most.
+CompositorStrip::~CompositorStrip()
+{
+    if (recheck)
+        recheck->wait();
+}
+
+void CompositorStrip::recheckAfterFirstPaint()
+{
+    const CompositorFacts &compositor = library.machine().compositor;
+    if (compositor.script && !compositor.helpRan && window() != this)
+        window()->installEventFilter(this);
+}
+
+bool CompositorStrip::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint && watched == window()) {
+        watched->removeEventFilter(this);
+        // Once the paint is done.
+        QTimer::singleShot(0, this, [this] { startRecheck(); });
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void CompositorStrip::startRecheck()
+{
+    if (recheck)
+        return;
+    // Read here, on the GUI thread: the thread touches nothing but the copy.
+    const QByteArrayList environment = environmentEntries();
+    recheck.reset(QThread::create([this, environment] {
+        CompositorFacts probed = probeCompositor(environment, std::nullopt);
+        QMetaObject::invokeMethod(
+            this, [this, probed = std::move(probed)]() mutable { takeRecheck(std::move(probed)); },
+            Qt::QueuedConnection);
+    }));
+    recheck->start();
+}
+
+void CompositorStrip::takeRecheck(CompositorFacts probed)
+{
+    const CompositorFacts &known = library.machine().compositor;
+    probed.helpRan = known.helpRan;
+    if (probed == known)
+        return;
+    probed.helpRan = true; // so that the library keeps the new list
+    library.setCompositor(std::move(probed));
+}
 
 QList<QWidget *> CompositorStrip::tabOrder() const
 {

@@ -5,9 +5,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class GameLibrary;
 class QLabel;
+class QThread;
 class QToolButton;
+struct CompositorFacts;
 struct CompositorHelp;
 
 // "This tarviksurge-gamescope" and, when its help named one, its version: the compositor as the
@@ -30,10 +34,19 @@ public:
     // The strip's controls, in the order Tab goes through them.
     QList<QWidget *> tabOrder() const;
 
+    // When the compositor on PATH is a script whose option list was taken from what was kept, reads
+    // its --help again once the window has been painted, on a thread of its own, and takes the list
+    // when it differs: the build behind a wrapper can change while the wrapper stays as it was.
+    void recheckAfterFirstPaint();
+
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void startRecheck();
+    void takeRecheck(CompositorFacts probed);
+
     // Looks the compositor up on PATH again and reads its options when the program changed (or
     // could not be read last time).
     void checkCompositor();
@@ -45,4 +58,5 @@ private:
     QLabel *iconLabel = nullptr;
     QLabel *textLabel = nullptr;
     QToolButton *againButton = nullptr;
+    std::unique_ptr<QThread> recheck; // the background reading of the help, while it runs or ran
 };

@@ -75,6 +75,7 @@ MainWindow::MainWindow(const HostPaths &host, StartupWork *startup)
     library->setCompositor(startup ? startup->takeCompositor()
                                    : probeCompositor(environmentEntries(),
                                                      GameConfigStore(library->settings()).compositorHelp()));
+    compositorStrip->recheckAfterFirstPaint();
     restoreWindowState();
 }
 

@@ -10,7 +10,9 @@
 #include <climits>
 #include <cstdlib>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +30,18 @@ bool isOptionName(const QString &token)
             return false;
     }
     return true;
+}
+
+// Whether the file starts as a script does, with "#!".
+bool isScript(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    char start[2] = {};
+    const ssize_t got = ::read(fd, start, sizeof start);
+    ::close(fd);
+    return got == 2 && start[0] == '#' && start[1] == '!';
 }
 
 bool isDisplayVariable(const QByteArray &entry)
@@ -114,17 +128,22 @@ CompositorHelp readCompositorHelp(const QByteArray &program, const QByteArrayLis
     return compositorHelpFromText(QString::fromUtf8(run.output));
 }
 
+bool mangoappOnPath(const QByteArrayList &environment)
+{
+    return !findProgram("mangoapp", environmentValue(environment, "PATH")).isEmpty();
+}
+
 CompositorFacts probeCompositor(const QByteArrayList &environment,
                                 const std::optional<CachedCompositorHelp> &cached, bool rereadUnknown)
 {
     CompositorFacts facts;
-    const QByteArray searchPath = environmentValue(environment, "PATH");
-    facts.mangoapp = !findProgram("mangoapp", searchPath).isEmpty();
-    const QByteArray program = findProgram(compositorProgram, searchPath);
+    facts.mangoapp = mangoappOnPath(environment);
+    const QByteArray program = findProgram(compositorProgram, environmentValue(environment, "PATH"));
     if (program.isEmpty())
         return facts;
     facts.program = QString::fromLocal8Bit(program);
     facts.stamp = stampProgram(program);
+    facts.script = isScript(program);
     if (cached && !facts.stamp.isNull() && cached->program == facts.stamp &&
         !(rereadUnknown && !cached->help.known)) {
         facts.help = cached->help;

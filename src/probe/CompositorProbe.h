@@ -39,10 +39,15 @@ struct CompositorFacts
     ProgramStamp stamp; // that file, resolved
     CompositorHelp help;
     bool helpRan = false;  // the help was read by running the program now, not taken from the cache
+    bool script = false;   // the program file is a script ("#!"), a wrapper: its size and time stay
+                           // when the build behind it changes, so a kept list is checked again
     bool mangoapp = false; // MangoHud's mangoapp is on PATH
 
     bool operator==(const CompositorFacts &) const = default;
 };
+
+// Whether MangoHud's mangoapp is on the PATH of `environment`.
+bool mangoappOnPath(const QByteArrayList &environment);
 
 // Looks the compositor and mangoapp up on the PATH of `environment`, and reads the compositor's
 // options: from `cached` when it was read from the same file, else by running it (see
