@@ -293,6 +293,26 @@ private slots:
         QTRY_COMPARE(steam.calls(), expectedCalls);
     }
 
+    // While the window is open, the summary says whether Steam must close as Steam starts and ends,
+    // whatever the window's focus does: a crashed or killed client leaves its pid file behind.
+    void summaryFollowsSteam()
+    {
+        writeSteamFixture(testHome(), {{"10", "Alpha", userOptions}});
+        FakeSteamClient steam(FakeSteamClient::OnShutdown::Exit);
+        TestWindow w(host);
+        w.setChecked("10", true);
+        QCOMPARE(w.status(), pendingStatus(1, false));
+        QVERIFY(steam.start());
+        QTRY_COMPARE(w.status(), pendingStatus(1, true));
+        steam.kill();
+        QVERIFY(QFile::exists(testHome() + "/.steam/steam.pid"));
+        QTRY_COMPARE(w.status(), pendingStatus(1, false));
+        QVERIFY(steam.start()); // the same pid file, another process
+        QTRY_COMPARE(w.status(), pendingStatus(1, true));
+        QVERIFY(QFile::remove(testHome() + "/.steam/steam.pid"));
+        QTRY_COMPARE(w.status(), pendingStatus(1, false));
+    }
+
     // Steam writes localconfig.vdf as it exits, with whatever the user changed in Steam while the
     // window was open. Apply must plan from that file, not from the scan it started with.
     void plansFromTheFileSteamLeft()

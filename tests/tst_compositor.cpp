@@ -526,9 +526,18 @@ private slots:
     }
 
     // HDR and MangoHud are offered in Advanced exactly when the compositor on PATH accepts their
-    // options (and, for MangoHud, mangoapp is there); "Check again" looks again.
+    // options (and, for MangoHud, mangoapp is there); "Check again" looks again, and Refresh looks
+    // for mangoapp again.
+    void advancedOptionsFollowTheCompositor_data()
+    {
+        QTest::addColumn<QString>("lookAgain"); // how mangoapp is looked for once installed
+        QTest::newRow("Check again") << "check";
+        QTest::newRow("Refresh") << "refresh";
+    }
+
     void advancedOptionsFollowTheCompositor()
     {
+        QFETCH(QString, lookAgain);
         install("3.12.5"); // has --hdr-enabled, not --mangoapp
         ScopedPath path(bin, true);
         writeSteamFixture(testHome(), {{"10", "Alpha", std::nullopt}});
@@ -560,7 +569,10 @@ private slots:
                  QStringLiteral("mangoapp was not found on PATH. Install MangoHud to use its overlay."));
 
         writeFakeProgram(bin, "mangoapp", "exit 0");
-        checkAgain(w.window);
+        if (lookAgain == "check")
+            checkAgain(w.window);
+        else
+            w.refresh();
         open(&hdr, &mango, &mangoTip);
         QVERIFY(hdr);
         QVERIFY(mango);

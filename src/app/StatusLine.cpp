@@ -6,7 +6,11 @@
 #include "dialogs/Question.h"
 #include "library/GameLibrary.h"
 #include "library/SteamControl.h"
+#include "probe/CompositorProbe.h"
+#include "probe/HostEnvironment.h"
+#include "steam/SteamWatch.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHash>
@@ -38,7 +42,7 @@ StatusLine::StatusLine(GameLibrary &library, SteamControl &steam, ApplyFlow &flo
         "See the backups of Steam's launch options that TarvikSurge has made, and restore or remove them."));
 
     connect(applyButton, &QPushButton::clicked, this, [this] { this->flow.apply(); });
-    connect(refreshButton, &QPushButton::clicked, this, [this] { this->library.rescan(); });
+    connect(refreshButton, &QPushButton::clicked, this, [this] { refresh(); });
     connect(discardButton, &QPushButton::clicked, this, [this] { discardEdits(); });
     connect(backupsButton, &QPushButton::clicked, this, [this] { openBackups(); });
 
@@ -49,8 +53,10 @@ StatusLine::StatusLine(GameLibrary &library, SteamControl &steam, ApplyFlow &flo
     });
     connect(&flow, &ApplyFlow::statusMessage, this, [this](const QString &message) { showMessage(message); });
     connect(&flow, &ApplyFlow::finished, this, [this] { checkSteamRunning(); });
-    // Steam may have been started or closed while the user was in another window.
+    // Steam may be started or closed at any time while the window is open.
     steamRunning = steam.isRunning();
+    connect(new SteamRunningWatch(QDir::homePath(), this), &SteamRunningWatch::changed, this,
+            [this] { checkSteamRunning(); });
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
         if (focus && focus == window()->windowHandle())
             checkSteamRunning();
@@ -87,6 +93,20 @@ void StatusLine::showMessage(const QString &message)
     }
     statusLabel->setText(message);
     statusShowsSummary = false;
+}
+
+// MangoHud may have been installed since the start; the compositor itself is looked for by
+// "Check again".
+void StatusLine::refresh()
+{
+    library.rescan();
+    const bool mangoapp = mangoappOnPath(environmentEntries());
+    if (mangoapp == library.machine().compositor.mangoapp)
+        return;
+    CompositorFacts compositor = library.machine().compositor;
+    compositor.mangoapp = mangoapp;
+    compositor.helpRan = false; // the list is the one the library has
+    library.setCompositor(std::move(compositor));
 }
 
 void StatusLine::checkSteamRunning()

@@ -29,6 +29,8 @@ public:
 
 private:
     void updatePendingSummary();
+    // Lists the games again (GameLibrary::rescan) and looks for mangoapp again.
+    void refresh();
     // Looks again whether Steam runs, and brings the summary along.
     void checkSteamRunning();
     // The account shown (in the tooltip), and whether it has a file whose backups can be listed.
@@ -39,7 +41,8 @@ private:
     GameLibrary &library;
     SteamControl &steam;
     ApplyFlow &flow;
-    bool steamRunning = false;      // as last seen: at start-up, on activation, after Apply or a restore
+    bool steamRunning = false;      // as last seen: at start-up, when its pid file or process changed,
+                                    // on activation, after Apply or a restore
     bool statusShowsSummary = true; // the line shows the pending summary, not a message
 
     QLabel *statusLabel = nullptr;

@@ -75,6 +75,12 @@ bool FakeSteamClient::start()
     return writeTree(QDir::homePath(), {{".steam/steam.pid", QByteArray::number(client.processId()) + "\n"}});
 }
 
+void FakeSteamClient::kill()
+{
+    client.kill();
+    client.waitForFinished(5000);
+}
+
 QStringList FakeSteamClient::calls() const
 {
     const QByteArray log = readFileBytes(dir.path() + QStringLiteral("/calls.log"));

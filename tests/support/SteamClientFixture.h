@@ -36,6 +36,8 @@ public:
 
     // Starts the client process and writes its pid file under the current HOME.
     bool start();
+    // Ends the client as a crash or a kill would: its pid file stays behind.
+    void kill();
     bool running() const { return client.state() == QProcess::Running; }
 
     // Each call of the fake `steam`, its arguments joined by blanks ("" for none).
