@@ -184,9 +184,12 @@ int main(int argc, char **argv)
 
     // Each run checks the 50 games, or unchecks them again (their own options go back): 50 pending
     // either way. Steam is not running, so no box should come; any box is answered and counted.
-    const AccountMemoryFiles memoryFiles;
     const QString account = QFileInfo(config).dir().absolutePath().section(QLatin1Char('/'), -2, -2);
-    const AccountMemory memory = memoryFiles.read(account).value_or(AccountMemory());
+    const AccountMemory memory = AccountMemoryFiles().read(account).value_or(AccountMemory());
+    // The memory saved alone goes to a folder of its own: written over the window's file, it would
+    // be another program's change that the window's next Apply reads and merges.
+    QTemporaryDir memoryDir;
+    const AccountMemoryFiles memoryFiles(memoryDir.path());
     QList<double> applySamples;
     QList<double> floorSamples;
     QList<double> editSamples;

@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <functional>
 #include <optional>
 
@@ -55,6 +56,14 @@ QStringList ids(const QList<LaunchOptionsChange> &changes)
     for (const LaunchOptionsChange &change : changes)
         result << change.appId;
     return result;
+}
+
+// Puts `bytes` in place of the file as another program saving it would: a new file renamed over it.
+bool replaceFile(const QString &path, const QByteArray &bytes)
+{
+    return writeTree(QFileInfo(path).absolutePath(), {{QFileInfo(path).fileName() + ".new", bytes}}) &&
+           std::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData()) ==
+               0;
 }
 
 // The app ids of every gamesChanged signal caught, one list per signal.
@@ -476,7 +485,7 @@ private slots:
         if (other.isNull())
             QVERIFY(QFile::remove(file));
         else
-            QVERIFY(writeTree(QFileInfo(file).absolutePath(), {{"111.json", other}}));
+            QVERIFY(replaceFile(file, other));
         QString error;
         QVERIFY2(memories.write("111", memory(written), &error), qPrintable(error));
         const AccountMemory result = expected.isNull() ? memory(other) : memory(expected);
@@ -494,7 +503,7 @@ private slots:
         AccountMemories memories;
         QCOMPARE(memories.of("111"), before);
         const QByteArray damaged = "{\"games\": {\"10\": {\"previousLaunchOptions\": \"-a";
-        QVERIFY(writeTree(QFileInfo(files.path("111")).absolutePath(), {{"111.json", damaged}}));
+        QVERIFY(replaceFile(files.path("111"), damaged));
         AccountMemory changed = before;
         changed.setPreviousLaunchOptions("20", "-b %command%");
         QString error;

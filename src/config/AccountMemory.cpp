@@ -320,8 +320,30 @@ QString AccountMemoryFiles::path(const QString &accountId) const
     return isAccountId(accountId) ? dir + QLatin1Char('/') + accountId + QStringLiteral(".json") : QString();
 }
 
-std::optional<AccountMemory> AccountMemoryFiles::read(const QString &accountId, QString *error) const
+namespace {
+
+AccountMemoryFiles::Stamp stampOf(const struct stat &info)
 {
+    return {quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
+            qint64(info.st_mtim.tv_sec) * 1000000000 + qint64(info.st_mtim.tv_nsec)};
+}
+
+} // namespace
+
+std::optional<AccountMemoryFiles::Stamp> AccountMemoryFiles::stamp(const QString &accountId) const
+{
+    const QString file = path(accountId);
+    struct stat info;
+    if (file.isEmpty() || ::stat(QFile::encodeName(file).constData(), &info) != 0)
+        return std::nullopt;
+    return stampOf(info);
+}
+
+std::optional<AccountMemory> AccountMemoryFiles::read(const QString &accountId, QString *error,
+                                                      std::optional<Stamp> *readFrom) const
+{
+    if (readFrom)
+        readFrom->reset();
     const auto fail = [error](const QString &message) -> std::optional<AccountMemory> {
         if (error)
             *error = message;
@@ -343,6 +365,8 @@ std::optional<AccountMemory> AccountMemoryFiles::read(const QString &accountId, 
         ::close(fd);
         return fail(translated("cannot read %1: %2").arg(file, translated("not a regular file")));
     }
+    if (readFrom)
+        *readFrom = stampOf(info);
     QFile in;
     if (!in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
@@ -359,7 +383,8 @@ std::optional<AccountMemory> AccountMemoryFiles::read(const QString &accountId, 
     return AccountMemory::fromJson(document.object());
 }
 
-bool AccountMemoryFiles::write(const QString &accountId, const AccountMemory &memory, QString *error) const
+bool AccountMemoryFiles::write(const QString &accountId, const AccountMemory &memory, QString *error,
+                               Stamp *written) const
 {
     const auto fail = [error](const QString &message) {
         if (error)
@@ -382,6 +407,10 @@ bool AccountMemoryFiles::write(const QString &accountId, const AccountMemory &me
         out.cancelWriting();
         return fail(translated("cannot write %1: %2").arg(file, reason));
     }
+    // The file that the commit puts in place, as it is complete.
+    struct stat info;
+    if (written && ::fstat(int(out.handle()), &info) == 0)
+        *written = stampOf(info);
     if (!out.commit())
         return fail(translated("cannot write %1: %2").arg(file, out.errorString()));
     return true;

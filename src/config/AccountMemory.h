@@ -107,13 +107,30 @@ public:
     // The account's file; empty for an id that is not a decimal number.
     QString path(const QString &accountId) const;
 
+    // Which file, in which state, a memory was read from or written to: a file replaced or changed
+    // since has another stamp.
+    struct Stamp
+    {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 modified = 0; // nanoseconds since the epoch
+
+        bool operator==(const Stamp &) const = default;
+    };
+    // The stamp of the account's file now; none when there is no file.
+    std::optional<Stamp> stamp(const QString &accountId) const;
+
     // The memory the account's file holds; an empty one when there is no file. std::nullopt, with
     // *error saying why, when a file is there but cannot be read as a memory: it must then not be
-    // written over.
-    std::optional<AccountMemory> read(const QString &accountId, QString *error = nullptr) const;
+    // written over. *readFrom gets the stamp of the file read (none without a file).
+    std::optional<AccountMemory> read(const QString &accountId, QString *error = nullptr,
+                                      std::optional<Stamp> *readFrom = nullptr) const;
     // Replaces the account's file atomically with the memory, creating the directory; false, with
-    // *error saying why and the file as it was, when it could not be written.
-    bool write(const QString &accountId, const AccountMemory &memory, QString *error = nullptr) const;
+    // *error saying why and the file as it was, when it could not be written. *written gets the
+    // stamp of the file written.
+    bool write(const QString &accountId, const AccountMemory &memory, QString *error = nullptr,
+               Stamp *written = nullptr) const;
 
 private:
     QString dir;

@@ -24,9 +24,12 @@ AccountMemory &AccountMemories::memoryOf(const QString &accountId)
     if (known != memories.end())
         return known->second;
     QString problem;
-    std::optional<AccountMemory> read = files.read(accountId, &problem);
+    std::optional<AccountMemoryFiles::Stamp> readFrom;
+    std::optional<AccountMemory> read = files.read(accountId, &problem, &readFrom);
     if (!read)
         unreadable.insert(accountId, problem);
+    else if (readFrom)
+        stamps.insert(accountId, *readFrom);
     return memories.emplace(accountId, std::move(read).value_or(AccountMemory())).first->second;
 }
 
@@ -53,27 +56,37 @@ bool AccountMemories::write(const QString &accountId, const AccountMemory &memor
     // Something else may have written the file since it was read here (another TarvikSurge, a
     // command run from a terminal): the games this memory does not change are taken as the file
     // holds them now. A file that is gone was not replaced by anyone; the memory is written whole.
+    // A file as it was read or written here holds `kept`; it is not read again.
     AccountMemory merged = memory;
-    if (QFileInfo::exists(files.path(accountId))) {
-        QString problem;
-        const std::optional<AccountMemory> onDisk = files.read(accountId, &problem);
-        if (!onDisk) {
-            if (error)
-                *error = problem;
-            return false;
-        }
-        merged = memory.mergedOver(kept, *onDisk);
-        if (merged == *onDisk) {
-            kept = std::move(merged);
+    if (const std::optional<AccountMemoryFiles::Stamp> now = files.stamp(accountId)) {
+        if (stamps.value(accountId) != *now) {
+            QString problem;
+            std::optional<AccountMemoryFiles::Stamp> readFrom;
+            const std::optional<AccountMemory> onDisk = files.read(accountId, &problem, &readFrom);
+            if (!onDisk) {
+                if (error)
+                    *error = problem;
+                return false;
+            }
+            merged = memory.mergedOver(kept, *onDisk);
+            if (merged == *onDisk) {
+                kept = std::move(merged);
+                if (readFrom)
+                    stamps.insert(accountId, *readFrom);
+                return true;
+            }
+        } else if (memory == kept) {
             return true;
         }
     } else if (memory.isEmpty()) {
         kept = memory;
         return true;
     }
-    if (!files.write(accountId, merged, error))
+    AccountMemoryFiles::Stamp written;
+    if (!files.write(accountId, merged, error, &written))
         return false;
     kept = std::move(merged);
+    stamps.insert(accountId, written);
     return true;
 }
 

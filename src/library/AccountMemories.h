@@ -55,4 +55,6 @@ private:
     // The memories read so far; the nodes stay where they are, so references to them hold.
     std::map<QString, AccountMemory> memories;
     QHash<QString, QString> unreadable; // accounts whose file could not be read, and why
+    // The file each memory was last read from or written to, as it was then.
+    QHash<QString, AccountMemoryFiles::Stamp> stamps;
 };
