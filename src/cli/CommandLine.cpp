@@ -28,6 +28,7 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -437,12 +438,16 @@ int Run::list()
         say(json);
         return ExitDone;
     }
+    // The id column is as wide as the longest id: a non-Steam game's id is longer than any app id.
+    qsizetype idWidth = 10;
+    for (const GameEntry &game : library.games())
+        idWidth = std::max(idWidth, game.appId.size());
     for (const GameEntry &game : library.games()) {
         const bool managed = library.isManaged(game.appId);
         if (managedOnly && !managed)
             continue;
         say(QStringLiteral("%1  %2  %3  %4")
-                .arg(game.appId, -10)
+                .arg(game.appId, -int(idWidth))
                 .arg(managed ? QStringLiteral("managed") : QStringLiteral("-"), -7)
                 .arg(library.isPending(game) ? QStringLiteral("pending") : QStringLiteral("-"), -7)
                 .arg(game.name));
