@@ -118,8 +118,7 @@ class TestProfiles : public QObject
 private slots:
     void initTestCase()
     {
-        const HostPaths host = writeFakeGpus(fixtures.path());
-        gpus = probeGpus(host.drmDir, host.pciIdsFiles);
+        gpus = probeFakeGpus(fixtures.path());
         QCOMPARE(gpus.size(), 2);
     }
 

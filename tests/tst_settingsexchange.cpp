@@ -78,8 +78,7 @@ class TestSettingsExchange : public QObject
 private slots:
     void initTestCase()
     {
-        const HostPaths host = writeFakeGpus(fixtures.path());
-        gpus = probeGpus(host.drmDir, host.pciIdsFiles);
+        gpus = probeFakeGpus(fixtures.path());
         QCOMPARE(gpus.size(), 2);
     }
 

@@ -84,8 +84,7 @@ class TestShortcutShell : public QObject
 private slots:
     void initTestCase()
     {
-        const HostPaths host = writeFakeGpus(fixtures.path());
-        gpus = probeGpus(host.drmDir, host.pciIdsFiles);
+        gpus = probeFakeGpus(fixtures.path());
         bin = fixtures.path() + "/bin";
         seen = fixtures.path() + "/seen";
         const QByteArray record =

@@ -720,26 +720,28 @@ QStringList GameLibrary::unusedOwnVariables(const QString &appId) const
     return facts.unusedOwnVariables(configs.value(appId), lsfgDllPath());
 }
 
-QStringList GameLibrary::droppedGamescopeOptions(const QString &appId) const
+std::optional<QString> GameLibrary::usersGamescopeLine(const QString &appId) const
 {
     const GameEntry *entry = game(appId);
     if (!entry)
-        return {};
-    const QString line = unescapedVdfValue(entry->launchOptions);
+        return std::nullopt;
+    QString line = unescapedVdfValue(entry->launchOptions);
     if (!LaunchOptionsCodec::isUnmarkedGamescopeLine(line))
-        return {};
-    return LaunchOptionsCodec::droppedGamescopeOptions(line);
+        return std::nullopt;
+    return line;
+}
+
+QStringList GameLibrary::droppedGamescopeOptions(const QString &appId) const
+{
+    const std::optional<QString> line = usersGamescopeLine(appId);
+    return line ? LaunchOptionsCodec::droppedGamescopeOptions(*line) : QStringList();
 }
 
 QStringList GameLibrary::gameOnlyGamescopeVariables(const QString &appId) const
 {
-    const GameEntry *entry = game(appId);
-    if (!entry)
-        return {};
-    const QString line = unescapedVdfValue(entry->launchOptions);
-    if (!LaunchOptionsCodec::isUnmarkedGamescopeLine(line))
-        return {};
-    return LaunchOptionsCodec::gameOnlyGamescopeVariables(line, configs.value(appId).ownOptions);
+    const std::optional<QString> line = usersGamescopeLine(appId);
+    return line ? LaunchOptionsCodec::gameOnlyGamescopeVariables(*line, configs.value(appId).ownOptions)
+                : QStringList();
 }
 
 std::pair<GameConfig, bool> GameLibrary::firstRecord(const GameEntry &entry) const

@@ -359,6 +359,8 @@ private:
     // The first record, and in *profileId the profile the game follows: the one its memory names,
     // while its line still says what the record stored beside it says.
     FirstRecord firstRecordOf(const GameEntry &game, QString *profileId = nullptr) const;
+    // The game's line as Steam holds it, when it is the user's own gamescope line (not the tool's).
+    std::optional<QString> usersGamescopeLine(const QString &appId) const;
     void takeProfile(const GameEntry &game, FirstRecord &first, QString *profileId) const;
     // A follower whose record no longer has its profile's settings has settings of its own.
     void checkFollowing(const QString &appId);

@@ -5,6 +5,7 @@
 #include "config/GamescopePrefix.h"
 #include "library/GameLibrary.h"
 #include "probe/CompositorProbe.h"
+#include "probe/GpuProbe.h"
 #include "probe/HostEnvironment.h"
 #include "probe/RefreshRate.h"
 #include "support/WindowFixture.h"
@@ -199,6 +200,12 @@ QMap<QString, QString> vdfLaunchOptions(const QString &path)
 HostPaths writeFakeGpus(const QString &root)
 {
     return {writeDrmTree(root + QStringLiteral("/sys"), twoGpus()), {writePciIds(root)}};
+}
+
+QList<GpuInfo> probeFakeGpus(const QString &root)
+{
+    const HostPaths host = writeFakeGpus(root);
+    return probeGpus(host.drmDir, host.pciIdsFiles);
 }
 
 void putFakeXrandrOnPath(const QString &root, const QString &rate)

@@ -4,6 +4,7 @@
 // and Steam's file as an independent parser reads it.
 
 #include "app/MainWindow.h"
+#include "records/GpuInfo.h"
 #include "support/TestSupport.h"
 
 #include <QIcon>
@@ -23,6 +24,9 @@ HostPaths writeFakeMachine(const QString &root, const QString &rate = QStringLit
 
 // The GPUs of that machine alone: root/sys with the two GPUs of twoGpus(), and root/pci.ids.
 HostPaths writeFakeGpus(const QString &root);
+
+// Those GPUs written under `root` and found by the probe, as a library on that machine gets them.
+QList<GpuInfo> probeFakeGpus(const QString &root);
 
 // Its display alone: root/bin/xrandr reporting `rate`, first on PATH for the rest of the test program.
 void putFakeXrandrOnPath(const QString &root, const QString &rate = QStringLiteral("144.00"));
