@@ -934,11 +934,24 @@ CompositorSpelling compositorSpelling(const CompositorHelp &help)
     CompositorSpelling spelling;
     if (!help.known)
         return spelling;
-    const QStringList &listed = help.options;
-    spelling.fsrFilter = listed.contains(u"-F") || !listed.contains(u"-U");
-    spelling.backend = listed.contains(u"--backend");
-    spelling.forceWindowsFullscreen = listed.contains(u"--force-windows-fullscreen");
-    spelling.grab = listed.contains(u"-g");
+    // One pass over the list: every line built asks for the spelling, and the list is long.
+    const QLatin1StringView filter("-F"), upscale("-U"), backend("--backend"),
+        fullscreen("--force-windows-fullscreen"), grab("-g");
+    bool hasFilter = false, hasUpscale = false;
+    spelling.backend = spelling.forceWindowsFullscreen = spelling.grab = false;
+    for (const QString &option : help.options) {
+        if (option == filter)
+            hasFilter = true;
+        else if (option == upscale)
+            hasUpscale = true;
+        else if (option == backend)
+            spelling.backend = true;
+        else if (option == fullscreen)
+            spelling.forceWindowsFullscreen = true;
+        else if (option == grab)
+            spelling.grab = true;
+    }
+    spelling.fsrFilter = hasFilter || !hasUpscale;
     return spelling;
 }
 
