@@ -58,6 +58,45 @@ void ApplyJob::pruneBackups(const QString &path)
     pruneLocalConfigBackups(path, keptNewestBackups, originals.of(path));
 }
 
+bool ApplyJob::backUpAndSave(const QString &path, const QByteArray &bytes, RestoreOutcome &outcome)
+{
+    outcome.backup = backUp(path);
+    if (outcome.backup.isEmpty()) {
+        outcome.error =
+            QCoreApplication::translate("LocalConfigBackups", "could not write backup for %1").arg(path);
+        return false;
+    }
+    return saveLocalConfigUtf8(path, bytes, &outcome.error);
+}
+
+RestoreOutcome ApplyJob::writeRestored(RestoreOutcome outcome, const QString &path,
+                                       const QList<LaunchOptionsDifference> &remembered, qsizetype restored,
+                                       const std::function<bool(RestoreOutcome &)> &write)
+{
+    using Result = RestoreOutcome::Result;
+    // The memory goes first, as in Apply; a run that then writes nothing puts it back.
+    const AccountMemory before = library.memory();
+    if (!rememberRestored(remembered, &outcome.error)) {
+        outcome.result = Result::SettingsNotSaved;
+        return outcome;
+    }
+    const auto giveUp = [&](Result result) {
+        library.saveMemory(before);
+        outcome.result = result;
+        return outcome;
+    };
+    if (steam.isRunning())
+        return giveUp(Result::SteamStartedAgain);
+    if (!write(outcome))
+        return giveUp(Result::Failed);
+    // Once the file holds the restored lines, the backups beyond the original and the newest go.
+    pruneBackups(path);
+    library.reloadFromSteam();
+    outcome.restored = restored;
+    outcome.result = Result::Restored;
+    return outcome;
+}
+
 QString ApplyJob::localConfigPath() const
 {
     return library.localConfigPath();
@@ -309,33 +348,8 @@ RestoreOutcome ApplyJob::restore(const LocalConfigBackup &backup, const QStringL
         return outcome;
     }
 
-    // The memory goes first, as in Apply; a run that then writes nothing puts it back.
-    const AccountMemory before = library.memory();
-    if (!rememberRestored(differences, &outcome.error)) {
-        outcome.result = Result::SettingsNotSaved;
-        return outcome;
-    }
-    const auto giveUp = [&](Result result) {
-        library.saveMemory(before);
-        outcome.result = result;
-        return outcome;
-    };
-    if (steam.isRunning())
-        return giveUp(Result::SteamStartedAgain);
-    outcome.backup = backUp(path);
-    if (outcome.backup.isEmpty()) {
-        outcome.error =
-            QCoreApplication::translate("LocalConfigBackups", "could not write backup for %1").arg(path);
-        return giveUp(Result::Failed);
-    }
-    if (!saveLocalConfigUtf8(path, batch.utf8, &outcome.error))
-        return giveUp(Result::Failed);
-    // Once the file holds the restored lines, the backups beyond the original and the newest go.
-    pruneBackups(path);
-    library.reloadFromSteam();
-    outcome.restored = differences.size();
-    outcome.result = Result::Restored;
-    return outcome;
+    return writeRestored(std::move(outcome), path, differences, differences.size(),
+                         [&](RestoreOutcome &written) { return backUpAndSave(path, batch.utf8, written); });
 }
 
 RestoreOutcome ApplyJob::restoreWholeFile(const LocalConfigBackup &backup)
@@ -362,30 +376,14 @@ RestoreOutcome ApplyJob::restoreWholeFile(const LocalConfigBackup &backup)
     const bool followed = current && findAppsBlock(*current).open >= 0;
     const QList<LaunchOptionsDifference> differences =
         compareLaunchOptions(*inBackup, followed ? indexLaunchOptions(*current) : QHash<QString, QString>());
-    const AccountMemory before = library.memory();
-    if (!rememberRestored(followed ? differences : QList<LaunchOptionsDifference>(), &outcome.error)) {
-        outcome.result = Result::SettingsNotSaved;
-        return outcome;
-    }
-    // A run that writes nothing puts the memory back.
-    const auto giveUp = [&](Result result) {
-        library.saveMemory(before);
-        outcome.result = result;
-        return outcome;
-    };
-    if (steam.isRunning())
-        return giveUp(Result::SteamStartedAgain);
-    const bool restored = restoreLocalConfigBackup(path, backup.path, &outcome.backup, &outcome.error);
-    if (!outcome.backup.isEmpty())
-        originals.noteBackup(path);
-    if (!restored)
-        return giveUp(Result::Failed);
-    // Once the file is the backup's copy, the backups beyond the original and the newest go.
-    pruneBackups(path);
-    library.reloadFromSteam();
-    outcome.restored = differences.size();
-    outcome.result = Result::Restored;
-    return outcome;
+    return writeRestored(std::move(outcome), path, followed ? differences : QList<LaunchOptionsDifference>(),
+                         differences.size(), [&](RestoreOutcome &written) {
+                             const bool restored =
+                                 restoreLocalConfigBackup(path, backup.path, &written.backup, &written.error);
+                             if (!written.backup.isEmpty())
+                                 originals.noteBackup(path);
+                             return restored;
+                         });
 }
 
 RestoreOutcome ApplyJob::restoreShortcuts(const LocalConfigBackup &backup, const QStringList &keys)
@@ -409,30 +407,8 @@ RestoreOutcome ApplyJob::restoreShortcuts(const LocalConfigBackup &backup, const
         outcome.result = edit->failures.isEmpty() ? Result::AlreadyThere : Result::AllRefused;
         return outcome;
     }
-    if (!rememberRestored(edit->restored, &outcome.error)) {
-        outcome.result = Result::SettingsNotSaved;
-        return outcome;
-    }
-    if (steam.isRunning()) {
-        outcome.result = Result::SteamStartedAgain;
-        return outcome;
-    }
-    outcome.backup = backUp(path);
-    if (outcome.backup.isEmpty()) {
-        outcome.error =
-            QCoreApplication::translate("LocalConfigBackups", "could not write backup for %1").arg(path);
-        outcome.result = Result::Failed;
-        return outcome;
-    }
-    if (!saveLocalConfigUtf8(path, edit->bytes, &outcome.error)) {
-        outcome.result = Result::Failed;
-        return outcome;
-    }
-    pruneBackups(path);
-    library.reloadFromSteam();
-    outcome.restored = edit->restored.size();
-    outcome.result = Result::Restored;
-    return outcome;
+    return writeRestored(std::move(outcome), path, edit->restored, edit->restored.size(),
+                         [&](RestoreOutcome &written) { return backUpAndSave(path, edit->bytes, written); });
 }
 
 RestoreOutcome ApplyJob::restoreShortcutsFile(const LocalConfigBackup &backup)
@@ -450,24 +426,11 @@ RestoreOutcome ApplyJob::restoreShortcutsFile(const LocalConfigBackup &backup)
         if (listed.path == backup.path)
             differences = listed.differences;
     }
-    if (!rememberRestored(differences, &outcome.error)) {
-        outcome.result = Result::SettingsNotSaved;
-        return outcome;
-    }
-    if (steam.isRunning()) {
-        outcome.result = Result::SteamStartedAgain;
-        return outcome;
-    }
-    const bool restored = restoreShortcutsBackup(path, backup.path, &outcome.backup, &outcome.error);
-    if (!outcome.backup.isEmpty())
-        originals.noteBackup(path);
-    if (!restored) {
-        outcome.result = Result::Failed;
-        return outcome;
-    }
-    pruneBackups(path);
-    library.reloadFromSteam();
-    outcome.restored = differences.size();
-    outcome.result = Result::Restored;
-    return outcome;
+    return writeRestored(
+        std::move(outcome), path, differences, differences.size(), [&](RestoreOutcome &written) {
+            const bool restored = restoreShortcutsBackup(path, backup.path, &written.backup, &written.error);
+            if (!written.backup.isEmpty())
+                originals.noteBackup(path);
+            return restored;
+        });
 }

@@ -135,6 +135,14 @@ private:
     QString backUp(const QString &path);
     // The backups beyond the original and the newest go.
     void pruneBackups(const QString &path);
+    // A backup of the file, then the file saved as `bytes`; false, with outcome's error, when either failed.
+    bool backUpAndSave(const QString &path, const QByteArray &bytes, RestoreOutcome &outcome);
+    // The last steps of every restore: the memory follows `remembered`, then `write` writes the file
+    // (setting outcome's backup and error); a run that then writes nothing (Steam started again, the
+    // write failed) puts the memory back. Once written, the backups are pruned and the files read again.
+    RestoreOutcome writeRestored(RestoreOutcome outcome, const QString &path,
+                                 const QList<LaunchOptionsDifference> &remembered, qsizetype restored,
+                                 const std::function<bool(RestoreOutcome &)> &write);
     // addedKeys: the shortcuts whose LaunchOptions key the edits added (true) or took out (false).
     bool saveSettings(const QList<LaunchOptionsChange> &written, QString *error,
                       const QHash<QString, bool> &addedKeys = {});
