@@ -49,6 +49,22 @@ void removeBackups(const QString &config)
 }
 
 // The floor: one backup, one read, one read-back pass and one atomic save of the file.
+// One Apply by its button, its questions answered with OK: how long it took. *boxes counts the
+// questions; *applied stays true while every Apply says it applied everything.
+double timedApply(QPushButton *applyButton, const QLabel *status, int *boxes, bool *applied)
+{
+    QList<SeenBox> seen;
+    answerNextBox(QMessageBox::Ok, &seen);
+    QElapsedTimer timer;
+    timer.start();
+    applyButton->click();
+    const double ms = msSince(timer);
+    stopAnsweringBoxes();
+    *boxes += int(seen.size());
+    *applied = *applied && status->text() == QStringLiteral("Changes applied.");
+    return ms;
+}
+
 double floorOnce(const QString &config)
 {
     QElapsedTimer timer;
@@ -114,15 +130,7 @@ int profileRuns(const HostPaths &host, const QString &config, int runs)
         if (status->text() != QStringLiteral("%1 game(s) with pending changes.").arg(followers) &&
             status->text() != QStringLiteral("%1 games with pending changes.").arg(followers))
             std::fprintf(stderr, "run %d: %s\n", run, qPrintable(status->text()));
-        QList<SeenBox> seen;
-        answerNextBox(QMessageBox::Ok, &seen);
-        QElapsedTimer timer;
-        timer.start();
-        applyButton->click();
-        applySamples.append(msSince(timer));
-        stopAnsweringBoxes();
-        boxes += int(seen.size());
-        allApplied = allApplied && status->text() == QStringLiteral("Changes applied.");
+        applySamples.append(timedApply(applyButton, status, &boxes, &allApplied));
         removeBackups(config);
         floorSamples.append(floorOnce(config));
     }
@@ -204,16 +212,9 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "run %d: %s\n", run, qPrintable(status->text()));
         const QString before = readLocalConfigForEdit(config).value_or(QString());
 
-        QList<SeenBox> seen;
-        answerNextBox(QMessageBox::Ok, &seen);
-        QElapsedTimer timer;
-        timer.start();
-        applyButton->click();
-        applySamples.append(msSince(timer));
-        stopAnsweringBoxes();
-        boxes += int(seen.size());
-        allApplied = allApplied && status->text() == QStringLiteral("Changes applied.");
+        applySamples.append(timedApply(applyButton, status, &boxes, &allApplied));
         removeBackups(config);
+        QElapsedTimer timer;
 
         // The same 50 edits on the same text, alone.
         const QHash<QString, QString> after =
