@@ -3,6 +3,7 @@
 // neither touches a file. A lock left by a killed process does not keep the program from starting.
 
 #include "app/StartupChecks.h"
+#include "config/DataDirectory.h"
 #include "support/TestSupport.h"
 
 #include <QDateTime>

@@ -7,10 +7,9 @@
 // environment itself. That no other TarvikSurge runs on the same data is InstanceLock's
 // (config/DataDirectory.h).
 
-// What the program writes to stderr when it stops at one of these checks.
+// What the program writes to stderr when it stops at this check.
 inline constexpr char noDisplayMessage[] =
     "TarvikSurge needs a graphical desktop session; no display was found.";
-inline constexpr char alreadyRunningMessage[] = "TarvikSurge is already running.";
 
 // Whether Qt has a display to connect to (DISPLAY or WAYLAND_DISPLAY), or was told which platform to
 // use (QT_QPA_PLATFORM). Empty values count as unset.

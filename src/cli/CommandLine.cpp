@@ -1,6 +1,5 @@
 #include "cli/CommandLine.h"
 
-#include "app/StartupChecks.h"
 #include "cli/SettingFields.h"
 #include "config/DataDirectory.h"
 #include "config/GameConfigStore.h"

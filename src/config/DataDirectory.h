@@ -15,6 +15,9 @@ QString toolDataDirectory();
 // when needed. Every session on one home shares the directory, whatever its runtime folder. A lock
 // left by a process that has ended (a crash, a kill) is taken over; one held by a running
 // TarvikSurge is not, however old it is.
+// What the window and the changing commands say when another TarvikSurge holds the lock.
+inline constexpr char alreadyRunningMessage[] = "TarvikSurge is already running.";
+
 class InstanceLock
 {
 public:
